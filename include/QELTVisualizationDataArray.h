@@ -1,0 +1,16 @@
+#ifndef QELT_VISUALIZATION_DATA_ARRAY_H
+#define QELT_VISUALIZATION_DATA_ARRAY_H
+
+#include "QELTBase.h"
+#include "QELTVisualizationExport.h"
+
+// Empty base of the counted array types (points, normals, tessellation, line
+// definitions, PIDs, colors, text properties, views, captures). A new object
+// starts with reference count 0.
+class QELT_VIS_API QELTVisualizationDataArray : public QELTReferenceCount {
+ public:
+  QELTVisualizationDataArray();
+  virtual ~QELTVisualizationDataArray();
+};
+
+#endif  // QELT_VISUALIZATION_DATA_ARRAY_H

@@ -1,0 +1,115 @@
+#include "QELTArray.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kHeaderBytes = sizeof(QELTArrayHeader);
+static_assert(kHeaderBytes % 16 == 0, "elements must stay 16-byte aligned");
+
+char* ElementsOf(QELTArrayHeader* header) { return reinterpret_cast<char*>(header) + kHeaderBytes; }
+const char* ElementsOf(const QELTArrayHeader* header) {
+  return reinterpret_cast<const char*>(header) + kHeaderBytes;
+}
+
+// Byte size of a header with room for `capacity` elements, or 0 on overflow.
+size_t BlockBytes(int capacity, int elementSize) {
+  const size_t elements = static_cast<size_t>(capacity) * static_cast<size_t>(elementSize);
+  if (capacity != 0 && elements / static_cast<size_t>(capacity) != static_cast<size_t>(elementSize)) return 0;
+  if (elements > SIZE_MAX - kHeaderBytes) return 0;
+  return kHeaderBytes + elements;
+}
+
+// Moves the array to storage for exactly `capacity` elements.
+bool Resize(QELTArrayHeader** header, int capacity) {
+  const size_t bytes = BlockBytes(capacity, (*header)->elementSize);
+  if (bytes == 0) return false;
+  void* moved = std::realloc(*header, bytes);
+  if (!moved) return false;
+  *header = static_cast<QELTArrayHeader*>(moved);
+  (*header)->capacity = capacity;
+  return true;
+}
+
+// Grows geometrically so that repeated appends stay amortised O(1), but never
+// beyond what the request needs when one block is larger than the doubling.
+bool GrowFor(QELTArrayHeader** header, int needed) {
+  if (needed <= (*header)->capacity) return true;
+  const int current = (*header)->capacity;
+  const int doubled = current > INT_MAX / 2 ? INT_MAX : current * 2;
+  return Resize(header, needed > doubled ? needed : doubled);
+}
+
+}  // namespace
+
+QELTArrayFreeCallback::~QELTArrayFreeCallback() = default;
+
+QELTArrayHeader* qeltArrayAllocate(int capacity, int elementSize) {
+  if (elementSize <= 0 || capacity < 0) return nullptr;
+  const size_t bytes = BlockBytes(capacity, elementSize);
+  if (bytes == 0) return nullptr;
+  auto* header = static_cast<QELTArrayHeader*>(std::malloc(bytes));
+  if (!header) return nullptr;
+  header->count = 0;
+  header->capacity = capacity;
+  header->elementSize = elementSize;
+  header->reserved = 0;
+  return header;
+}
+
+bool qeltArrayAdd(QELTArrayHeader** header, const void* element) {
+  return qeltArrayAppend(header, element, 1);
+}
+
+bool qeltArrayAppend(QELTArrayHeader** header, const void* elements, int count) {
+  if (!header || !*header || count < 0) return false;
+  if (count == 0) return true;
+  if (!elements) return false;
+  QELTArrayHeader* h = *header;
+  if (h->count > INT_MAX - count) return false;
+  if (!GrowFor(header, h->count + count)) return false;
+  h = *header;
+  std::memcpy(ElementsOf(h) + static_cast<size_t>(h->count) * static_cast<size_t>(h->elementSize), elements,
+              static_cast<size_t>(count) * static_cast<size_t>(h->elementSize));
+  h->count += count;
+  return true;
+}
+
+bool qeltArrayReserve(QELTArrayHeader** header, int capacity) {
+  if (!header || !*header || capacity < 0) return false;
+  if (capacity <= (*header)->capacity) return true;
+  return Resize(header, capacity);
+}
+
+int qeltArrayCount(const QELTArrayHeader* header) { return header ? header->count : 0; }
+
+void* qeltArrayData(QELTArrayHeader* header) { return header ? ElementsOf(header) : nullptr; }
+
+const void* qeltArrayData(const QELTArrayHeader* header) { return header ? ElementsOf(header) : nullptr; }
+
+void qeltArrayClear(QELTArrayHeader* header) {
+  if (header) header->count = 0;
+}
+
+QELTArrayHeader* qeltArrayCopy(const QELTArrayHeader* header) {
+  if (!header) return nullptr;
+  const int capacity = header->count > 0 ? header->count : 1;
+  QELTArrayHeader* copy = qeltArrayAllocate(capacity, header->elementSize);
+  if (!copy) return nullptr;
+  std::memcpy(ElementsOf(copy), ElementsOf(header),
+              static_cast<size_t>(header->count) * static_cast<size_t>(header->elementSize));
+  copy->count = header->count;
+  return copy;
+}
+
+void qeltArrayFree(QELTArrayHeader* header, QELTArrayFreeCallback* callback) {
+  if (!header) return;
+  if (callback) {
+    char* element = ElementsOf(header);
+    for (int i = 0; i < header->count; ++i, element += header->elementSize) callback->FreeElement(element);
+  }
+  std::free(header);
+}

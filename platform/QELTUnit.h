@@ -1,0 +1,19 @@
+#ifndef QELT_UNIT_H
+#define QELT_UNIT_H
+
+// Length units. 0 means no unit.
+enum QELTUnit : int {
+  QELT_UNIT_NONE = 0,
+  QELT_UNIT_INCH = 1,
+  QELT_UNIT_FOOT = 2,
+  QELT_UNIT_METER = 3,
+  QELT_UNIT_MILLIMETER = 4,
+  QELT_UNIT_CENTIMETER = 5,
+  QELT_UNIT_MICROMETER = 6,
+  QELT_UNIT_KILOMETER = 7,
+  QELT_UNIT_MIL = 8,
+  QELT_UNIT_YARD = 9,
+  QELT_UNIT_MILE = 10,
+};
+
+#endif  // QELT_UNIT_H

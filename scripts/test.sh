@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: a warnings-as-errors build, then a build
+# under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer. Any
+# failure or sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+run_build() {
+  local dir=$1
+  shift
+  echo "== configure $dir"
+  cmake -S . -B "$dir" -DQELT_WERROR=ON "$@"
+  echo "== build $dir"
+  cmake --build "$dir" -j "$jobs"
+  echo "== test $dir"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQELT_SANITIZE=ON -DQELT_BUILD_BENCHMARKS=OFF
+echo "== all test builds passed"

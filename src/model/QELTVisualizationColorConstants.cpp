@@ -1,0 +1,3 @@
+#include "QELTVisualizationColor.h"
+
+const unsigned short QELTVisualizationColor::QELT_VIS_COLOR_UNDEFINED = 256;
