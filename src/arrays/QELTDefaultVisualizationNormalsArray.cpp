@@ -1,0 +1,24 @@
+#include "QELTDefaultVisualizationNormalsArray.h"
+
+#include "QELTFloatTriples.h"
+
+QELTVisualizationNormalsArray::QELTVisualizationNormalsArray() = default;
+QELTVisualizationNormalsArray::~QELTVisualizationNormalsArray() = default;
+QELT_VIS_DEFINE_HANDLE(QELTVisualizationNormalsArrayHandle);
+
+QELTDefaultVisualizationNormalsArray::QELTDefaultVisualizationNormalsArray() = default;
+QELTDefaultVisualizationNormalsArray::~QELTDefaultVisualizationNormalsArray() = default;
+
+QELTResult QELTDefaultVisualizationNormalsArray::GetNormals(const float*& normals, int& count) {
+  return qelt_float_triples::Read(m_components, normals, count);
+}
+
+QELTResult QELTDefaultVisualizationNormalsArray::AddNormal(float* const normal) {
+  return qelt_float_triples::Append(m_components, normal, 1);
+}
+
+QELTResult QELTDefaultVisualizationNormalsArray::SetNormals(const float* const normals, int count) {
+  return qelt_float_triples::Append(m_components, normals, count);
+}
+
+QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationNormalsArrayHandle);

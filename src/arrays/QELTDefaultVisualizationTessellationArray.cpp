@@ -1,0 +1,77 @@
+#include "QELTDefaultVisualizationTessellationArray.h"
+
+#include <new>
+
+QELTVisualizationTessellationArray::QELTVisualizationTessellationArray() = default;
+QELTVisualizationTessellationArray::~QELTVisualizationTessellationArray() = default;
+QELT_VIS_DEFINE_HANDLE(QELTVisualizationTessellationArrayHandle);
+
+namespace {
+
+constexpr int kMinimumGroupSize = 3;
+
+}  // namespace
+
+QELTDefaultVisualizationTessellationArray::QELTDefaultVisualizationTessellationArray() = default;
+
+QELTDefaultVisualizationTessellationArray::~QELTDefaultVisualizationTessellationArray() {
+  for (int i = 0; i < m_groups.Count(); ++i) delete m_groups[i];
+  m_groups.Clear();
+  m_formats.Clear();
+}
+
+QELTResult QELTDefaultVisualizationTessellationArray::GetTessellationCount(int& count) const {
+  count = m_groups.Count();
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationTessellationArray::GetTessellationData(int index,
+                                                                          QELTVisualizationTessellationFormat& format,
+                                                                          const int*& indices, int& count) const {
+  format = QELT_VIS_TESSELLATION_FORMAT_NONE;
+  indices = nullptr;
+  count = 0;
+  if (m_groups.Count() == 0 || m_formats.Count() != m_groups.Count()) return QELT_E_FAIL;
+  if (index < 0 || index >= m_groups.Count()) return QELT_E_INVALID_ARGUMENT;
+  const QELTDynamicArray<int>* group = m_groups[index];
+  if (!group) return QELT_E_FAIL;
+  count = group->Count();
+  indices = group->Data();
+  format = static_cast<QELTVisualizationTessellationFormat>(m_formats[index]);
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationTessellationArray::AddTessellationData(QELTVisualizationTessellationFormat format,
+                                                                          QELTDynamicArray<int>* indices) {
+  if (format == QELT_VIS_TESSELLATION_FORMAT_NONE || !indices || indices->Count() < kMinimumGroupSize) {
+    return QELT_E_INVALID_ARGUMENT;
+  }
+  return AppendGroup(format, indices);
+}
+
+QELTResult QELTDefaultVisualizationTessellationArray::AddTessellationData(QELTVisualizationTessellationFormat format,
+                                                                          int* const indices, int count) {
+  if (format == QELT_VIS_TESSELLATION_FORMAT_NONE || !indices || count < kMinimumGroupSize) {
+    return QELT_E_INVALID_ARGUMENT;
+  }
+  auto* group = new (std::nothrow) QELTDynamicArray<int>();
+  if (!group || !group->Append(indices, count)) {
+    delete group;
+    return QELT_E_FAIL;
+  }
+  const QELTResult result = AppendGroup(format, group);
+  if (!result.IsSuccess()) delete group;
+  return result;
+}
+
+QELTResult QELTDefaultVisualizationTessellationArray::AppendGroup(QELTVisualizationTessellationFormat format,
+                                                                  QELTDynamicArray<int>* group) {
+  // Room for both entries first, so that the two lists never differ in length.
+  const int needed = m_groups.Count() + 1;
+  if (!m_groups.Reserve(needed) || !m_formats.Reserve(needed)) return QELT_E_FAIL;
+  m_groups.Add(group);
+  m_formats.Add(format);
+  return QELT_S_OK;
+}
+
+QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationTessellationArrayHandle);

@@ -1,0 +1,7 @@
+#include "QELTVisualizationData.h"
+
+const QELTString QELTVisualizationData::QELT_VIS_DATA_MESH(u"QELTVisualizationMesh");
+const QELTString QELTVisualizationData::QELT_VIS_DATA_POINTS(u"QELTVisualizationPoints");
+const QELTString QELTVisualizationData::QELT_VIS_DATA_POLYLINE(u"QELTVisualizationPolyline");
+const QELTString QELTVisualizationData::QELT_VIS_DATA_TEXT(u"QELTVisualizationText");
+const QELTString QELTVisualizationData::QELT_VIS_DATA_WIRE(u"QELTVisualizationWire");

@@ -1,0 +1,30 @@
+#ifndef QELT_SRC_PRIMITIVES_COUNTED_MEMBER_H
+#define QELT_SRC_PRIMITIVES_COUNTED_MEMBER_H
+
+#include "QELTBase.h"
+
+// Plain-pointer members that a primitive counts by hand.
+namespace qelt_counted_member {
+
+// Stores `object` in `member` and takes a reference to it, then lets go of the
+// object held before. Raising first keeps an object that is set again alive.
+template <typename T>
+void Hold(T*& member, T* object) {
+  if (object) object->RaiseReference();
+  T* previous = member;
+  member = object;
+  qeltReleaseReference(previous);
+}
+
+// Lets go of the held object, deleting it when this was its last reference,
+// and sets the member to null.
+template <typename T>
+void Release(T*& member) {
+  T* previous = member;
+  member = nullptr;
+  qeltReleaseReference(previous);
+}
+
+}  // namespace qelt_counted_member
+
+#endif  // QELT_SRC_PRIMITIVES_COUNTED_MEMBER_H

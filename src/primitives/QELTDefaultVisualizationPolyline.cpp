@@ -1,0 +1,73 @@
+#include "QELTDefaultVisualizationPolyline.h"
+
+#include <new>
+
+#include "QELTCountedMember.h"
+#include "QELTDefaultVisualizationColor.h"
+#include "QELTDefaultVisualizationEntityID.h"
+#include "QELTDefaultVisualizationPoints.h"
+#include "QELTInternalPointSet.h"
+#include "QELTVisualizationLineDefinitionArray.h"
+#include "QELTVisualizationPointsArray.h"
+
+QELTDefaultVisualizationPolyline::QELTDefaultVisualizationPolyline()
+    : m_pointSet(qelt_internal_point_set::Create()), m_lineDefinition(nullptr) {}
+
+QELTDefaultVisualizationPolyline::~QELTDefaultVisualizationPolyline() {
+  CleanUpPoints();
+  CleanUpLineDefinition();
+}
+
+QELTResult QELTDefaultVisualizationPolyline::GetType(QELTString& type) {
+  type = QELTVisualizationData::QELT_VIS_DATA_POLYLINE;
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationPolyline::GetPoints(QELTVisualizationPointsArray*& points) const {
+  return qelt_internal_point_set::GetPoints(m_pointSet, points);
+}
+
+QELTResult QELTDefaultVisualizationPolyline::GetLineDefinition(QELTVisualizationLineDefinitionArray*& lineDefinition,
+                                                               QELTVisualizationColor*& color) const {
+  lineDefinition = nullptr;
+  color = nullptr;
+  if (!m_lineDefinition || !m_color.IsValid()) return QELT_E_FAIL;
+  lineDefinition = m_lineDefinition;
+  color = m_color;
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationPolyline::SetPolylineData(QELTVisualizationPointsArray* points,
+                                                             QELTVisualizationLineDefinitionArray* lineDefinition,
+                                                             QELTVisualizationColor* color,
+                                                             QELTVisualizationEntityID* id) {
+  if (!points || !lineDefinition) return QELT_E_INVALID_ARGUMENT;
+  if (!m_pointSet || !CheckAddData()) return QELT_E_FAIL;
+  if (m_pointSet->SetPoints(points, nullptr, nullptr) != QELT_S_OK) {
+    m_pointSet->RemovePoints();
+    CleanUpLineDefinition();
+    CleanUpColor();
+    CleanUpEntityID();
+    return QELT_E_FAIL;
+  }
+  qelt_counted_member::Hold(m_lineDefinition, lineDefinition);
+  SetWireColor(color ? color : new (std::nothrow) QELTDefaultVisualizationColor());
+  SetEntityID(id ? id : new (std::nothrow) QELTDefaultVisualizationEntityID());
+  return QELT_S_OK;
+}
+
+bool QELTDefaultVisualizationPolyline::CheckAddPoints() const {
+  return qelt_internal_point_set::CanTakePoints(m_pointSet);
+}
+
+bool QELTDefaultVisualizationPolyline::CheckAddLineDefinition() const { return m_lineDefinition == nullptr; }
+
+bool QELTDefaultVisualizationPolyline::CheckAddData() const {
+  return CheckAddPoints() && CheckAddLineDefinition() && CheckAddColor() && CheckAddEntityID();
+}
+
+void QELTDefaultVisualizationPolyline::CleanUpPoints() { qelt_counted_member::Release(m_pointSet); }
+
+void QELTDefaultVisualizationPolyline::CleanUpLineDefinition() { qelt_counted_member::Release(m_lineDefinition); }
+
+QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationPolylineHandle);

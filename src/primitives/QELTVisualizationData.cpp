@@ -1,0 +1,4 @@
+#include "QELTVisualizationData.h"
+
+QELTVisualizationData::QELTVisualizationData() : QELTReferenceCount(0) {}
+QELTVisualizationData::~QELTVisualizationData() = default;
