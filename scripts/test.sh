@@ -18,5 +18,8 @@ run_build() {
 }
 
 run_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if command -v clang++-14 >/dev/null 2>&1; then
+  CXX=clang++-14 run_build build/clang -DCMAKE_BUILD_TYPE=Debug -DQELT_BUILD_BENCHMARKS=OFF
+fi
 run_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQELT_SANITIZE=ON -DQELT_BUILD_BENCHMARKS=OFF
 echo "== all test builds passed"

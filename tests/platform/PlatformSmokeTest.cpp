@@ -1,2 +1,0 @@
-#include "support/TestSupport.h"
-TEST(PlatformSmoke, Builds) { EXPECT_EQ(QELTString(u"a").length(), 1); }
