@@ -1,0 +1,45 @@
+#ifndef QELT_PMI_LINE_SEGMENT_SORT_H
+#define QELT_PMI_LINE_SEGMENT_SORT_H
+
+#include "QELTVisualizationLineSegment.h"
+
+// Sorts list[lo .. hi] in place into ascending order of each segment's start
+// point projected on its reading direction, with the toolkit's quicksort:
+// the middle element is the pivot, the partition gathers every element that
+// is `<=` the pivot (tolerant) in front of it, and a pair is put in order by
+// the exact `>`. Segments whose keys lie within the segment tolerance of each
+// other come out in the order this partition leaves them, which callers see,
+// so the scheme must not change.
+//
+// The two parts left by a partition are disjoint and sorted independently,
+// so which one is sorted first does not change the result. Recursing into the
+// smaller one and looping on the larger one keeps the depth below log2 of the
+// element count for any input.
+inline void QELTSortLineSegments(QELTVisualizationLineSegment** list, int lo, int hi) {
+  auto exchange = [list](int a, int b) {
+    QELTVisualizationLineSegment* kept = list[a];
+    list[a] = list[b];
+    list[b] = kept;
+  };
+  while (lo < hi) {
+    if (hi == lo + 1) {
+      if (*list[lo] > *list[hi]) exchange(lo, hi);
+      return;
+    }
+    exchange(lo, lo + (hi - lo) / 2);
+    int last = lo;
+    for (int k = lo + 1; k <= hi; ++k) {
+      if (*list[k] <= *list[lo]) exchange(++last, k);
+    }
+    exchange(lo, last);
+    if (last - lo < hi - last) {
+      QELTSortLineSegments(list, lo, last - 1);
+      lo = last + 1;
+    } else {
+      QELTSortLineSegments(list, last + 1, hi);
+      hi = last - 1;
+    }
+  }
+}
+
+#endif  // QELT_PMI_LINE_SEGMENT_SORT_H
