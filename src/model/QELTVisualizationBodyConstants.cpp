@@ -1,0 +1,6 @@
+#include "QELTVisualizationBody.h"
+
+const QELTString QELTVisualizationBody::QELT_VIS_BODY_MESH(u"QELTVisualizationMeshBody");
+const QELTString QELTVisualizationBody::QELT_VIS_BODY_PMI(u"QELTVisualizationPMIBody");
+const QELTString QELTVisualizationBody::QELT_VIS_BODY_POINT(u"QELTVisualizationPointBody");
+const QELTString QELTVisualizationBody::QELT_VIS_BODY_WIRE(u"QELTVisualizationWireBody");

@@ -1,0 +1,5 @@
+#include "QELTVisualizationBody.h"
+
+QELTVisualizationBody::QELTVisualizationBody() : QELTReferenceCount(0) {}
+
+QELTVisualizationBody::~QELTVisualizationBody() = default;
