@@ -1,0 +1,23 @@
+#ifndef QELT_VISUALIZATION_WIRE_BODY_H
+#define QELT_VISUALIZATION_WIRE_BODY_H
+
+#include "QELTVisualizationBody.h"
+#include "QELTVisualizationHandle.h"
+#include "QELTVisualizationWire.h"
+
+// A body whose type is QELT_VIS_BODY_WIRE.
+// Each list keeps its elements in the order added, index 0 first. A Get... operation first
+// writes null; an index below 0 or not below the count gives QELT_E_INVALID_ARGUMENT; otherwise
+// it writes the element (borrowed, count unchanged), QELT_S_OK.
+class QELT_VIS_API QELTVisualizationWireBody : public QELTVisualizationBody {
+ public:
+  QELTVisualizationWireBody();
+  virtual ~QELTVisualizationWireBody();
+
+  virtual QELTResult GetWireCount(int& count) const = 0;
+  virtual QELTResult GetWire(int index, QELTVisualizationWire*& wire) const = 0;
+};
+
+QELT_VIS_DECLARE_HANDLE(QELTVisualizationWireBodyHandle, QELTVisualizationWireBody);
+
+#endif  // QELT_VISUALIZATION_WIRE_BODY_H
