@@ -1,0 +1,80 @@
+#include "QELTDefaultVisualizationView.h"
+
+#include "QELTVisualizationViewsCommon.h"
+
+QELTVisualizationView::QELTVisualizationView() : QELTReferenceCount(0) {}
+
+QELTVisualizationView::~QELTVisualizationView() = default;
+
+QELT_VIS_DEFINE_HANDLE(QELTVisualizationViewHandle);
+QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationViewHandle);
+
+QELTDefaultVisualizationView::QELTDefaultVisualizationView()
+    : m_isHidden(false),
+      m_isHiddenSet(false),
+      m_viewAxisPoint(QELTViews::UnsetPoint()),
+      m_viewAxisFirstDirection(QELTViews::UnsetVector()),
+      m_viewAxisSecondDirection(QELTViews::UnsetVector()),
+      m_viewAxisSet(false),
+      m_pidSet(false),
+      m_displayNameSet(false) {}
+
+QELTDefaultVisualizationView::~QELTDefaultVisualizationView() = default;
+
+QELTResult QELTDefaultVisualizationView::GetDisplayName(QELTString& name) const {
+  return QELTViews::GetString(m_displayName, m_displayNameSet, name);
+}
+
+QELTResult QELTDefaultVisualizationView::GetIsHidden(bool& hidden) const {
+  return QELTViews::GetFlag(m_isHidden, m_isHiddenSet, hidden);
+}
+
+QELTResult QELTDefaultVisualizationView::GetViewAxis(float* const point, float* const firstDirection,
+                                                     float* const secondDirection) const {
+  QELTViews::CopyOut(m_viewAxisPoint, point);
+  QELTViews::CopyOut(m_viewAxisFirstDirection, firstDirection);
+  QELTViews::CopyOut(m_viewAxisSecondDirection, secondDirection);
+  return m_viewAxisSet ? QELT_S_OK : QELT_E_FAIL;
+}
+
+QELTResult QELTDefaultVisualizationView::GetAnnotationPIDs(QELTVisualizationPIDArray*& pids) const {
+  return QELTViews::GetHeld(m_annotationPIDs, pids);
+}
+
+QELTResult QELTDefaultVisualizationView::GetEntityID(QELTVisualizationEntityID*& id) {
+  return QELTViews::GetHeld(m_entityID, id);
+}
+
+QELTResult QELTDefaultVisualizationView::GetPID(QELTString& pid) const {
+  return QELTViews::GetString(m_pid, m_pidSet, pid);
+}
+
+QELTResult QELTDefaultVisualizationView::SetDisplayName(const QELTString& name) {
+  m_displayName = name;
+  m_displayNameSet = true;
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationView::SetIsHidden(bool hidden) {
+  m_isHidden = hidden;
+  m_isHiddenSet = true;
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationView::SetViewAxis(const float* const point, const float* const firstDirection,
+                                                     const float* const secondDirection) {
+  return QELTViews::SetPointAndDirections(point, firstDirection, secondDirection, m_viewAxisPoint,
+                                          m_viewAxisFirstDirection, m_viewAxisSecondDirection, m_viewAxisSet);
+}
+
+QELTResult QELTDefaultVisualizationView::SetAnnotationPIDs(QELTVisualizationPIDArray* pids) {
+  return QELTViews::SetRequired(m_annotationPIDs, pids);
+}
+
+QELTResult QELTDefaultVisualizationView::SetEntityID(QELTVisualizationEntityID* id) {
+  return QELTViews::SetRequired(m_entityID, id);
+}
+
+QELTResult QELTDefaultVisualizationView::SetPID(const QELTString& pid) {
+  return QELTViews::SetNonEmptyString(pid, m_pid, m_pidSet);
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "QELTDefaultVisualizationCamera.h"
+
+namespace {
+constexpr float kUnset = std::numeric_limits<float>::max();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+using CameraType = QELTVisualizationCamera::QELTVisualizationCameraType;
+
+TEST(CameraTest, NewCameraWritesNeutralValuesAndFails) {
+  QELTDefaultVisualizationCamera camera;
+  EXPECT_EQ(camera.GetReferenceCount(), 0u);
+
+  CameraType type = QELTVisualizationCamera::VIZ_CAMERA_ORTHOGRAPHIC;
+  EXPECT_EQ(long(camera.GetCameraType(type)), QELT_E_FAIL);
+  EXPECT_EQ(type, QELTVisualizationCamera::VIZ_CAMERA_UNDEFINED);
+
+  QELTString name(u"stale");
+  EXPECT_EQ(long(camera.GetCameraName(name)), QELT_E_FAIL);
+  EXPECT_EQ(name.length(), 0);
+
+  float angle = 7.0f;
+  EXPECT_EQ(long(camera.GetPerspectiveViewAngle(angle)), QELT_E_FAIL);
+  EXPECT_EQ(angle, 0.0f);
+
+  float zoom = 7.0f;
+  EXPECT_EQ(long(camera.GetOrthographicZoomFactor(zoom)), QELT_E_FAIL);
+  EXPECT_EQ(zoom, 1.0f);
+
+  float p1[3] = {1, 1, 1}, p2[3] = {1, 1, 1}, v[3] = {1, 1, 1};
+  EXPECT_EQ(long(camera.GetOrientation(p1, p2, v)), QELT_E_FAIL);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(p1[i], kUnset);
+    EXPECT_EQ(p2[i], kUnset);
+    EXPECT_EQ(v[i], kUnset);
+  }
+}
+
+struct ProjectionCase {
+  const char* name;
+  bool perspective;
+  float value;
+  long expected;
+};
+
+TEST(CameraTest, ProjectionSettersTestTheirRange) {
+  const float justBelowZero = static_cast<float>(-Gk_Def::FuzzReal / 2);
+  const float clearlyBelowZero = static_cast<float>(-Gk_Def::FuzzReal * 4);
+  const ProjectionCase cases[] = {
+      {"perspective 0", true, 0.0f, QELT_S_OK},
+      {"perspective 30", true, 30.0f, QELT_S_OK},
+      {"perspective 360", true, 360.0f, QELT_S_OK},
+      {"perspective below 0 within tolerance", true, justBelowZero, QELT_S_OK},
+      {"perspective below 0 beyond tolerance", true, clearlyBelowZero, QELT_E_INVALID_ARGUMENT},
+      {"perspective 361", true, 361.0f, QELT_E_INVALID_ARGUMENT},
+      {"perspective -1", true, -1.0f, QELT_E_INVALID_ARGUMENT},
+      {"perspective NaN", true, kNaN, QELT_E_INVALID_ARGUMENT},
+      {"orthographic 0", false, 0.0f, QELT_S_OK},
+      {"orthographic 2", false, 2.0f, QELT_S_OK},
+      {"orthographic huge", false, 1.0e30f, QELT_S_OK},
+      {"orthographic below 0 within tolerance", false, justBelowZero, QELT_S_OK},
+      {"orthographic below 0 beyond tolerance", false, clearlyBelowZero, QELT_E_INVALID_ARGUMENT},
+      {"orthographic -1", false, -1.0f, QELT_E_INVALID_ARGUMENT},
+      {"orthographic NaN", false, kNaN, QELT_E_INVALID_ARGUMENT},
+  };
+  for (const ProjectionCase& c : cases) {
+    QELTDefaultVisualizationCamera camera;
+    const long result =
+        c.perspective ? long(camera.SetPerspectiveCamera(c.value)) : long(camera.SetOrthographicCamera(c.value));
+    EXPECT_EQ(result, c.expected) << "case " << c.name;
+
+    CameraType type = QELTVisualizationCamera::VIZ_CAMERA_UNDEFINED;
+    float angle = -1.0f, zoom = -1.0f;
+    const QELTResult typeResult = camera.GetCameraType(type);
+    const QELTResult angleResult = camera.GetPerspectiveViewAngle(angle);
+    const QELTResult zoomResult = camera.GetOrthographicZoomFactor(zoom);
+    if (c.expected != QELT_S_OK) {
+      EXPECT_EQ(long(typeResult), QELT_E_FAIL) << "case " << c.name;
+      EXPECT_EQ(type, QELTVisualizationCamera::VIZ_CAMERA_UNDEFINED) << "case " << c.name;
+      continue;
+    }
+    EXPECT_EQ(long(typeResult), QELT_S_OK) << "case " << c.name;
+    if (c.perspective) {
+      EXPECT_EQ(type, QELTVisualizationCamera::VIZ_CAMERA_PERSPECTIVE) << "case " << c.name;
+      EXPECT_EQ(long(angleResult), QELT_S_OK) << "case " << c.name;
+      EXPECT_EQ(angle, c.value) << "case " << c.name;
+      EXPECT_EQ(long(zoomResult), QELT_E_FAIL) << "case " << c.name;
+      EXPECT_EQ(zoom, 1.0f) << "case " << c.name;
+    } else {
+      EXPECT_EQ(type, QELTVisualizationCamera::VIZ_CAMERA_ORTHOGRAPHIC) << "case " << c.name;
+      EXPECT_EQ(long(zoomResult), QELT_S_OK) << "case " << c.name;
+      EXPECT_EQ(zoom, c.value) << "case " << c.name;
+      EXPECT_EQ(long(angleResult), QELT_E_FAIL) << "case " << c.name;
+      EXPECT_EQ(angle, 0.0f) << "case " << c.name;
+    }
+  }
+}
+
+TEST(CameraTest, RejectedProjectionKeepsTheCurrentOne) {
+  QELTDefaultVisualizationCamera camera;
+  ASSERT_EQ(long(camera.SetOrthographicCamera(3.0f)), QELT_S_OK);
+  EXPECT_EQ(long(camera.SetPerspectiveCamera(400.0f)), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(long(camera.SetOrthographicCamera(-2.0f)), QELT_E_INVALID_ARGUMENT);
+
+  CameraType type = QELTVisualizationCamera::VIZ_CAMERA_UNDEFINED;
+  float zoom = 0.0f;
+  EXPECT_EQ(long(camera.GetCameraType(type)), QELT_S_OK);
+  EXPECT_EQ(type, QELTVisualizationCamera::VIZ_CAMERA_ORTHOGRAPHIC);
+  EXPECT_EQ(long(camera.GetOrthographicZoomFactor(zoom)), QELT_S_OK);
+  EXPECT_EQ(zoom, 3.0f);
+}
+
+TEST(CameraTest, SwitchingProjectionKeepsTheOtherValueStored) {
+  QELTDefaultVisualizationCamera camera;
+  ASSERT_EQ(long(camera.SetPerspectiveCamera(30.0f)), QELT_S_OK);
+  ASSERT_EQ(long(camera.SetOrthographicCamera(2.0f)), QELT_S_OK);
+
+  float angle = -1.0f;
+  EXPECT_EQ(long(camera.GetPerspectiveViewAngle(angle)), QELT_E_FAIL);
+  EXPECT_EQ(angle, 0.0f);
+
+  ASSERT_EQ(long(camera.SetPerspectiveCamera(45.0f)), QELT_S_OK);
+  EXPECT_EQ(long(camera.GetPerspectiveViewAngle(angle)), QELT_S_OK);
+  EXPECT_EQ(angle, 45.0f);
+  float zoom = -1.0f;
+  EXPECT_EQ(long(camera.GetOrthographicZoomFactor(zoom)), QELT_E_FAIL);
+  EXPECT_EQ(zoom, 1.0f);
+
+  // Back to orthographic without a new factor: the one stored before is served again.
+  ASSERT_EQ(long(camera.SetOrthographicCamera(2.0f)), QELT_S_OK);
+  EXPECT_EQ(long(camera.GetOrthographicZoomFactor(zoom)), QELT_S_OK);
+  EXPECT_EQ(zoom, 2.0f);
+}
+
+struct OrientationCase {
+  const char* name;
+  float first[3];
+  float second[3];
+  float vector[3];
+  long expected;
+};
+
+constexpr OrientationCase kOrientationCases[] = {
+    {"distinct points, unit vector", {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, QELT_S_OK},
+    {"vector not normalised nor on the line", {1, 2, 3}, {4, 5, 6}, {0, 0, 7}, QELT_S_OK},
+    {"equal points", {1, 2, 3}, {1, 2, 3}, {0, 1, 0}, QELT_E_INVALID_ARGUMENT},
+    {"zero vector", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, QELT_E_INVALID_ARGUMENT},
+    {"NaN point", {kNaN, 0, 0}, {0, 0, 1}, {0, 1, 0}, QELT_E_INVALID_ARGUMENT},
+};
+
+TEST(CameraTest, OrientationNeedsTwoPointsApartAndAVector) {
+  const float oldFirst[3] = {9, 9, 9}, oldSecond[3] = {8, 8, 8}, oldVector[3] = {0, 0, 1};
+  for (const OrientationCase& c : kOrientationCases) {
+    QELTDefaultVisualizationCamera fresh;
+    EXPECT_EQ(long(fresh.SetOrientation(c.first, c.second, c.vector)), c.expected) << "case " << c.name;
+
+    // On a camera that already has an orientation, a refused one changes nothing.
+    QELTDefaultVisualizationCamera camera;
+    ASSERT_EQ(long(camera.SetOrientation(oldFirst, oldSecond, oldVector)), QELT_S_OK);
+    EXPECT_EQ(long(camera.SetOrientation(c.first, c.second, c.vector)), c.expected) << "case " << c.name;
+    const bool accepted = c.expected == QELT_S_OK;
+    float p1[3], p2[3], v[3];
+    EXPECT_EQ(long(camera.GetOrientation(p1, p2, v)), QELT_S_OK) << "case " << c.name;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(p1[i], accepted ? c.first[i] : oldFirst[i]) << "case " << c.name;
+      EXPECT_EQ(p2[i], accepted ? c.second[i] : oldSecond[i]) << "case " << c.name;
+      EXPECT_EQ(v[i], accepted ? c.vector[i] : oldVector[i]) << "case " << c.name;
+    }
+  }
+}
+
+TEST(CameraTest, EmptyNameIsRefusedAndTheOldNameStays) {
+  QELTDefaultVisualizationCamera camera;
+  QELTString name;
+  EXPECT_EQ(long(camera.SetCameraName(QELTString())), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(long(camera.GetCameraName(name)), QELT_E_FAIL);
+
+  ASSERT_EQ(long(camera.SetCameraName(QELTString(u"Front"))), QELT_S_OK);
+  EXPECT_EQ(long(camera.SetCameraName(QELTString())), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(long(camera.GetCameraName(name)), QELT_S_OK);
+  EXPECT_TRUE(name.equals(QELTString(u"Front")));
+}
+}  // namespace
