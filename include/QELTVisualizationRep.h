@@ -54,6 +54,7 @@
 #include "QELTVisualizationHidden.h"
 #include "QELTVisualizationImporter.h"
 #include "QELTVisualizationLineDefinitionArray.h"
+#include "QELTVisualizationLineSegment.h"
 #include "QELTVisualizationLineType.h"
 #include "QELTVisualizationMesh.h"
 #include "QELTVisualizationMeshBody.h"
