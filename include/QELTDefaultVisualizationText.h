@@ -29,7 +29,8 @@ class QELT_VIS_API QELTDefaultVisualizationText : public QELTVisualizationText {
   // (a string, properties, a color or an identifier) gives QELT_E_FAIL; both change nothing.
   // Otherwise copies the string (empty allowed), holds the properties, and hands color and id to
   // SetTextColor and SetEntityID, a new default color or identifier standing in for a null one.
-  // QELT_S_OK, also when a default object could not be created (that member then stays unset).
+  // QELT_S_OK, also when a default object could not be created (that member then stays unset). A
+  // default object that an overriding setter does not keep is deleted again.
   virtual QELTResult SetText(const QELTString& text, QELTVisualizationTextProperties* properties,
                              QELTVisualizationColor* color, QELTVisualizationEntityID* id);
   // As SetEntityID, for the color.

@@ -6,7 +6,8 @@
 #include "QELTVisualizationPoints.h"
 
 // A body whose type is QELT_VIS_BODY_POINT.
-// Each list keeps its elements in the order added, index 0 first. A Get... operation first
+// Each list keeps its elements in the order added, index 0 first. A Get...Count operation writes
+// the number of elements, QELT_S_OK. A Get... operation for one element first
 // writes null; an index below 0 or not below the count gives QELT_E_INVALID_ARGUMENT; otherwise
 // it writes the element (borrowed, count unchanged), QELT_S_OK.
 class QELT_VIS_API QELTVisualizationPointBody : public QELTVisualizationBody {

@@ -244,6 +244,21 @@ TYPED_TEST(BodyCommonTest, EntityIdentifierIsHeldByReference) {
   EXPECT_EQ(2, destroyed);
 }
 
+TEST(BodyTypeNamesTest, ConstantsMatchTheirLiterals) {
+  struct Case {
+    const char* name;
+    const QELTString& constant;
+    const char16_t* literal;
+  };
+  const Case cases[] = {
+      {"mesh", QELTVisualizationBody::QELT_VIS_BODY_MESH, u"QELTVisualizationMeshBody"},
+      {"PMI", QELTVisualizationBody::QELT_VIS_BODY_PMI, u"QELTVisualizationPMIBody"},
+      {"point", QELTVisualizationBody::QELT_VIS_BODY_POINT, u"QELTVisualizationPointBody"},
+      {"wire", QELTVisualizationBody::QELT_VIS_BODY_WIRE, u"QELTVisualizationWireBody"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QELTString(c.literal), c.constant) << "case " << c.name;
+}
+
 TEST(MeshBodyTest, FacesAndEdgesAreSeparateLists) {
   QELTDefaultVisualizationMeshBody body;
   body.AddFace(new QELTDefaultVisualizationMesh);
