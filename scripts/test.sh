@@ -22,4 +22,7 @@ if command -v clang++-14 >/dev/null 2>&1; then
   CXX=clang++-14 run_build build/clang -DCMAKE_BUILD_TYPE=Debug -DQELT_BUILD_BENCHMARKS=OFF
 fi
 run_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQELT_SANITIZE=ON -DQELT_BUILD_BENCHMARKS=OFF
+
+# Delivery checks on the warnings-as-errors build.
+tests/consumer/run.sh build/release
 echo "== all test builds passed"

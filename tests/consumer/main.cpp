@@ -1,0 +1,66 @@
+// Builds a one-triangle mesh body, reads it back through the interfaces and
+// checks counts and ownership; exits non-zero with a message on any fault.
+#include <cstdio>
+
+#include "QELTVisualizationRep.h"
+#include "QELTMivor.h"
+
+namespace {
+
+int g_failures = 0;
+
+void Expect(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "consumer: %s\n", what);
+    ++g_failures;
+  }
+}
+
+}  // namespace
+
+int main() {
+  const float corners[] = {0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0f};
+  const float normals[] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+  int triangle[] = {0, 1, 2};
+
+  QELTDefaultVisualizationPointsArray* points = new QELTDefaultVisualizationPointsArray;
+  QELTDefaultVisualizationNormalsArray* normalArray = new QELTDefaultVisualizationNormalsArray;
+  QELTDefaultVisualizationTessellationArray* groups = new QELTDefaultVisualizationTessellationArray;
+  Expect(points->SetPoints(corners, 3) == QELT_S_OK, "SetPoints failed");
+  Expect(normalArray->SetNormals(normals, 3) == QELT_S_OK, "SetNormals failed");
+  Expect(groups->AddTessellationData(QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat(1),
+                                     triangle, 3) == QELT_S_OK,
+         "AddTessellationData failed");
+
+  QELTDefaultVisualizationMesh* face = new QELTDefaultVisualizationMesh;
+  Expect(face->SetMeshData(points, normalArray, groups, nullptr, nullptr) == QELT_S_OK, "SetMeshData failed");
+  {
+    QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
+    Expect(body->AddFace(face) == QELT_S_OK, "AddFace failed");
+
+    const QELTVisualizationMeshBody* reader = body;
+    int faceCount = 0;
+    QELTVisualizationMesh* readFace = nullptr;
+    QELTVisualizationPointsArray* readPoints = nullptr;
+    const float* block = nullptr;
+    int pointCount = 0;
+    Expect(reader->GetFaceCount(faceCount) == QELT_S_OK && faceCount == 1, "face count is not 1");
+    Expect(reader->GetFace(0, readFace) == QELT_S_OK && readFace == face, "face 0 is not the mesh");
+    Expect(readFace->GetPoints(readPoints) == QELT_S_OK && readPoints == points, "mesh points differ");
+    Expect(readPoints->GetPoints(block, pointCount) == QELT_S_OK && pointCount == 3 && block[3] == 10.0f,
+           "points block differs");
+    Expect(face->GetReferenceCount() == 1, "the body does not hold one reference to its face");
+  }
+
+  QELTDocument document;
+  document.SetUnit(QELT_UNIT_MILLIMETER);
+  QELTUnit unit = QELT_UNIT_NONE;
+  document.GetUnit(unit);
+  Expect(unit == QELT_UNIT_MILLIMETER, "document unit is not millimetres");
+
+  if (g_failures != 0) {
+    return 1;
+  }
+  std::printf("consumer: ok\n");
+  return 0;
+}
