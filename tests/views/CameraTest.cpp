@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "QELTDefaultVisualizationCamera.h"
 
 #include <cmath>
 #include <limits>
 
-#include "QELTDefaultVisualizationCamera.h"
+#include "support/TestSupport.h"
 
 namespace {
 constexpr float kUnset = std::numeric_limits<float>::max();
@@ -16,23 +16,23 @@ TEST(CameraTest, NewCameraWritesNeutralValuesAndFails) {
   EXPECT_EQ(camera.GetReferenceCount(), 0u);
 
   CameraType type = QELTVisualizationCamera::VIZ_CAMERA_ORTHOGRAPHIC;
-  EXPECT_EQ(long(camera.GetCameraType(type)), QELT_E_FAIL);
+  EXPECT_EQ(QELT_E_FAIL, camera.GetCameraType(type));
   EXPECT_EQ(type, QELTVisualizationCamera::VIZ_CAMERA_UNDEFINED);
 
   QELTString name(u"stale");
-  EXPECT_EQ(long(camera.GetCameraName(name)), QELT_E_FAIL);
+  EXPECT_EQ(QELT_E_FAIL, camera.GetCameraName(name));
   EXPECT_EQ(name.length(), 0);
 
   float angle = 7.0f;
-  EXPECT_EQ(long(camera.GetPerspectiveViewAngle(angle)), QELT_E_FAIL);
+  EXPECT_EQ(QELT_E_FAIL, camera.GetPerspectiveViewAngle(angle));
   EXPECT_EQ(angle, 0.0f);
 
   float zoom = 7.0f;
-  EXPECT_EQ(long(camera.GetOrthographicZoomFactor(zoom)), QELT_E_FAIL);
+  EXPECT_EQ(QELT_E_FAIL, camera.GetOrthographicZoomFactor(zoom));
   EXPECT_EQ(zoom, 1.0f);
 
   float p1[3] = {1, 1, 1}, p2[3] = {1, 1, 1}, v[3] = {1, 1, 1};
-  EXPECT_EQ(long(camera.GetOrientation(p1, p2, v)), QELT_E_FAIL);
+  EXPECT_EQ(QELT_E_FAIL, camera.GetOrientation(p1, p2, v));
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(p1[i], kUnset);
     EXPECT_EQ(p2[i], kUnset);
@@ -69,9 +69,9 @@ TEST(CameraTest, ProjectionSettersTestTheirRange) {
   };
   for (const ProjectionCase& c : cases) {
     QELTDefaultVisualizationCamera camera;
-    const long result =
-        c.perspective ? long(camera.SetPerspectiveCamera(c.value)) : long(camera.SetOrthographicCamera(c.value));
-    EXPECT_EQ(result, c.expected) << "case " << c.name;
+    const QELTResult result =
+        c.perspective ? camera.SetPerspectiveCamera(c.value) : camera.SetOrthographicCamera(c.value);
+    EXPECT_EQ(c.expected, result) << "case " << c.name;
 
     CameraType type = QELTVisualizationCamera::VIZ_CAMERA_UNDEFINED;
     float angle = -1.0f, zoom = -1.0f;
@@ -79,22 +79,22 @@ TEST(CameraTest, ProjectionSettersTestTheirRange) {
     const QELTResult angleResult = camera.GetPerspectiveViewAngle(angle);
     const QELTResult zoomResult = camera.GetOrthographicZoomFactor(zoom);
     if (c.expected != QELT_S_OK) {
-      EXPECT_EQ(long(typeResult), QELT_E_FAIL) << "case " << c.name;
+      EXPECT_EQ(QELT_E_FAIL, typeResult) << "case " << c.name;
       EXPECT_EQ(type, QELTVisualizationCamera::VIZ_CAMERA_UNDEFINED) << "case " << c.name;
       continue;
     }
-    EXPECT_EQ(long(typeResult), QELT_S_OK) << "case " << c.name;
+    EXPECT_EQ(QELT_S_OK, typeResult) << "case " << c.name;
     if (c.perspective) {
       EXPECT_EQ(type, QELTVisualizationCamera::VIZ_CAMERA_PERSPECTIVE) << "case " << c.name;
-      EXPECT_EQ(long(angleResult), QELT_S_OK) << "case " << c.name;
+      EXPECT_EQ(QELT_S_OK, angleResult) << "case " << c.name;
       EXPECT_EQ(angle, c.value) << "case " << c.name;
-      EXPECT_EQ(long(zoomResult), QELT_E_FAIL) << "case " << c.name;
+      EXPECT_EQ(QELT_E_FAIL, zoomResult) << "case " << c.name;
       EXPECT_EQ(zoom, 1.0f) << "case " << c.name;
     } else {
       EXPECT_EQ(type, QELTVisualizationCamera::VIZ_CAMERA_ORTHOGRAPHIC) << "case " << c.name;
-      EXPECT_EQ(long(zoomResult), QELT_S_OK) << "case " << c.name;
+      EXPECT_EQ(QELT_S_OK, zoomResult) << "case " << c.name;
       EXPECT_EQ(zoom, c.value) << "case " << c.name;
-      EXPECT_EQ(long(angleResult), QELT_E_FAIL) << "case " << c.name;
+      EXPECT_EQ(QELT_E_FAIL, angleResult) << "case " << c.name;
       EXPECT_EQ(angle, 0.0f) << "case " << c.name;
     }
   }
@@ -102,37 +102,37 @@ TEST(CameraTest, ProjectionSettersTestTheirRange) {
 
 TEST(CameraTest, RejectedProjectionKeepsTheCurrentOne) {
   QELTDefaultVisualizationCamera camera;
-  ASSERT_EQ(long(camera.SetOrthographicCamera(3.0f)), QELT_S_OK);
-  EXPECT_EQ(long(camera.SetPerspectiveCamera(400.0f)), QELT_E_INVALID_ARGUMENT);
-  EXPECT_EQ(long(camera.SetOrthographicCamera(-2.0f)), QELT_E_INVALID_ARGUMENT);
+  ASSERT_EQ(QELT_S_OK, camera.SetOrthographicCamera(3.0f));
+  EXPECT_EQ(QELT_E_INVALID_ARGUMENT, camera.SetPerspectiveCamera(400.0f));
+  EXPECT_EQ(QELT_E_INVALID_ARGUMENT, camera.SetOrthographicCamera(-2.0f));
 
   CameraType type = QELTVisualizationCamera::VIZ_CAMERA_UNDEFINED;
   float zoom = 0.0f;
-  EXPECT_EQ(long(camera.GetCameraType(type)), QELT_S_OK);
+  EXPECT_EQ(QELT_S_OK, camera.GetCameraType(type));
   EXPECT_EQ(type, QELTVisualizationCamera::VIZ_CAMERA_ORTHOGRAPHIC);
-  EXPECT_EQ(long(camera.GetOrthographicZoomFactor(zoom)), QELT_S_OK);
+  EXPECT_EQ(QELT_S_OK, camera.GetOrthographicZoomFactor(zoom));
   EXPECT_EQ(zoom, 3.0f);
 }
 
 TEST(CameraTest, SwitchingProjectionKeepsTheOtherValueStored) {
   QELTDefaultVisualizationCamera camera;
-  ASSERT_EQ(long(camera.SetPerspectiveCamera(30.0f)), QELT_S_OK);
-  ASSERT_EQ(long(camera.SetOrthographicCamera(2.0f)), QELT_S_OK);
+  ASSERT_EQ(QELT_S_OK, camera.SetPerspectiveCamera(30.0f));
+  ASSERT_EQ(QELT_S_OK, camera.SetOrthographicCamera(2.0f));
 
   float angle = -1.0f;
-  EXPECT_EQ(long(camera.GetPerspectiveViewAngle(angle)), QELT_E_FAIL);
+  EXPECT_EQ(QELT_E_FAIL, camera.GetPerspectiveViewAngle(angle));
   EXPECT_EQ(angle, 0.0f);
 
-  ASSERT_EQ(long(camera.SetPerspectiveCamera(45.0f)), QELT_S_OK);
-  EXPECT_EQ(long(camera.GetPerspectiveViewAngle(angle)), QELT_S_OK);
+  ASSERT_EQ(QELT_S_OK, camera.SetPerspectiveCamera(45.0f));
+  EXPECT_EQ(QELT_S_OK, camera.GetPerspectiveViewAngle(angle));
   EXPECT_EQ(angle, 45.0f);
   float zoom = -1.0f;
-  EXPECT_EQ(long(camera.GetOrthographicZoomFactor(zoom)), QELT_E_FAIL);
+  EXPECT_EQ(QELT_E_FAIL, camera.GetOrthographicZoomFactor(zoom));
   EXPECT_EQ(zoom, 1.0f);
 
   // Back to orthographic without a new factor: the one stored before is served again.
-  ASSERT_EQ(long(camera.SetOrthographicCamera(2.0f)), QELT_S_OK);
-  EXPECT_EQ(long(camera.GetOrthographicZoomFactor(zoom)), QELT_S_OK);
+  ASSERT_EQ(QELT_S_OK, camera.SetOrthographicCamera(2.0f));
+  EXPECT_EQ(QELT_S_OK, camera.GetOrthographicZoomFactor(zoom));
   EXPECT_EQ(zoom, 2.0f);
 }
 
@@ -156,15 +156,15 @@ TEST(CameraTest, OrientationNeedsTwoPointsApartAndAVector) {
   const float oldFirst[3] = {9, 9, 9}, oldSecond[3] = {8, 8, 8}, oldVector[3] = {0, 0, 1};
   for (const OrientationCase& c : kOrientationCases) {
     QELTDefaultVisualizationCamera fresh;
-    EXPECT_EQ(long(fresh.SetOrientation(c.first, c.second, c.vector)), c.expected) << "case " << c.name;
+    EXPECT_EQ(c.expected, fresh.SetOrientation(c.first, c.second, c.vector)) << "case " << c.name;
 
     // On a camera that already has an orientation, a refused one changes nothing.
     QELTDefaultVisualizationCamera camera;
-    ASSERT_EQ(long(camera.SetOrientation(oldFirst, oldSecond, oldVector)), QELT_S_OK);
-    EXPECT_EQ(long(camera.SetOrientation(c.first, c.second, c.vector)), c.expected) << "case " << c.name;
+    ASSERT_EQ(QELT_S_OK, camera.SetOrientation(oldFirst, oldSecond, oldVector));
+    EXPECT_EQ(c.expected, camera.SetOrientation(c.first, c.second, c.vector)) << "case " << c.name;
     const bool accepted = c.expected == QELT_S_OK;
     float p1[3], p2[3], v[3];
-    EXPECT_EQ(long(camera.GetOrientation(p1, p2, v)), QELT_S_OK) << "case " << c.name;
+    EXPECT_EQ(QELT_S_OK, camera.GetOrientation(p1, p2, v)) << "case " << c.name;
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(p1[i], accepted ? c.first[i] : oldFirst[i]) << "case " << c.name;
       EXPECT_EQ(p2[i], accepted ? c.second[i] : oldSecond[i]) << "case " << c.name;
@@ -176,12 +176,12 @@ TEST(CameraTest, OrientationNeedsTwoPointsApartAndAVector) {
 TEST(CameraTest, EmptyNameIsRefusedAndTheOldNameStays) {
   QELTDefaultVisualizationCamera camera;
   QELTString name;
-  EXPECT_EQ(long(camera.SetCameraName(QELTString())), QELT_E_INVALID_ARGUMENT);
-  EXPECT_EQ(long(camera.GetCameraName(name)), QELT_E_FAIL);
+  EXPECT_EQ(QELT_E_INVALID_ARGUMENT, camera.SetCameraName(QELTString()));
+  EXPECT_EQ(QELT_E_FAIL, camera.GetCameraName(name));
 
-  ASSERT_EQ(long(camera.SetCameraName(QELTString(u"Front"))), QELT_S_OK);
-  EXPECT_EQ(long(camera.SetCameraName(QELTString())), QELT_E_INVALID_ARGUMENT);
-  EXPECT_EQ(long(camera.GetCameraName(name)), QELT_S_OK);
+  ASSERT_EQ(QELT_S_OK, camera.SetCameraName(QELTString(u"Front")));
+  EXPECT_EQ(QELT_E_INVALID_ARGUMENT, camera.SetCameraName(QELTString()));
+  EXPECT_EQ(QELT_S_OK, camera.GetCameraName(name));
   EXPECT_TRUE(name.equals(QELTString(u"Front")));
 }
 }  // namespace
