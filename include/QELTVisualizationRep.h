@@ -26,6 +26,7 @@
 #include "QELTDefaultVisualizationPoints.h"
 #include "QELTDefaultVisualizationPointsArray.h"
 #include "QELTDefaultVisualizationPolyline.h"
+#include "QELTDefaultVisualizationSceneGraphNode.h"
 #include "QELTDefaultVisualizationTessellationArray.h"
 #include "QELTDefaultVisualizationText.h"
 #include "QELTDefaultVisualizationTextProperties.h"

@@ -1,0 +1,201 @@
+#include "QELTDefaultVisualizationSceneGraphNode.h"
+
+#include "QELTVisualizationBoundingVolume.h"
+#include "QELTVisualizationTransform.h"
+
+QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationSceneGraphNodeHandle);
+
+namespace {
+template <class Held, class Out>
+QELTResult GetHeld(Held* held, Out*& out) {
+  out = held;
+  return held != nullptr ? QELT_S_OK : QELT_E_FAIL;
+}
+
+// A node with children takes no body, not even null.
+template <class Handle, class Body>
+QELTResult SetBody(bool hasChildren, Handle& slot, Body* body) {
+  if (hasChildren) return QELT_E_FAIL;
+  slot = Handle(body);
+  return QELT_S_OK;
+}
+
+// A child list whose entries are being released. `owner` is the node that holds the list and whose
+// count already reached 0: it is deleted once the last entry is released. It is null for the list
+// the release started from, whose node lives on.
+struct PendingList {
+  QELTVisualizationSceneGraphNode* owner;
+  QELTDynamicArray<QELTVisualizationSceneGraphNode*>* children;
+  int next;
+};
+
+// A stack over a dynamic array: entries above `depth` are reused, never freed, until the end.
+class PendingStack {
+ public:
+  bool Push(const PendingList& list) {
+    if (m_depth < m_lists.Count())
+      m_lists[m_depth] = list;
+    else if (!m_lists.Add(list))
+      return false;
+    ++m_depth;
+    return true;
+  }
+  void Pop() { --m_depth; }
+  bool Empty() const { return m_depth == 0; }
+  PendingList& Top() { return m_lists[m_depth - 1]; }
+
+ private:
+  QELTDynamicArray<PendingList> m_lists;
+  int m_depth = 0;
+};
+}  // namespace
+
+QELTDefaultVisualizationSceneGraphNode::QELTDefaultVisualizationSceneGraphNode()
+    : m_transform(nullptr), m_boundingVolume(nullptr) {}
+
+QELTDefaultVisualizationSceneGraphNode::~QELTDefaultVisualizationSceneGraphNode() {
+  CleanUpChildren(m_children);
+  delete m_transform;
+  delete m_boundingVolume;
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::GetChildCount(int& count) const {
+  count = m_children.Count();
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::GetChildAt(int index,
+                                                              QELTVisualizationSceneGraphNode*& child) const {
+  child = nullptr;
+  if (index < 0 || index >= m_children.Count()) return QELT_E_INVALID_ARGUMENT;
+  return GetHeld(m_children[index], child);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::IsLeaf(bool& isLeaf) const {
+  isLeaf = m_children.Count() == 0;
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::GetAttributes(QELTVisualizationAttributes*& attributes) const {
+  return GetHeld(static_cast<QELTVisualizationAttributes*>(m_attributes), attributes);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::GetVisualizationPointBody(QELTVisualizationPointBody*& body) const {
+  return GetHeld(static_cast<QELTVisualizationPointBody*>(m_pointBody), body);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::GetVisualizationWireBody(QELTVisualizationWireBody*& body) const {
+  return GetHeld(static_cast<QELTVisualizationWireBody*>(m_wireBody), body);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::GetVisualizationMeshBody(QELTVisualizationMeshBody*& body) const {
+  return GetHeld(static_cast<QELTVisualizationMeshBody*>(m_meshBody), body);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::GetVisualizationPMIBody(QELTVisualizationPMIBody*& body) const {
+  return GetHeld(static_cast<QELTVisualizationPMIBody*>(m_pmiBody), body);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::GetTransform(QELTVisualizationTransform*& transform) const {
+  return GetHeld(m_transform, transform);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::GetBoundingVolume(QELTVisualizationBoundingVolume*& volume) const {
+  return GetHeld(m_boundingVolume, volume);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::GetName(QELTString& name) const {
+  name = m_name;
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::AddChild(QELTVisualizationSceneGraphNode* child) {
+  if (child == nullptr) return QELT_E_INVALID_ARGUMENT;
+  if (HoldsBody()) return QELT_E_FAIL;
+  if (!m_children.Add(child)) return QELT_E_FAIL;
+  child->RaiseReference();
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::DetachChildren() {
+  CleanUpChildren(m_children);
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::SetAttributes(QELTVisualizationAttributes* attributes) {
+  m_attributes = QELTVisualizationAttributesHandle(attributes);
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::SetVisualizationPointBody(QELTVisualizationPointBody* body) {
+  return SetBody(m_children.Count() > 0, m_pointBody, body);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::SetVisualizationWireBody(QELTVisualizationWireBody* body) {
+  return SetBody(m_children.Count() > 0, m_wireBody, body);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::SetVisualizationMeshBody(QELTVisualizationMeshBody* body) {
+  return SetBody(m_children.Count() > 0, m_meshBody, body);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::SetVisualizationPMIBody(QELTVisualizationPMIBody* body) {
+  return SetBody(m_children.Count() > 0, m_pmiBody, body);
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::SetTransform(QELTVisualizationTransform* transform) {
+  m_transform = transform;
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::SetBoundingVolume(QELTVisualizationBoundingVolume* volume) {
+  m_boundingVolume = volume;
+  return QELT_S_OK;
+}
+
+QELTResult QELTDefaultVisualizationSceneGraphNode::SetName(const QELTString& name) {
+  m_name = name;
+  return QELT_S_OK;
+}
+
+// Releases the entries in order. When a default node's count reaches 0, its own children are
+// released next (before the following sibling, as a recursive release would) and the node is
+// deleted once its list is empty. The pending lists live on the heap, so a deep chain of nodes
+// never deepens the call stack.
+void QELTDefaultVisualizationSceneGraphNode::CleanUpChildren(
+    QELTDynamicArray<QELTVisualizationSceneGraphNode*>& children) {
+  if (children.Count() == 0) return;
+  PendingStack pending;
+  if (!pending.Push(PendingList{nullptr, &children, 0})) {
+    ReleaseEach(children);
+    return;
+  }
+  while (!pending.Empty()) {
+    PendingList& top = pending.Top();
+    if (top.next == top.children->Count()) {
+      top.children->Clear();
+      QELTVisualizationSceneGraphNode* const finished = top.owner;
+      pending.Pop();
+      delete finished;
+      continue;
+    }
+    QELTVisualizationSceneGraphNode* const child = (*top.children)[top.next++];
+    if (child == nullptr) continue;
+    child->LowerReference();
+    if (child->GetReferenceCount() != 0) continue;
+    auto* const node = dynamic_cast<QELTDefaultVisualizationSceneGraphNode*>(child);
+    // A node of another implementation releases its own children; so does ours when memory
+    // for the pending list runs out, which is the only case that recurses.
+    if (node == nullptr || node->m_children.Count() == 0 || !pending.Push(PendingList{node, &node->m_children, 0}))
+      delete child;
+  }
+}
+
+void QELTDefaultVisualizationSceneGraphNode::ReleaseEach(QELTDynamicArray<QELTVisualizationSceneGraphNode*>& children) {
+  for (int i = 0; i < children.Count(); ++i) qeltReleaseReference(children[i]);
+  children.Clear();
+}
+
+bool QELTDefaultVisualizationSceneGraphNode::HoldsBody() const {
+  return m_pointBody.IsValid() || m_wireBody.IsValid() || m_meshBody.IsValid() || m_pmiBody.IsValid();
+}
