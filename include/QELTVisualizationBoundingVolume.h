@@ -6,7 +6,8 @@
 
 // An axis-aligned box and a sphere, each set or unset independently. A coordinate holding the
 // largest finite float (3.4028235e38) is unset; the comparison is exact, so a NaN counts as set.
-// Every array argument addresses three floats; none is tested for null.
+// Every array argument addresses three floats; a null array gives QELT_E_INVALID_ARGUMENT and
+// nothing is read or written.
 class QELT_VIS_API QELTVisualizationBoundingVolume : public QELTVisualizationAttribute {
  public:
   QELTVisualizationBoundingVolume();

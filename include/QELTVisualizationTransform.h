@@ -12,7 +12,8 @@ class QELT_VIS_API QELTVisualizationTransform {
   virtual ~QELTVisualizationTransform();
 
   // Copies the nine matrix values into matrix[3][3] and the three translation values into
-  // translation[3]; neither is tested for null. QELT_S_OK.
+  // translation[3]. QELT_S_OK; QELT_E_INVALID_ARGUMENT, writing nothing, when
+  // either pointer is null.
   virtual QELTResult GetTransform(float (*const matrix)[3], float* const translation) = 0;
 };
 

@@ -23,6 +23,7 @@ QELTDefaultVisualizationTextProperties::~QELTDefaultVisualizationTextProperties(
 
 QELTResult QELTDefaultVisualizationTextProperties::GetTextProperties(float* const anchorPoint, float* const direction,
                                                                      float* const normal) {
+  if (!anchorPoint || !direction || !normal) return QELT_E_INVALID_ARGUMENT;
   CopyTriple(m_anchorPoint, anchorPoint);
   CopyTriple(m_direction, direction);
   CopyTriple(m_normal, normal);
@@ -38,6 +39,7 @@ QELTResult QELTDefaultVisualizationTextProperties::GetFont(QELTVisualizationFont
 
 QELTResult QELTDefaultVisualizationTextProperties::SetTextProperties(float* const anchorPoint, float* const direction,
                                                                      float* const normal) {
+  if (!anchorPoint || !direction || !normal) return QELT_E_INVALID_ARGUMENT;
   SetAnchorPoint(anchorPoint);
   SetDirection(direction);
   SetNormal(normal);

@@ -35,25 +35,28 @@ QELTResult QELTDefaultVisualizationBoundingVolume::GetType(QELTString& type) {
 }
 
 QELTResult QELTDefaultVisualizationBoundingVolume::GetBoundingBox(float* const lower, float* const upper) const {
+  if (!lower || !upper) return QELT_E_INVALID_ARGUMENT;
   std::copy(m_boxLower, m_boxLower + 3, lower);
   std::copy(m_boxUpper, m_boxUpper + 3, upper);
   return AllSet(m_boxLower, 3) && AllSet(m_boxUpper, 3) ? QELT_S_OK : QELT_E_FAIL;
 }
 
 QELTResult QELTDefaultVisualizationBoundingVolume::GetBoundingSphere(float* const centre, float& radius) const {
+  if (!centre) return QELT_E_INVALID_ARGUMENT;
   std::copy(m_sphereCentre, m_sphereCentre + 3, centre);
   radius = m_sphereRadius;
   return AllSet(m_sphereCentre, 3) && AllSet(&m_sphereRadius, 1) ? QELT_S_OK : QELT_E_FAIL;
 }
 
 QELTResult QELTDefaultVisualizationBoundingVolume::SetBoundingBox(float* const lower, float* const upper) {
+  if (!lower || !upper) return QELT_E_INVALID_ARGUMENT;
   SetBoundingBoxLower(lower);
   SetBoundingBoxUpper(upper);
   return QELT_S_OK;
 }
 
 QELTResult QELTDefaultVisualizationBoundingVolume::SetBoundingSphere(float* const centre, float radius) {
-  if (radius < 0.0f) return QELT_E_INVALID_ARGUMENT;
+  if (!centre || radius < 0.0f) return QELT_E_INVALID_ARGUMENT;
   SetBoundingSphereCenter(centre);
   SetBoundingSphereRadius(radius);
   return QELT_S_OK;

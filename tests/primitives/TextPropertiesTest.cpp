@@ -110,4 +110,24 @@ TEST(TextPropertiesTest, DestroyingPropertiesReleasesTheirFont) {
   EXPECT_EQ(1, destroyed);
 }
 
+TEST(TextPropertiesTest, NullArraysAreRefusedAndChangeNothing) {
+  QELTDefaultVisualizationTextProperties properties;
+  float anchor[3] = {1, 2, 3};
+  float direction[3] = {1, 0, 0};
+  float normal[3] = {0, 0, 1};
+  ASSERT_EQ(properties.SetTextProperties(anchor, direction, normal), QELT_S_OK);
+  float other[3] = {9, 9, 9};
+  EXPECT_EQ(properties.SetTextProperties(other, nullptr, other), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(properties.SetTextProperties(nullptr, other, other), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(properties.GetTextProperties(other, other, nullptr), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(other[0], 9.0f) << "a refused read writes nothing";
+  float outAnchor[3];
+  float outDirection[3];
+  float outNormal[3];
+  ASSERT_EQ(properties.GetTextProperties(outAnchor, outDirection, outNormal), QELT_S_OK);
+  EXPECT_EQ(outAnchor[0], 1.0f);
+  EXPECT_EQ(outDirection[0], 1.0f);
+  EXPECT_EQ(outNormal[2], 1.0f);
+}
+
 }  // namespace

@@ -203,4 +203,39 @@ TEST(BoundingVolumeTest, HandlesCountAndReleaseTheVolume) {
   EXPECT_EQ(1, destroyed);
 }
 
+TEST(PlacementNullArgumentsTest, NullArraysAreRefusedAndChangeNothing) {
+  float a[3] = {1, 2, 3};
+  float b[3] = {4, 5, 6};
+  float matrix[3][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+
+  QELTDefaultVisualizationTransform transform;
+  ASSERT_EQ(transform.SetTransform(matrix, a), QELT_S_OK);
+  EXPECT_EQ(transform.SetTransform(nullptr, b), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(transform.SetTransform(matrix, nullptr), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(transform.GetTransform(nullptr, b), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(b[0], 4.0f) << "a refused read writes nothing";
+  float outMatrix[3][3];
+  float outTranslation[3];
+  ASSERT_EQ(transform.GetTransform(outMatrix, outTranslation), QELT_S_OK);
+  EXPECT_EQ(outTranslation[2], 3.0f);
+  EXPECT_EQ(outMatrix[1][1], 2.0f);
+
+  QELTDefaultVisualizationBoundingVolume volume;
+  ASSERT_EQ(volume.SetBoundingBox(a, b), QELT_S_OK);
+  ASSERT_EQ(volume.SetBoundingSphere(a, 1.0f), QELT_S_OK);
+  EXPECT_EQ(volume.SetBoundingBox(nullptr, b), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(volume.SetBoundingBox(a, nullptr), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(volume.SetBoundingSphere(nullptr, 2.0f), QELT_E_INVALID_ARGUMENT);
+  float radius = 0.0f;
+  EXPECT_EQ(volume.GetBoundingSphere(nullptr, radius), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(volume.GetBoundingBox(a, nullptr), QELT_E_INVALID_ARGUMENT);
+  float lower[3];
+  float upper[3];
+  ASSERT_EQ(volume.GetBoundingBox(lower, upper), QELT_S_OK);
+  EXPECT_EQ(upper[0], 4.0f);
+  float centre[3];
+  ASSERT_EQ(volume.GetBoundingSphere(centre, radius), QELT_S_OK);
+  EXPECT_EQ(radius, 1.0f) << "the refused sphere must not have replaced the radius";
+}
+
 }  // namespace
