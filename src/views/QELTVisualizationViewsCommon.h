@@ -88,9 +88,7 @@ QELTResult SetRequired(Handle& handle, T* object) {
 template <class T>
 QELTResult AddCounted(QELTDynamicArray<T*>& list, T* object) {
   if (object == nullptr) return QELT_E_INVALID_ARGUMENT;
-  const int before = list.Count();
-  list.Add(object);
-  if (list.Count() != before + 1) return QELT_E_FAIL;
+  if (!list.Add(object)) return QELT_E_FAIL;
   object->RaiseReference();
   return QELT_S_OK;
 }
