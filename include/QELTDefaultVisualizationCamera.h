@@ -41,4 +41,4 @@ class QELT_VIS_API QELTDefaultVisualizationCamera : public QELTVisualizationCame
 
 QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationCameraHandle, QELTDefaultVisualizationCamera);
 
-#endif
+#endif  // QELT_DEFAULT_VISUALIZATION_CAMERA_H

@@ -83,4 +83,4 @@ class QELT_VIS_API QELTDefaultVisualizationCapture : public QELTVisualizationCap
 
 QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationCaptureHandle, QELTDefaultVisualizationCapture);
 
-#endif
+#endif  // QELT_DEFAULT_VISUALIZATION_CAPTURE_H

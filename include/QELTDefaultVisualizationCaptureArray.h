@@ -25,4 +25,4 @@ class QELT_VIS_API QELTDefaultVisualizationCaptureArray : public QELTVisualizati
 
 QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationCaptureArrayHandle, QELTDefaultVisualizationCaptureArray);
 
-#endif
+#endif  // QELT_DEFAULT_VISUALIZATION_CAPTURE_ARRAY_H

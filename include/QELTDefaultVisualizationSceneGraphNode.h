@@ -77,4 +77,4 @@ class QELT_VIS_API QELTDefaultVisualizationSceneGraphNode : public QELTVisualiza
 QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationSceneGraphNodeHandle, QELTDefaultVisualizationSceneGraphNode);
 ;
 
-#endif
+#endif  // QELT_DEFAULT_VISUALIZATION_SCENE_GRAPH_NODE_H

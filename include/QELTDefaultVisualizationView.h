@@ -53,4 +53,4 @@ class QELT_VIS_API QELTDefaultVisualizationView : public QELTVisualizationView {
 
 QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationViewHandle, QELTDefaultVisualizationView);
 
-#endif
+#endif  // QELT_DEFAULT_VISUALIZATION_VIEW_H

@@ -25,4 +25,4 @@ class QELT_VIS_API QELTDefaultVisualizationViewArray : public QELTVisualizationV
 
 QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationViewArrayHandle, QELTDefaultVisualizationViewArray);
 
-#endif
+#endif  // QELT_DEFAULT_VISUALIZATION_VIEW_ARRAY_H

@@ -35,4 +35,4 @@ class QELT_VIS_API QELTVisualizationCamera : public QELTReferenceCount {
 
 QELT_VIS_DECLARE_HANDLE(QELTVisualizationCameraHandle, QELTVisualizationCamera);
 
-#endif
+#endif  // QELT_VISUALIZATION_CAMERA_H

@@ -52,4 +52,4 @@ class QELT_VIS_API QELTVisualizationCapture : public QELTReferenceCount {
 
 QELT_VIS_DECLARE_HANDLE(QELTVisualizationCaptureHandle, QELTVisualizationCapture);
 
-#endif
+#endif  // QELT_VISUALIZATION_CAPTURE_H

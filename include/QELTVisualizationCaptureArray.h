@@ -22,4 +22,4 @@ class QELT_VIS_API QELTVisualizationCaptureArray : public QELTVisualizationDataA
 
 QELT_VIS_DECLARE_HANDLE(QELTVisualizationCaptureArrayHandle, QELTVisualizationCaptureArray);
 
-#endif
+#endif  // QELT_VISUALIZATION_CAPTURE_ARRAY_H

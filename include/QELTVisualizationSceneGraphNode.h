@@ -106,4 +106,4 @@ class QELT_VIS_API QELTVisualizationSceneGraphNode : public QELTReferenceCount {
 
 QELT_VIS_DECLARE_HANDLE(QELTVisualizationSceneGraphNodeHandle, QELTVisualizationSceneGraphNode);
 
-#endif
+#endif  // QELT_VISUALIZATION_SCENE_GRAPH_NODE_H

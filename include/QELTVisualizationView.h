@@ -35,4 +35,4 @@ class QELT_VIS_API QELTVisualizationView : public QELTReferenceCount {
 
 QELT_VIS_DECLARE_HANDLE(QELTVisualizationViewHandle, QELTVisualizationView);
 
-#endif
+#endif  // QELT_VISUALIZATION_VIEW_H

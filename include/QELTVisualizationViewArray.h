@@ -22,4 +22,4 @@ class QELT_VIS_API QELTVisualizationViewArray : public QELTVisualizationDataArra
 
 QELT_VIS_DECLARE_HANDLE(QELTVisualizationViewArrayHandle, QELTVisualizationViewArray);
 
-#endif
+#endif  // QELT_VISUALIZATION_VIEW_ARRAY_H

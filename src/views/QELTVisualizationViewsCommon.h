@@ -111,4 +111,4 @@ void ReleaseCounted(QELTDynamicArray<T*>& list) {
 }
 }  // namespace QELTViews
 
-#endif
+#endif  // QELT_VISUALIZATION_VIEWS_COMMON_H
