@@ -61,7 +61,6 @@ class QELT_VIS_API QELTDefaultVisualizationSceneGraphNode : public QELTVisualiza
  private:
   bool HoldsBody() const;
   static void CleanUpChildren(QELTDynamicArray<QELTVisualizationSceneGraphNode*>& children);
-  static void ReleaseEach(QELTDynamicArray<QELTVisualizationSceneGraphNode*>& children);
 
   QELTDynamicArray<QELTVisualizationSceneGraphNode*> m_children;
   QELTString m_name;

@@ -1,5 +1,6 @@
 #include "QELTDefaultVisualizationSceneGraphNode.h"
 
+#include "QELTCountedList.h"
 #include "QELTVisualizationBoundingVolume.h"
 #include "QELTVisualizationTransform.h"
 
@@ -66,9 +67,7 @@ QELTResult QELTDefaultVisualizationSceneGraphNode::GetChildCount(int& count) con
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::GetChildAt(int index,
                                                               QELTVisualizationSceneGraphNode*& child) const {
-  child = nullptr;
-  if (index < 0 || index >= m_children.Count()) return QELT_E_INVALID_ARGUMENT;
-  return GetHeld(m_children[index], child);
+  return qelt_scene::GetCountedAt(m_children, index, child);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::IsLeaf(bool& isLeaf) const {
@@ -112,9 +111,7 @@ QELTResult QELTDefaultVisualizationSceneGraphNode::GetName(QELTString& name) con
 QELTResult QELTDefaultVisualizationSceneGraphNode::AddChild(QELTVisualizationSceneGraphNode* child) {
   if (child == nullptr) return QELT_E_INVALID_ARGUMENT;
   if (HoldsBody()) return QELT_E_FAIL;
-  if (!m_children.Add(child)) return QELT_E_FAIL;
-  child->RaiseReference();
-  return QELT_S_OK;
+  return qelt_scene::AddCounted(m_children, child);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::DetachChildren() {
@@ -167,7 +164,7 @@ void QELTDefaultVisualizationSceneGraphNode::CleanUpChildren(
   if (children.Count() == 0) return;
   PendingStack pending;
   if (!pending.Push(PendingList{nullptr, &children, 0})) {
-    ReleaseEach(children);
+    qelt_scene::ReleaseAllCounted(children);
     return;
   }
   while (!pending.Empty()) {
@@ -189,11 +186,6 @@ void QELTDefaultVisualizationSceneGraphNode::CleanUpChildren(
     if (node == nullptr || node->m_children.Count() == 0 || !pending.Push(PendingList{node, &node->m_children, 0}))
       delete child;
   }
-}
-
-void QELTDefaultVisualizationSceneGraphNode::ReleaseEach(QELTDynamicArray<QELTVisualizationSceneGraphNode*>& children) {
-  for (int i = 0; i < children.Count(); ++i) qeltReleaseReference(children[i]);
-  children.Clear();
 }
 
 bool QELTDefaultVisualizationSceneGraphNode::HoldsBody() const {
