@@ -27,6 +27,7 @@ MACRO = re.compile(r"^[ \t]*#(?:.*\\\n)*.*$", re.M)  # preprocessor lines with t
 HANDLE = re.compile(r"^\s*QELT_VIS_DECLARE_HANDLE\(\s*(\w+)\s*,", re.M)
 NAMESPACE = re.compile(r"^\s*namespace\s+(\w+)\s*\{", re.M)
 WEAK = set("WVuv")
+ASAN_ODR_PREFIX = "__odr_asan."
 STANDARD = {"std", "__gnu_cxx", "__cxxabiv1"}
 
 
@@ -142,7 +143,9 @@ def main():
         _, letter, mangled = fields
         if letter in "AU" or "@" in mangled:
             continue  # absolute markers and version nodes
-        kind, scope = scope_of(mangled)
+        # AddressSanitizer adds one ODR indicator per exported variable; it
+        # belongs to the scope of that variable.
+        kind, scope = scope_of(mangled[len(ASAN_ODR_PREFIX):] if mangled.startswith(ASAN_ODR_PREFIX) else mangled)
         if scope in published:
             exported += 1
         elif (scope in platform or scope in STANDARD) and letter in WEAK:
