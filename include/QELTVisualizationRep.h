@@ -13,6 +13,7 @@
 #include "QELTDefaultVisualizationColor.h"
 #include "QELTDefaultVisualizationColorsArray.h"
 #include "QELTDefaultVisualizationEntityID.h"
+#include "QELTDefaultVisualizationExporter.h"
 #include "QELTDefaultVisualizationFont.h"
 #include "QELTDefaultVisualizationHidden.h"
 #include "QELTDefaultVisualizationLineDefinitionArray.h"
@@ -35,6 +36,7 @@
 #include "QELTDefaultVisualizationViewArray.h"
 #include "QELTDefaultVisualizationWire.h"
 #include "QELTDefaultVisualizationWireBody.h"
+#include "QELTPMIGeneratedBRepVizExporter.h"
 #include "QELTVisualizationAttribute.h"
 #include "QELTVisualizationAttributes.h"
 #include "QELTVisualizationBaseExporter.h"
@@ -75,5 +77,6 @@
 #include "QELTVisualizationViewArray.h"
 #include "QELTVisualizationWire.h"
 #include "QELTVisualizationWireBody.h"
+#include "QELTVizUtils.h"
 
 #endif  // QELT_VISUALIZATION_REP_H

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QELTDefaultVisualizationExporter.h"
+#include "QELTPMIGeneratedBRepVizExporter.h"
 #include "QELTVisualizationImporter.h"
 #include "support/TestSupport.h"
 
@@ -45,6 +47,8 @@ TEST(VisualizationRepresentationTest, ExportersAndImporterHaveTheVisualizationTy
   BareExporter byReference(document);
   BareExporter byPointer(&document);
   BareExporter withoutDocument(nullptr);
+  QELTDefaultVisualizationExporter defaultExporter(document);
+  QELTPMIGeneratedBRepVizExporter merging(&document, &byReference, &defaultExporter);
   BareImporter importer(document);
   const struct {
     const char* name;
@@ -54,6 +58,8 @@ TEST(VisualizationRepresentationTest, ExportersAndImporterHaveTheVisualizationTy
       {"exporter on a document reference", &byReference, &document},
       {"exporter on a document pointer", &byPointer, &document},
       {"exporter without document", &withoutDocument, nullptr},
+      {"default exporter", &defaultExporter, &document},
+      {"merging exporter", &merging, &document},
       {"importer", &importer, &document},
   };
   for (const auto& c : cases) {
@@ -61,7 +67,7 @@ TEST(VisualizationRepresentationTest, ExportersAndImporterHaveTheVisualizationTy
     EXPECT_EQ(c.rep->GetDocument(), c.document) << "case " << c.name;
     EXPECT_EQ(c.rep->GetReferenceCount(), 0u) << "case " << c.name;
   }
-  EXPECT_EQ(&byReference.GetType(), &byPointer.GetType()) << "one type object for every exporter";
+  EXPECT_EQ(&byReference.GetType(), &merging.GetType()) << "one type object for every exporter";
   EXPECT_TRUE(byReference.GetType() == importer.GetType());
 }
 
@@ -86,12 +92,16 @@ TEST(VisualizationRepresentationTest, DocumentFindsTheExporterRegisteredUnderIts
   EXPECT_EQ(found, &second) << "a later exporter of the same type replaces the first";
 }
 
-TEST(VisualizationRepresentationTest, VisualizationExporterServesNoAssembly) {
-  BareExporter exporter(nullptr);
-  QELTVisualizationBaseExporter& base = exporter;
-  bool isAssembly = true;
-  EXPECT_EQ(base.GetIsAssemblyExporter(isAssembly), QELT_S_OK);
-  EXPECT_FALSE(isAssembly);
+TEST(VisualizationRepresentationTest, NoVisualizationExporterServesAnAssembly) {
+  BareExporter bare(nullptr);
+  QELTDefaultVisualizationExporter plain(nullptr);
+  QELTPMIGeneratedBRepVizExporter merging(nullptr, &bare, &plain);
+  QELTVisualizationBaseExporter* exporters[] = {&bare, &plain, &merging};
+  for (QELTVisualizationBaseExporter* exporter : exporters) {
+    bool isAssembly = true;
+    EXPECT_EQ(exporter->GetIsAssemblyExporter(isAssembly), QELT_S_OK);
+    EXPECT_FALSE(isAssembly);
+  }
 }
 
 TEST(VisualizationRepresentationTest, BagWrapTypeName) {
