@@ -1,9 +1,13 @@
-// Builds a one-triangle mesh body, reads it back through the interfaces and
-// checks counts and ownership; exits non-zero with a message on any fault.
+// Builds a one-triangle mesh body under a "Geometry" node, serves it through
+// a default exporter registered with a document, reads it back through the
+// interfaces and checks counts and ownership; exits non-zero with a message on
+// any fault. Uses every one of the three installed libraries.
 #include <cstdio>
 
-#include "QELTVisualizationRep.h"
+#include "QELTDefaultVisualizationExporter.h"
 #include "QELTMivor.h"
+#include "QELTVisualizationRep.h"
+#include "QELTVizUtils.h"
 
 namespace {
 
@@ -34,29 +38,41 @@ int main() {
 
   QELTDefaultVisualizationMesh* face = new QELTDefaultVisualizationMesh;
   Expect(face->SetMeshData(points, normalArray, groups, nullptr, nullptr) == QELT_S_OK, "SetMeshData failed");
-  {
-    QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
-    Expect(body->AddFace(face) == QELT_S_OK, "AddFace failed");
-
-    const QELTVisualizationMeshBody* reader = body;
-    int faceCount = 0;
-    QELTVisualizationMesh* readFace = nullptr;
-    QELTVisualizationPointsArray* readPoints = nullptr;
-    const float* block = nullptr;
-    int pointCount = 0;
-    Expect(reader->GetFaceCount(faceCount) == QELT_S_OK && faceCount == 1, "face count is not 1");
-    Expect(reader->GetFace(0, readFace) == QELT_S_OK && readFace == face, "face 0 is not the mesh");
-    Expect(readFace->GetPoints(readPoints) == QELT_S_OK && readPoints == points, "mesh points differ");
-    Expect(readPoints->GetPoints(block, pointCount) == QELT_S_OK && pointCount == 3 && block[3] == 10.0f,
-           "points block differs");
-    Expect(face->GetReferenceCount() == 1, "the body does not hold one reference to its face");
-  }
+  QELTDefaultVisualizationMeshBody* body = new QELTDefaultVisualizationMeshBody;
+  Expect(body->AddFace(face) == QELT_S_OK, "AddFace failed");
+  QELTDefaultVisualizationSceneGraphNode* geometry = new QELTDefaultVisualizationSceneGraphNode;
+  Expect(geometry->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY) == QELT_S_OK, "SetName failed");
+  Expect(geometry->SetVisualizationMeshBody(body) == QELT_S_OK, "SetVisualizationMeshBody failed");
 
   QELTDocument document;
   document.SetUnit(QELT_UNIT_MILLIMETER);
+  QELTDefaultVisualizationExporter exporter(&document);
+  Expect(exporter.SetSceneRoot(geometry) == QELT_S_OK, "SetSceneRoot failed");
+  document.SetExportRep(&exporter);
+
+  QELTRepType type("Visualization");
+  QELTExportRepresentation* representation = nullptr;
+  Expect(document.GetExportRep(type, representation) == QELT_S_OK && representation == &exporter,
+         "the document does not serve the exporter");
+  QELTVisualizationSceneGraphNode* root = nullptr;
+  QELTVisualizationMeshBody* readBody = nullptr;
+  int faceCount = 0;
+  QELTVisualizationMesh* readFace = nullptr;
+  QELTVisualizationPointsArray* readPoints = nullptr;
+  const float* block = nullptr;
+  int pointCount = 0;
+  Expect(exporter.GetSceneRoot(root) == QELT_S_OK && root == geometry, "the exporter does not serve the root");
+  Expect(root->GetVisualizationMeshBody(readBody) == QELT_S_OK, "the root has no mesh body");
+  Expect(readBody->GetFaceCount(faceCount) == QELT_S_OK && faceCount == 1, "face count is not 1");
+  Expect(readBody->GetFace(0, readFace) == QELT_S_OK && readFace == face, "face 0 is not the mesh");
+  Expect(readFace->GetPoints(readPoints) == QELT_S_OK && readPoints == points, "mesh points differ");
+  Expect(readPoints->GetPoints(block, pointCount) == QELT_S_OK && pointCount == 3 && block[3] == 10.0f,
+         "points block differs");
+  Expect(face->GetReferenceCount() == 1, "the body does not hold one reference to its face");
+  Expect(!QELTVizUtils::HasNoBRepViz(&document), "the utilities find no Geometry node");
   QELTUnit unit = QELT_UNIT_NONE;
-  document.GetUnit(unit);
-  Expect(unit == QELT_UNIT_MILLIMETER, "document unit is not millimetres");
+  Expect(exporter.GetVisualizationUnit(unit) == QELT_S_OK && unit == QELT_UNIT_MILLIMETER,
+         "the exporter does not report millimetres");
 
   if (g_failures != 0) {
     return 1;
