@@ -11,6 +11,9 @@ each one by its outermost scope, read from the mangled name:
   - anything else, above all a free function or variable at global scope or an
     exported class that no published header declares: a failure.
 
+It also fails when a published class exports nothing at all (its declaration
+lacks QELT_VIS_API, so users of the library cannot link against it).
+
 Usage: check_symbols.py <nm> <library.so> <include dir> <platform dir> [--expect-faults NAME...]
 
 With --expect-faults the check tests itself: it succeeds only when it reports
@@ -136,6 +139,7 @@ def main():
     faults = []
     tolerated = 0
     exported = 0
+    exporting = set()
     for line in listing.stdout.splitlines():
         fields = line.split()
         if len(fields) != 3:
@@ -148,6 +152,7 @@ def main():
         kind, scope = scope_of(mangled[len(ASAN_ODR_PREFIX):] if mangled.startswith(ASAN_ODR_PREFIX) else mangled)
         if scope in published:
             exported += 1
+            exporting.add(scope)
         elif (scope in platform or scope in STANDARD) and letter in WEAK:
             tolerated += 1
         elif scope is None:
@@ -165,10 +170,14 @@ def main():
             return 1
         print("symbol check reports every planted fault: " + " ".join(expected_faults))
         return 0
-    if faults:
-        print("%s exports %d symbol(s) outside its published classes:" % (library, len(faults)))
+    silent = sorted(published - exporting)
+    if faults or silent:
+        if faults:
+            print("%s exports %d symbol(s) outside its published classes:" % (library, len(faults)))
         for (mangled, reason), name in zip(faults, readable):
             print("  %s  [%s]  (%s)" % (name, mangled, reason))
+        for name in silent:
+            print("  %s is published but exports nothing (is QELT_VIS_API missing?)" % name)
         return 1
     print("symbol check: %d symbols of published classes, %d weak copies of platform or standard "
           "inline code, none outside the published classes" % (exported, tolerated))
