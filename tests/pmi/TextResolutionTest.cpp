@@ -42,6 +42,26 @@ void LeaderLeftOfFrame(Body& body) {
   WorkedExample(body);
   Line(body, -10, 0.5f, -10, -5);
 }
+// As high as the frame and spanning the anchor's height, but sorted before
+// the first border: only pieces after the first border can be cell edges.
+void FullHeightLineLeftOfFrame(Body& body) {
+  WorkedExample(body);
+  Line(body, -10, 0, -10, 4);
+}
+// End distances to the anchor (0, 0, 0), in sorted order: (4.12, 9.85),
+// (3.04, 9.96), (3.61, 4.24). The second piece lowers the nearer-end bound
+// but is refused for its farther end; the third is then refused because its
+// nearer end is farther than the second's. The first piece is the first border.
+void RefusedNearerEnd(Body& body) {
+  Line(body, -4, -1, -4, 9);
+  Line(body, -3, -0.5f, -3, 9.5f);
+  Line(body, 3, -2, 3, 3);
+}
+// The pieces at x = -2 and x = 2 have the same end distances to the anchor
+// (0, 0, 0): the later one is the first border and the one before it is dropped.
+void TiedEndDistances(Body& body) {
+  for (float x : {-2.0f, 2.0f, 6.0f, 10.0f}) Line(body, x, -1, x, 3);
+}
 void HalfSeparatorSpanningAnchor(Body& body) {
   Rectangle(body);
   Line(body, 10, 0, 10, 2);
@@ -131,6 +151,12 @@ constexpr Case kCases[] = {
     {"extra full-height line inside the frame", ExtraInnerLine, {"A", "B", "C"}, kWorked, kX, kZ, false, {}},
     {"leader left of the frame", LeaderLeftOfFrame, {"A", "B", "C"}, kWorked, kX, kZ, true,
      {{12, 0.5f, 0}, {22, 0.5f, 0}}},
+    {"full-height line left of the frame", FullHeightLineLeftOfFrame, {"A", "B", "C"}, kWorked, kX, kZ, true,
+     {{12, 0.5f, 0}, {22, 0.5f, 0}}},
+    {"nearer end refused for its farther end still lowers the bound", RefusedNearerEnd, {"A", "B"}, {0, 0, 0}, kX,
+     kZ, true, {{1, 0, 0}}},
+    {"tied end distances: the later piece is the first border", TiedEndDistances, {"A", "B"}, {0, 0, 0}, kX, kZ,
+     true, {{4, 0, 0}}},
     {"half-height separator spanning the anchor", HalfSeparatorSpanningAnchor, {"A", "B", "C"}, kWorked, kX, kZ,
      true, {{12, 0.5f, 0}, {22, 0.5f, 0}}},
     {"half-height separator above the anchor", HalfSeparatorAboveAnchor, {"A", "B", "C"}, kWorked, kX, kZ, false, {}},
