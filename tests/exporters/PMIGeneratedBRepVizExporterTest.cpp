@@ -7,8 +7,10 @@
 #include "QELTDefaultVisualizationBoundingVolume.h"
 #include "QELTDefaultVisualizationMeshBody.h"
 #include "QELTDefaultVisualizationPMIBody.h"
+#include "QELTDefaultVisualizationPointBody.h"
 #include "QELTDefaultVisualizationSceneGraphNode.h"
 #include "QELTDefaultVisualizationTransform.h"
+#include "QELTDefaultVisualizationWireBody.h"
 #include "QELTPMIGeneratedBRepVizExporter.h"
 #include "QELTVizUtils.h"
 
@@ -251,6 +253,151 @@ TEST_F(PushDownTest, NewNodeKeepsTheChildsBodiesTransformAndBoundingVolume) {
   float gotLower[3];
   float gotUpper[3];
   EXPECT_EQ(volume->GetBoundingBox(gotLower, gotUpper), QELT_S_OK);
+}
+
+TEST_F(PushDownTest, NewNodeKeepsEveryBodySlot) {
+  QELTDefaultVisualizationSceneGraphNode* leaf = source.children[0];
+  auto* pointBody = new QELTDefaultVisualizationPointBody();
+  auto* wireBody = new QELTDefaultVisualizationWireBody();
+  auto* meshBody = new QELTDefaultVisualizationMeshBody();
+  auto* pmiBody = new QELTDefaultVisualizationPMIBody();
+  leaf->SetVisualizationPointBody(pointBody);
+  leaf->SetVisualizationWireBody(wireBody);
+  leaf->SetVisualizationMeshBody(meshBody);
+  leaf->SetVisualizationPMIBody(pmiBody);
+  const QELTReferenceCount* bodies[] = {pointBody, wireBody, meshBody, pmiBody};
+  {
+    QELTPMIGeneratedBRepVizExporter exporter(nullptr, &source.exporter, nullptr);
+    QELTVisualizationSceneGraphNode* node = PushedDown(exporter);
+    QELTVisualizationPointBody* servedPoint = nullptr;
+    QELTVisualizationWireBody* servedWire = nullptr;
+    QELTVisualizationMeshBody* servedMesh = nullptr;
+    QELTVisualizationPMIBody* servedPMI = nullptr;
+    EXPECT_EQ(node->GetVisualizationPointBody(servedPoint), QELT_S_OK);
+    EXPECT_EQ(node->GetVisualizationWireBody(servedWire), QELT_S_OK);
+    EXPECT_EQ(node->GetVisualizationMeshBody(servedMesh), QELT_S_OK);
+    EXPECT_EQ(node->GetVisualizationPMIBody(servedPMI), QELT_S_OK);
+    EXPECT_EQ(servedPoint, pointBody);
+    EXPECT_EQ(servedWire, wireBody);
+    EXPECT_EQ(servedMesh, meshBody);
+    EXPECT_EQ(servedPMI, pmiBody);
+    for (const QELTReferenceCount* body : bodies) EXPECT_EQ(CountOf(body), 2u);
+  }
+  for (const QELTReferenceCount* body : bodies) EXPECT_EQ(CountOf(body), 1u);
+}
+
+// What the pushed-down node gets of the matching child's placement: nothing where the
+// child has nothing, and otherwise a copy that is set exactly where the child's is.
+TEST(PMIGeneratedBRepVizExporterTest, PushedDownPlacementIsCopiedPartForPart) {
+  const float unset = 3.4028235e38f;
+  const struct {
+    const char* name;
+    bool hasTransform;
+    bool hasVolume;
+    bool setBox;
+    bool setSphere;
+  } cases[] = {
+      {"neither transform nor volume", false, false, false, false},
+      {"untouched transform, volume with nothing set", true, true, false, false},
+      {"sphere only", false, true, false, true},
+      {"box and sphere", true, true, true, true},
+  };
+  float lower[3] = {-4.0f, -5.0f, -6.0f};
+  float upper[3] = {4.0f, 5.0f, 6.0f};
+  float centre[3] = {7.0f, 8.0f, 9.0f};
+  const float radius = 2.5f;
+  for (const auto& c : cases) {
+    Source source({"Geometry"});
+    source.root->SetAttributes(new QELTDefaultVisualizationAttributes());
+    if (c.hasTransform) source.children[0]->SetTransform(new QELTDefaultVisualizationTransform());
+    if (c.hasVolume) {
+      auto* volume = new QELTDefaultVisualizationBoundingVolume();
+      if (c.setBox) volume->SetBoundingBox(lower, upper);
+      if (c.setSphere) volume->SetBoundingSphere(centre, radius);
+      source.children[0]->SetBoundingVolume(volume);
+    }
+    QELTPMIGeneratedBRepVizExporter exporter(nullptr, &source.exporter, nullptr);
+    exporter.PreProcess();
+    QELTVisualizationSceneGraphNode* node = ChildOf(MergedRoot(exporter), 0);
+    ASSERT_NE(node, nullptr) << "case " << c.name;
+    ASSERT_NE(node, source.children[0]) << "case " << c.name;
+
+    QELTVisualizationTransform* transform = nullptr;
+    EXPECT_EQ(node->GetTransform(transform), c.hasTransform ? QELT_S_OK : QELT_E_FAIL) << "case " << c.name;
+    if (transform != nullptr) {
+      float matrix[3][3];
+      float translation[3];
+      transform->GetTransform(matrix, translation);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(translation[i], 0.0f) << "case " << c.name;
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(matrix[i][j], i == j ? 1.0f : 0.0f) << "case " << c.name;
+      }
+    }
+
+    QELTVisualizationBoundingVolume* volume = nullptr;
+    EXPECT_EQ(node->GetBoundingVolume(volume), c.hasVolume ? QELT_S_OK : QELT_E_FAIL) << "case " << c.name;
+    if (volume == nullptr) continue;
+    float gotLower[3];
+    float gotUpper[3];
+    EXPECT_EQ(volume->GetBoundingBox(gotLower, gotUpper), c.setBox ? QELT_S_OK : QELT_E_FAIL) << "case " << c.name;
+    float gotCentre[3];
+    float gotRadius = 0.0f;
+    EXPECT_EQ(volume->GetBoundingSphere(gotCentre, gotRadius), c.setSphere ? QELT_S_OK : QELT_E_FAIL)
+        << "case " << c.name;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(gotLower[i], c.setBox ? lower[i] : unset) << "case " << c.name;
+      EXPECT_EQ(gotUpper[i], c.setBox ? upper[i] : unset) << "case " << c.name;
+      EXPECT_EQ(gotCentre[i], c.setSphere ? centre[i] : unset) << "case " << c.name;
+    }
+    EXPECT_EQ(gotRadius, c.setSphere ? radius : unset) << "case " << c.name;
+  }
+}
+
+// A matching child whose child lookups give null at some indices: the pushed-down node
+// takes the others, in order.
+TEST(PMIGeneratedBRepVizExporterTest, PushDownSkipsChildrenWhoseLookupGivesNull) {
+  class GappyNode : public QELTDefaultVisualizationSceneGraphNode {
+   public:
+    QELTResult GetChildAt(int index, QELTVisualizationSceneGraphNode*& child) const override {
+      if (index % 2 == 1) {
+        child = nullptr;
+        return index == 1 ? QELTResult(QELT_E_FAIL) : QELTResult(QELT_S_OK);
+      }
+      return QELTDefaultVisualizationSceneGraphNode::GetChildAt(index, child);
+    }
+  };
+  auto* gappy = new GappyNode();
+  gappy->SetName(Str("Geometry"));
+  std::vector<QELTDefaultVisualizationSceneGraphNode*> grandChildren;
+  for (const char* name : {"A", "B", "C", "D", "E"}) {
+    grandChildren.push_back(NamedNode(name));
+    gappy->AddChild(grandChildren.back());
+  }
+  Source source({});
+  source.root->SetAttributes(new QELTDefaultVisualizationAttributes());
+  source.root->AddChild(gappy);
+  QELTPMIGeneratedBRepVizExporter exporter(nullptr, &source.exporter, nullptr);
+  exporter.PreProcess();
+  QELTVisualizationSceneGraphNode* node = ChildOf(MergedRoot(exporter), 0);
+  ASSERT_NE(node, nullptr);
+  EXPECT_NE(node, gappy);
+  ASSERT_EQ(ChildCountOf(node), 3);
+  EXPECT_EQ(ChildOf(node, 0), grandChildren[0]);
+  EXPECT_EQ(ChildOf(node, 1), grandChildren[2]);
+  EXPECT_EQ(ChildOf(node, 2), grandChildren[4]);
+  EXPECT_EQ(CountOf(grandChildren[1]), 1u);
+  EXPECT_EQ(CountOf(grandChildren[3]), 1u);
+}
+
+TEST(PMIGeneratedBRepVizExporterTest, SourcesWithoutScenesGiveAnEmptyRoot) {
+  ScriptedExporter geometry;
+  ScriptedExporter pmi;
+  QELTPMIGeneratedBRepVizExporter exporter(nullptr, &geometry, &pmi);
+  EXPECT_EQ(exporter.PreProcess(), QELT_S_OK);
+  QELTVisualizationSceneGraphNode* root = MergedRoot(exporter);
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(NameOf(root).equals(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT));
+  EXPECT_EQ(ChildCountOf(root), 0);
 }
 
 TEST(PMIGeneratedBRepVizExporterTest, SecondPreprocessingReleasesTheFirstMergedRoot) {
