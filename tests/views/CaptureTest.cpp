@@ -75,6 +75,19 @@ constexpr CoefficientCase kCoefficientCases[] = {
     {"normal not normalised", {1, 1, 1}, {2, 0, 0}, {0, 3, 0}, 0, 0, 6, -6},
     {"opposite directions give a zero normal", {4, 5, 6}, {1, 0, 0}, {-1, 0, 0}, 0, 0, 0, 0},
     {"just beyond the tolerance keeps d", {0, 0, 1.0e-5f}, {1, 0, 0}, {0, 1, 0}, 0, 0, 1, -1.0e-5f},
+    // n = (1, 1, 1): 5 + 1e8 rounds to 100000008 in float before -1e8 is added, so d is -8; summing
+    // from the right or in double gives -5.
+    {"sums from the left in float", {5, 1.0e8f, -1.0e8f}, {1, 0, -1}, {0, 1, -1}, 1, 1, 1, -8},
+    // n = (5, -6, -3), exact. Every product is rounded to float before it is added: a fused
+    // multiply-add anywhere in the sum, or a sum in double, changes the last bits of d.
+    {"each product rounded before the sum",
+     {-0x1.a5faf8p+2f, -0x1.11e776p+2f, -0x1.0754a6p+2f},
+     {0, 1, -2},
+     {3, 0, 5},
+     5,
+     -6,
+     -3,
+     -0x1.4383dp+2f},
 };
 
 TEST(CaptureTest, ClippingPlaneCoefficients) {
