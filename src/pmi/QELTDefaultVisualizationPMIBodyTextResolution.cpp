@@ -94,7 +94,9 @@ void QELTDefaultVisualizationPMIBody::FindOrthogonalLineSegments(float* const an
       }
     };
     for (int j = 0; j + 1 < indexCount; ++j) addPiece(indices[j], indices[j + 1]);
-    if (IsClosedFormat(format)) addPiece(indices[indexCount - 1], indices[0]);
+    // Another line definition may hand out an index address with no index:
+    // then there is no last index to close the line from.
+    if (IsClosedFormat(format) && indexCount > 0) addPiece(indices[indexCount - 1], indices[0]);
   }
   QELTSortLineSegments(m_lineSegments.Data(), 0, m_lineSegments.Count() - 1);
   RemoveExtraneousLineSegments(anchorPoint);

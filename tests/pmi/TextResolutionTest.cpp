@@ -315,6 +315,43 @@ TEST(TextResolution, IncompletePlacementOrNoFirstBorderLeavesTheTextUnchanged) {
   }
 }
 
+// A line definition of another implementation that reports a closed format
+// and an index address but no index. The ints before that address would make
+// the frame's missing left edge (0,4,0)-(0,0,0) as a closing piece.
+class IndexlessLineDefinition : public QELTVisualizationLineDefinitionArray {
+ public:
+  explicit IndexlessLineDefinition(int count) : m_count(count) {}
+  QELTResult GetLineDefinitionData(QELTVisualizationLineFormat& format, const int*& indices, int& count) override {
+    format = Format(2);
+    indices = &m_storage[2];
+    count = m_count;
+    return QELT_S_OK;
+  }
+
+ private:
+  int m_storage[3] = {0, 0, 3};
+  int m_count;
+};
+
+TEST(TextResolution, ClosedLineWithoutIndicesGivesNoPiece) {
+  for (int indexCount : {0, -1}) {
+    Body body;
+    OpenRectangle(body);
+    auto* points = new QELTDefaultVisualizationPointsArray();
+    const float xyz[] = {0, 4, 0, 0, 0, 0};
+    ASSERT_EQ(points->SetPoints(xyz, 2), QELT_S_OK);
+    auto* polyline = new QELTDefaultVisualizationPolyline();
+    ASSERT_EQ(polyline->SetPolylineData(points, new IndexlessLineDefinition(indexCount), nullptr, nullptr), QELT_S_OK);
+    Add(body, polyline);
+    body.AddText(MakeText(new QELTDefaultVisualizationText(), Framed({"A", "B", "C"}),
+                          MakeProperties({2, 0.5f, 0}, {1, 0, 0}, {0, 0, 1})));
+    int count = 0;
+    EXPECT_EQ(body.GetTextCount(count), QELT_S_OK);
+    EXPECT_EQ(count, 1) << "index count " << indexCount << ": no closing piece, so no left edge";
+    EXPECT_EQ(ReadText(body, 0).string, Framed({"A", "B", "C"})) << "index count " << indexCount;
+  }
+}
+
 TEST(TextResolution, TextsThatCannotBeReadAreSkipped) {
   Body body;
   WorkedExample(body);
