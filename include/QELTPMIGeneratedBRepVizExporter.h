@@ -24,8 +24,10 @@ class QELT_VIS_API QELTPMIGeneratedBRepVizExporter : public QELTDefaultVisualiza
   QELTPMIGeneratedBRepVizExporter(QELTDocument* document, QELTVisualizationExporter* geometryExporter,
                                   QELTVisualizationExporter* pmiExporter);
 
-  // Detaches the merged root's children, so that nodes shared with the sources lose
-  // this exporter's references, then releases the root. The sources are not touched.
+  // Detaches the children of the scene root held (the merged root, or a root given
+  // through SetSceneRoot), so that nodes shared with the sources lose this exporter's
+  // references, then releases the root. Whoever else still holds that root finds it
+  // without children. The sources are not touched.
   ~QELTPMIGeneratedBRepVizExporter() override;
 
   // Builds a fresh merged root named "Root" from the sources' current scene roots

@@ -52,10 +52,12 @@ class QELT_VIS_API QELTVisualizationExporter : public QELTVisualizationBaseExpor
   // QELT_S_OK only when it is not null.
   virtual QELTResult GetCaptures(QELTVisualizationCaptureArray*& captures) = 0;
 
-  // Writes the length unit of the visualization data.
+  // Writes the length unit of the visualization data; each implementation states
+  // what it writes and returns when it knows none.
   virtual QELTResult GetVisualizationUnit(QELTUnit& unit) = 0;
 
-  // Writes the data-sharing mode.
+  // Writes the data-sharing mode; each implementation states what it writes and
+  // returns when it has nothing to report.
   virtual QELTResult GetVisualizationDataSharing(QELTVisualizationDataSharing& sharing) = 0;
 
  protected:
