@@ -10,11 +10,15 @@ QELT_VIS_DEFINE_HANDLE(QELTVisualizationTextHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationTextHandle);
 
 namespace {
-// After a default object was offered to its setter: delete it when the setter did not keep it,
-// so an overriding setter that refuses it cannot leak it.
-template <class T>
-void DropIfUnheld(T* created) {
-  if (created != nullptr && created->GetReferenceCount() == 0) delete created;
+// Returns `given`, or a new Default object (null when it cannot be created) that `keeper` holds
+// while it is offered to its setter. The keeper's release deletes it when the setter did not keep
+// it, so an overriding setter that refuses it, or releases it itself, leaves nothing to leak or to
+// read after it is gone.
+template <class Default, class Handle, class T>
+T* GivenOrDefault(T* given, Handle& keeper) {
+  if (given != nullptr) return given;
+  keeper = Handle(new (std::nothrow) Default());
+  return keeper;
 }
 }  // namespace
 
@@ -73,15 +77,10 @@ QELTResult QELTDefaultVisualizationText::SetText(const QELTString& text, QELTVis
   m_properties->RaiseReference();
 
   // A default object that cannot be created leaves its member unset; the text still succeeds.
-  QELTDefaultVisualizationColor* defaultColor = nullptr;
-  if (color == nullptr) color = defaultColor = new (std::nothrow) QELTDefaultVisualizationColor();
-  SetTextColor(color);
-  DropIfUnheld(defaultColor);
-
-  QELTDefaultVisualizationEntityID* defaultID = nullptr;
-  if (id == nullptr) id = defaultID = new (std::nothrow) QELTDefaultVisualizationEntityID();
-  SetEntityID(id);
-  DropIfUnheld(defaultID);
+  QELTVisualizationColorHandle defaultColor;
+  SetTextColor(GivenOrDefault<QELTDefaultVisualizationColor>(color, defaultColor));
+  QELTVisualizationEntityIDHandle defaultID;
+  SetEntityID(GivenOrDefault<QELTDefaultVisualizationEntityID>(id, defaultID));
   return QELT_S_OK;
 }
 

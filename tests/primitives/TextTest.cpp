@@ -262,4 +262,27 @@ TEST_F(TextTest, DefaultColorRefusedByAnOverridingSetterIsNotLeaked) {
   EXPECT_EQ(QELT_S_OK, text.GetEntityID(id));
 }
 
+// Setters that look at what they are given through a handle of their own and then refuse it: the
+// handle's release destroys an object nobody else holds before SetText is done with it.
+class ObjectInspectingText : public QELTDefaultVisualizationText {
+ public:
+  QELTResult SetTextColor(QELTVisualizationColor* color) override {
+    QELTVisualizationColorHandle inspected(color);
+    return QELT_E_FAIL;
+  }
+  QELTResult SetEntityID(QELTVisualizationEntityID* id) override {
+    QELTVisualizationEntityIDHandle inspected(id);
+    return QELT_E_FAIL;
+  }
+};
+
+TEST_F(TextTest, DefaultObjectsReleasedByAnOverridingSetterAreNotTouchedAgain) {
+  // A read of the released default objects is reported by the sanitizer build.
+  ObjectInspectingText text;
+  EXPECT_EQ(QELT_S_OK, text.SetText(hello, NewProperties(), nullptr, nullptr));
+  EXPECT_EQ(QELT_E_FAIL, Read(text).result);
+  QELTVisualizationEntityID* id = nullptr;
+  EXPECT_EQ(QELT_E_FAIL, text.GetEntityID(id));
+}
+
 }  // namespace
