@@ -23,6 +23,15 @@ size_t BlockBytes(int capacity, int elementSize) {
   return kHeaderBytes + elements;
 }
 
+// Byte offset of `address` within the elements of `header`, or -1 when it
+// lies outside them.
+ptrdiff_t OffsetInto(const QELTArrayHeader* header, const void* address) {
+  const auto begin = reinterpret_cast<uintptr_t>(ElementsOf(header));
+  const auto end = begin + static_cast<uintptr_t>(header->count) * static_cast<uintptr_t>(header->elementSize);
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  return at >= begin && at < end ? static_cast<ptrdiff_t>(at - begin) : -1;
+}
+
 // Moves the array to storage for exactly `capacity` elements.
 bool Resize(QELTArrayHeader** header, int capacity) {
   const size_t bytes = BlockBytes(capacity, (*header)->elementSize);
@@ -70,9 +79,12 @@ bool qeltArrayAppend(QELTArrayHeader** header, const void* elements, int count) 
   if (!elements) return false;
   QELTArrayHeader* h = *header;
   if (h->count > INT_MAX - count) return false;
+  // The source may lie in this array's own storage, which growing can move.
+  const ptrdiff_t ownOffset = OffsetInto(h, elements);
   if (!GrowFor(header, h->count + count)) return false;
   h = *header;
-  std::memcpy(ElementsOf(h) + static_cast<size_t>(h->count) * static_cast<size_t>(h->elementSize), elements,
+  const void* source = ownOffset < 0 ? elements : ElementsOf(h) + ownOffset;
+  std::memcpy(ElementsOf(h) + static_cast<size_t>(h->count) * static_cast<size_t>(h->elementSize), source,
               static_cast<size_t>(count) * static_cast<size_t>(h->elementSize));
   h->count += count;
   return true;

@@ -26,12 +26,12 @@ class QELT_BASE_API QELTArrayFreeCallback {
 // An empty array with room for `capacity` elements of `elementSize` bytes;
 // null when the size is not positive or memory is exhausted.
 QELT_BASE_API QELTArrayHeader* qeltArrayAllocate(int capacity, int elementSize);
-// Appends a copy of the element at `element`. Returns false (array unchanged)
-// when the array cannot grow.
+// Appends a copy of the element at `element`, which may be one of the array's
+// own elements. Returns false (array unchanged) when the array cannot grow.
 QELT_BASE_API bool qeltArrayAdd(QELTArrayHeader** header, const void* element);
-// Appends `count` elements copied from `elements` in one block. Returns false
-// (array unchanged) when count is negative, the new size does not fit in an
-// int, or memory is exhausted.
+// Appends `count` elements copied from `elements` in one block; the block may
+// lie in the array's own storage. Returns false (array unchanged) when count
+// is negative, the new size does not fit in an int, or memory is exhausted.
 QELT_BASE_API bool qeltArrayAppend(QELTArrayHeader** header, const void* elements, int count);
 // Makes room for at least `capacity` elements in total. Returns false (array
 // unchanged) when memory is exhausted.

@@ -60,6 +60,22 @@ TEST(QELTDynamicArrayTest, CopyIsDeepAndClearKeepsStorage) {
   EXPECT_GE(array.Capacity(), 100);
 }
 
+// Appending an element of the array itself must survive the growth that moves
+// the storage (as `v.push_back(v[0])` does for std::vector).
+TEST(QELTDynamicArrayTest, AppendingItsOwnElementsSurvivesGrowth) {
+  QELTDynamicArray<int> array;
+  for (int i = 0; i < 4096; ++i) ASSERT_TRUE(array.Add(i + 1));
+  while (array.Count() < array.Capacity()) ASSERT_TRUE(array.Add(array.Count() + 1));
+  const int full = array.Count();
+  ASSERT_TRUE(array.Add(array[0]));
+  EXPECT_EQ(array[full], 1);
+
+  ASSERT_TRUE(array.Append(array.Data(), array.Count()));
+  ASSERT_EQ(array.Count(), 2 * (full + 1));
+  for (int i = 0; i < full; ++i) ASSERT_EQ(array[full + 1 + i], i + 1) << "element " << i;
+  EXPECT_EQ(array[2 * full + 1], 1);
+}
+
 class CountingCallback : public QELTArrayFreeCallback {
  public:
   void FreeElement(void* element) override { sum += *static_cast<int*>(element); }
