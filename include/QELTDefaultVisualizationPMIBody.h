@@ -25,8 +25,9 @@ class QELTVisualizationWire;
 // texts of the later cells are appended in cell order, each with its own new
 // properties: the framed text's reading direction and normal, no font, and
 // the framed text's anchor moved along the reading direction by the distance
-// from the first border to the cell's own left border. A text that cannot be
-// matched with its frame stays as it was, separators included.
+// from the first border to the cell's own left border. A text whose anchor,
+// direction or normal is not set, or that cannot be matched with its frame,
+// stays as it was, separators included.
 class QELT_VIS_API QELTDefaultVisualizationPMIBody : public QELTVisualizationPMIBody {
  public:
   QELTDefaultVisualizationPMIBody();

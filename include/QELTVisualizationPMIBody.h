@@ -27,7 +27,8 @@ class QELT_VIS_API QELTVisualizationPMIBody : public QELTVisualizationBody {
   // Number of wires; QELT_S_OK.
   virtual QELTResult GetWireCount(int& count) const = 0;
   // The wire at `index` (borrowed; `wire` is null first). An index below 0 or
-  // not below the count gives QELT_E_INVALID_ARGUMENT.
+  // not below the count gives QELT_E_INVALID_ARGUMENT; a null entry gives
+  // QELT_E_FAIL.
   virtual QELTResult GetWire(int index, QELTVisualizationWire*& wire) const = 0;
   // Resolves the framed texts if that has not happened yet, then the number
   // of texts; QELT_S_OK.
@@ -36,7 +37,8 @@ class QELT_VIS_API QELTVisualizationPMIBody : public QELTVisualizationBody {
   // checked against the count before any resolution: out of range gives
   // QELT_E_INVALID_ARGUMENT and resolves nothing. Otherwise resolves the
   // framed texts if that has not happened yet and hands out the text now at
-  // `index`, which may be the first cell's text that replaced a framed one.
+  // `index`, which may be the first cell's text that replaced a framed one;
+  // QELT_E_FAIL for a null entry.
   virtual QELTResult GetText(int index, QELTVisualizationText*& text) const = 0;
 };
 
