@@ -23,8 +23,9 @@ class QELT_VIS_API QELTDefaultVisualizationCamera : public QELTVisualizationCame
   // Makes the projection orthographic with a factor of at least 0, within Gk_Def::FuzzReal;
   // QELT_E_INVALID_ARGUMENT otherwise (nothing changes). The view angle stays stored.
   virtual QELTResult SetOrthographicCamera(float zoomFactor);
-  // Stores two points and a vector (three floats each, none null). QELT_E_INVALID_ARGUMENT and
-  // nothing changes when the points coincide (or their distance is NaN) or the vector is zero.
+  // Stores two points and a vector (three floats each). QELT_E_INVALID_ARGUMENT and nothing
+  // changes when a buffer is null, the points coincide (or their distance is NaN) or the vector
+  // is zero.
   virtual QELTResult SetOrientation(const float* const firstPoint, const float* const secondPoint,
                                     const float* const vector);
 

@@ -39,9 +39,9 @@ class QELT_VIS_API QELTDefaultVisualizationCapture : public QELTVisualizationCap
   // Holds a reference on the camera from now on and releases the previous one;
   // QELT_E_INVALID_ARGUMENT for null (the camera held stays).
   virtual QELTResult SetCamera(QELTVisualizationCamera* camera);
-  // Stores a point and two directions (three floats each, none null) when the angle between the
-  // directions is greater than 0 (opposite senses pass); QELT_E_INVALID_ARGUMENT and nothing
-  // changes for directions of one sense, a zero direction or a NaN angle.
+  // Stores a point and two directions (three floats each) when the angle between the directions
+  // is greater than 0 (opposite senses pass); QELT_E_INVALID_ARGUMENT and nothing changes for a
+  // null buffer, directions of one sense, a zero direction or a NaN angle.
   virtual QELTResult SetClippingPlane(const float* const point, const float* const firstDirection,
                                       const float* const secondDirection);
   // Holds a reference on the list from now on and releases the previous one;

@@ -22,9 +22,9 @@ class QELT_VIS_API QELTDefaultVisualizationView : public QELTVisualizationView {
   virtual QELTResult SetDisplayName(const QELTString& name);
   // Stores the flag; QELT_S_OK.
   virtual QELTResult SetIsHidden(bool hidden);
-  // Stores a point and two directions (three floats each, none null) when the angle between the
-  // directions is greater than 0 (opposite senses pass); QELT_E_INVALID_ARGUMENT and nothing
-  // changes for directions of one sense, a zero direction or a NaN angle.
+  // Stores a point and two directions (three floats each) when the angle between the directions
+  // is greater than 0 (opposite senses pass); QELT_E_INVALID_ARGUMENT and nothing changes for a
+  // null buffer, directions of one sense, a zero direction or a NaN angle.
   virtual QELTResult SetViewAxis(const float* const point, const float* const firstDirection,
                                  const float* const secondDirection);
   // Holds a reference on the list from now on and releases the previous one;

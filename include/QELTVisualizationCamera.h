@@ -30,6 +30,7 @@ class QELT_VIS_API QELTVisualizationCamera : public QELTReferenceCount {
   virtual QELTResult GetOrthographicZoomFactor(float& zoomFactor) const = 0;
   // Always copies the first point, the second point and the vector (three floats each; the
   // largest finite float while never set); QELT_S_OK once an orientation was set, else QELT_E_FAIL.
+  // QELT_E_INVALID_ARGUMENT, writing nothing, when any buffer is null.
   virtual QELTResult GetOrientation(float* const firstPoint, float* const secondPoint, float* const vector) const = 0;
 };
 

@@ -30,7 +30,8 @@ class QELT_VIS_API QELTVisualizationCapture : public QELTReferenceCount {
   // Writes null first; QELT_S_OK with the borrowed camera once one was set, QELT_E_FAIL before.
   virtual QELTResult GetCamera(QELTVisualizationCamera*& camera) const = 0;
   // Copies the plane's point and two directions (three floats each) and returns QELT_S_OK once a
-  // plane was set; before that writes nothing and returns QELT_E_FAIL.
+  // plane was set; before that writes nothing and returns QELT_E_FAIL. QELT_E_INVALID_ARGUMENT,
+  // writing nothing, when any buffer is null.
   virtual QELTResult GetClippingPlane(float* const point, float* const firstDirection,
                                       float* const secondDirection) const = 0;
   // Writes the coefficients of a*x + b*y + c*z + d = 0, (a, b, c) being the cross product of the

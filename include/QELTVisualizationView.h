@@ -22,7 +22,8 @@ class QELT_VIS_API QELTVisualizationView : public QELTReferenceCount {
   // Writes false first; QELT_S_OK with the flag once it was set, QELT_E_FAIL before.
   virtual QELTResult GetIsHidden(bool& hidden) const = 0;
   // Always copies the point and the two directions (three floats each; the largest finite float
-  // while never set); QELT_S_OK once an axis was set, else QELT_E_FAIL.
+  // while never set); QELT_S_OK once an axis was set, else QELT_E_FAIL. QELT_E_INVALID_ARGUMENT,
+  // writing nothing, when any buffer is null.
   virtual QELTResult GetViewAxis(float* const point, float* const firstDirection,
                                  float* const secondDirection) const = 0;
   // Writes null first; QELT_S_OK with the borrowed list once one was set, QELT_E_FAIL before.

@@ -47,6 +47,7 @@ QELTResult QELTDefaultVisualizationCamera::GetOrthographicZoomFactor(float& zoom
 
 QELTResult QELTDefaultVisualizationCamera::GetOrientation(float* const firstPoint, float* const secondPoint,
                                                           float* const vector) const {
+  if (!QELTViews::AllGiven(firstPoint, secondPoint, vector)) return QELT_E_INVALID_ARGUMENT;
   QELTViews::CopyOut(m_firstOrientationPoint, firstPoint);
   QELTViews::CopyOut(m_secondOrientationPoint, secondPoint);
   QELTViews::CopyOut(m_orientationVector, vector);
@@ -75,6 +76,7 @@ QELTResult QELTDefaultVisualizationCamera::SetOrthographicCamera(float zoomFacto
 
 QELTResult QELTDefaultVisualizationCamera::SetOrientation(const float* const firstPoint, const float* const secondPoint,
                                                           const float* const vector) {
+  if (!QELTViews::AllGiven(firstPoint, secondPoint, vector)) return QELT_E_INVALID_ARGUMENT;
   const QELTPointf first(firstPoint[0], firstPoint[1], firstPoint[2]);
   const QELTPointf second(secondPoint[0], secondPoint[1], secondPoint[2]);
   const QELTVectorf direction(vector[0], vector[1], vector[2]);

@@ -47,6 +47,7 @@ QELTResult QELTDefaultVisualizationCapture::GetCamera(QELTVisualizationCamera*& 
 
 QELTResult QELTDefaultVisualizationCapture::GetClippingPlane(float* const point, float* const firstDirection,
                                                              float* const secondDirection) const {
+  if (!QELTViews::AllGiven(point, firstDirection, secondDirection)) return QELT_E_INVALID_ARGUMENT;
   if (!m_clippingPlaneSet) return QELT_E_FAIL;
   QELTViews::CopyOut(m_clippingPlanePoint, point);
   QELTViews::CopyOut(m_clippingPlaneFirstDirection, firstDirection);

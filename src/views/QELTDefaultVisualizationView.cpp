@@ -31,6 +31,7 @@ QELTResult QELTDefaultVisualizationView::GetIsHidden(bool& hidden) const {
 
 QELTResult QELTDefaultVisualizationView::GetViewAxis(float* const point, float* const firstDirection,
                                                      float* const secondDirection) const {
+  if (!QELTViews::AllGiven(point, firstDirection, secondDirection)) return QELT_E_INVALID_ARGUMENT;
   QELTViews::CopyOut(m_viewAxisPoint, point);
   QELTViews::CopyOut(m_viewAxisFirstDirection, firstDirection);
   QELTViews::CopyOut(m_viewAxisSecondDirection, secondDirection);

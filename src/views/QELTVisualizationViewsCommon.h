@@ -16,6 +16,11 @@ inline QELTPointf UnsetPoint() { return QELTPointf(UnsetCoordinate(), UnsetCoord
 
 inline QELTVectorf UnsetVector() { return QELTVectorf(UnsetCoordinate(), UnsetCoordinate(), UnsetCoordinate()); }
 
+// Three-float buffers of the point-and-directions operations: a null one is refused.
+inline bool AllGiven(const float* const first, const float* const second, const float* const third) {
+  return first != nullptr && second != nullptr && third != nullptr;
+}
+
 template <class Triple>
 void CopyOut(const Triple& value, float* const out) {
   out[0] = value[0];
@@ -57,6 +62,7 @@ inline QELTResult GetFlag(bool stored, bool set, bool& out) {
 inline QELTResult SetPointAndDirections(const float* const point, const float* const first, const float* const second,
                                         QELTPointf& storedPoint, QELTVectorf& storedFirst, QELTVectorf& storedSecond,
                                         bool& set) {
+  if (!AllGiven(point, first, second)) return QELT_E_INVALID_ARGUMENT;
   const QELTVectorf firstDirection(first[0], first[1], first[2]);
   const QELTVectorf secondDirection(second[0], second[1], second[2]);
   if (!(firstDirection.AngleTo(secondDirection) > 0.0f)) return QELT_E_INVALID_ARGUMENT;

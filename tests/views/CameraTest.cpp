@@ -173,6 +173,32 @@ TEST(CameraTest, OrientationNeedsTwoPointsApartAndAVector) {
   }
 }
 
+TEST(CameraTest, NullOrientationBufferIsRefusedAndNothingIsReadOrWritten) {
+  const float first[3] = {1, 2, 3}, second[3] = {4, 5, 6}, vector[3] = {0, 0, 1};
+  const float other[3] = {7, 7, 7};
+  QELTDefaultVisualizationCamera camera;
+  ASSERT_EQ(QELT_S_OK, camera.SetOrientation(first, second, vector));
+  for (int missing = 0; missing < 3; ++missing) {
+    const float* in[3] = {other, first, second};
+    in[missing] = nullptr;
+    EXPECT_EQ(QELT_E_INVALID_ARGUMENT, camera.SetOrientation(in[0], in[1], in[2])) << "null " << missing;
+
+    float buffers[3][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
+    float* out[3] = {buffers[0], buffers[1], buffers[2]};
+    out[missing] = nullptr;
+    EXPECT_EQ(QELT_E_INVALID_ARGUMENT, camera.GetOrientation(out[0], out[1], out[2])) << "null " << missing;
+    for (const auto& buffer : buffers)
+      for (float value : buffer) EXPECT_EQ(-1.0f, value) << "null " << missing;
+  }
+  float p1[3], p2[3], v[3];
+  ASSERT_EQ(QELT_S_OK, camera.GetOrientation(p1, p2, v));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(first[i], p1[i]);
+    EXPECT_EQ(second[i], p2[i]);
+    EXPECT_EQ(vector[i], v[i]);
+  }
+}
+
 TEST(CameraTest, EmptyNameIsRefusedAndTheOldNameStays) {
   QELTDefaultVisualizationCamera camera;
   QELTString name;

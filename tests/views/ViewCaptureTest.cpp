@@ -134,6 +134,32 @@ TYPED_TEST(ViewCaptureTest, PointAndDirectionsNeedAnAngleAboveZero) {
   }
 }
 
+TYPED_TEST(ViewCaptureTest, NullBufferIsRefusedAndNothingIsReadOrWritten) {
+  const float point[3] = {1, 2, 3}, first[3] = {1, 0, 0}, second[3] = {0, 1, 0};
+  const float other[3] = {0, 0, 1};
+  typename TypeParam::Object object;
+  ASSERT_EQ(QELT_S_OK, TypeParam::SetAxis(object, point, first, second));
+  for (int missing = 0; missing < 3; ++missing) {
+    const float* in[3] = {other, second, first};
+    in[missing] = nullptr;
+    EXPECT_EQ(QELT_E_INVALID_ARGUMENT, TypeParam::SetAxis(object, in[0], in[1], in[2])) << "null " << missing;
+
+    float buffers[3][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
+    float* out[3] = {buffers[0], buffers[1], buffers[2]};
+    out[missing] = nullptr;
+    EXPECT_EQ(QELT_E_INVALID_ARGUMENT, TypeParam::GetAxis(object, out[0], out[1], out[2])) << "null " << missing;
+    for (const auto& buffer : buffers)
+      for (float value : buffer) EXPECT_EQ(-1.0f, value) << "null " << missing;
+  }
+  float p[3], f[3], s[3];
+  ASSERT_EQ(QELT_S_OK, TypeParam::GetAxis(object, p, f, s));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(point[i], p[i]);
+    EXPECT_EQ(first[i], f[i]);
+    EXPECT_EQ(second[i], s[i]);
+  }
+}
+
 TEST(ViewTest, NewViewAxisReadsTheUnsetValue) {
   QELTDefaultVisualizationView view;
   float p[3] = {}, f[3] = {}, s[3] = {};
