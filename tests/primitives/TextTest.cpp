@@ -1,9 +1,44 @@
 #include "QELTDefaultVisualizationText.h"
 
+#include <cstddef>
+#include <new>
+
 #include "QELTDefaultVisualizationColor.h"
 #include "QELTDefaultVisualizationEntityID.h"
 #include "QELTDefaultVisualizationTextProperties.h"
 #include "support/TestSupport.h"
+
+namespace {
+// While a NothrowFailures object lives, nothrow allocation number k (counted from 0) fails when
+// bit k of its mask is set.
+thread_local int g_nothrowAllocations = -1;  // -1: no NothrowFailures object lives
+thread_local unsigned g_nothrowFailMask = 0;
+
+class NothrowFailures {
+ public:
+  explicit NothrowFailures(unsigned mask) {
+    g_nothrowFailMask = mask;
+    g_nothrowAllocations = 0;
+  }
+  ~NothrowFailures() { g_nothrowAllocations = -1; }
+  NothrowFailures(const NothrowFailures&) = delete;
+  NothrowFailures& operator=(const NothrowFailures&) = delete;
+};
+}  // namespace
+
+// Replaces the nothrow allocation of the whole test binary, libraries included. It behaves as the
+// standard one unless a NothrowFailures object lives.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_nothrowAllocations >= 0) {
+    const int k = g_nothrowAllocations++;
+    if (k < 32 && ((g_nothrowFailMask >> k) & 1u) != 0) return nullptr;
+  }
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -283,6 +318,48 @@ TEST_F(TextTest, DefaultObjectsReleasedByAnOverridingSetterAreNotTouchedAgain) {
   EXPECT_EQ(QELT_E_FAIL, Read(text).result);
   QELTVisualizationEntityID* id = nullptr;
   EXPECT_EQ(QELT_E_FAIL, text.GetEntityID(id));
+}
+
+// Which default object SetText cannot create: allocation 0 is the color, 1 the identifier.
+struct DefaultCreationFailureCase {
+  const char* name;
+  unsigned failMask;
+  bool colorHeld;
+  bool idHeld;
+};
+
+constexpr DefaultCreationFailureCase kDefaultCreationFailureCases[] = {
+    {"no memory for the color", 0b01u, false, true},
+    {"no memory for the identifier", 0b10u, true, false},
+    {"no memory for either", 0b11u, false, false},
+};
+
+TEST_F(TextTest, DefaultObjectThatCannotBeCreatedLeavesItsMemberUnsetAndSetTextSucceeds) {
+  for (const DefaultCreationFailureCase& c : kDefaultCreationFailureCases) {
+    QELTDefaultVisualizationTextPropertiesHandle properties(NewProperties());
+    auto* text = new QELTDefaultVisualizationText;
+    QELTResult result;
+    {
+      NothrowFailures failures(c.failMask);
+      result = text->SetText(hello, properties, nullptr, nullptr);
+    }
+    EXPECT_EQ(QELT_S_OK, result) << "case " << c.name;
+    EXPECT_EQ(2u, properties->GetReferenceCount()) << "case " << c.name << ": nothing is undone";
+
+    const TextReading r = Read(*text);
+    EXPECT_EQ(c.colorHeld ? QELT_S_OK : QELT_E_FAIL, r.result) << "case " << c.name;
+    EXPECT_EQ(c.colorHeld ? hello : QELTString(), r.text) << "case " << c.name;
+    EXPECT_EQ(c.colorHeld, r.color != nullptr) << "case " << c.name;
+    QELTVisualizationEntityID* id = nullptr;
+    EXPECT_EQ(c.idHeld ? QELT_S_OK : QELT_E_FAIL, text->GetEntityID(id)) << "case " << c.name;
+    EXPECT_EQ(c.idHeld, id != nullptr) << "case " << c.name;
+
+    // The string and properties it holds still make it filled.
+    QELTDefaultVisualizationTextPropertiesHandle other(NewProperties());
+    EXPECT_EQ(QELT_E_FAIL, text->SetText(hello, other, nullptr, nullptr)) << "case " << c.name;
+    delete text;
+    EXPECT_EQ(1u, properties->GetReferenceCount()) << "case " << c.name;
+  }
 }
 
 }  // namespace
