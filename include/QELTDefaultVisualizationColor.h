@@ -15,6 +15,8 @@ class QELT_VIS_API QELTDefaultVisualizationColor : public QELTVisualizationColor
   QELTDefaultVisualizationColor& operator=(const QELTVisualizationColor& other);
   virtual ~QELTDefaultVisualizationColor();
 
+  // As the interface says; a null rgb gives QELT_E_INVALID_ARGUMENT and
+  // nothing is written.
   virtual QELTResult GetRGBColor(unsigned short* const rgb) const;
   virtual QELTResult GetAlpha(unsigned short& alpha) const;
 

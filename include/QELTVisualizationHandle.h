@@ -10,7 +10,8 @@
 // pointer or copying it raises the count, reassigning or destroying it lowers
 // the count and deletes the object when the count reaches 0. Each handle is a
 // distinct class with no data of its own; two handle classes never convert
-// into each other. Use after `Target` is complete; pair it with
+// into each other. Converting an empty handle gives null; `operator->` does
+// not test for null. Use after `Target` is complete; pair it with
 // QELT_VIS_DEFINE_HANDLE in one source of the library.
 #define QELT_VIS_DECLARE_HANDLE(Handle, Target)                                              \
   class QELT_VIS_API Handle : public QELTReferenceHandle {                                   \
