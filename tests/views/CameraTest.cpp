@@ -50,12 +50,19 @@ struct ProjectionCase {
 TEST(CameraTest, ProjectionSettersTestTheirRange) {
   const float justBelowZero = static_cast<float>(-Gk_Def::FuzzReal / 2);
   const float clearlyBelowZero = static_cast<float>(-Gk_Def::FuzzReal * 4);
+  // The float nearest -FuzzReal lies inside the tolerance, the next one below lies outside it.
+  const float atTolerance = static_cast<float>(-Gk_Def::FuzzReal);
+  const float pastTolerance = std::nextafter(atTolerance, -1.0f);
+  const float justAbove360 = std::nextafter(360.0f, 361.0f);
   const ProjectionCase cases[] = {
       {"perspective 0", true, 0.0f, QELT_S_OK},
       {"perspective 30", true, 30.0f, QELT_S_OK},
       {"perspective 360", true, 360.0f, QELT_S_OK},
       {"perspective below 0 within tolerance", true, justBelowZero, QELT_S_OK},
       {"perspective below 0 beyond tolerance", true, clearlyBelowZero, QELT_E_INVALID_ARGUMENT},
+      {"perspective at -tolerance", true, atTolerance, QELT_S_OK},
+      {"perspective one float past -tolerance", true, pastTolerance, QELT_E_INVALID_ARGUMENT},
+      {"perspective one float above 360", true, justAbove360, QELT_E_INVALID_ARGUMENT},
       {"perspective 361", true, 361.0f, QELT_E_INVALID_ARGUMENT},
       {"perspective -1", true, -1.0f, QELT_E_INVALID_ARGUMENT},
       {"perspective NaN", true, kNaN, QELT_E_INVALID_ARGUMENT},
@@ -64,6 +71,8 @@ TEST(CameraTest, ProjectionSettersTestTheirRange) {
       {"orthographic huge", false, 1.0e30f, QELT_S_OK},
       {"orthographic below 0 within tolerance", false, justBelowZero, QELT_S_OK},
       {"orthographic below 0 beyond tolerance", false, clearlyBelowZero, QELT_E_INVALID_ARGUMENT},
+      {"orthographic at -tolerance", false, atTolerance, QELT_S_OK},
+      {"orthographic one float past -tolerance", false, pastTolerance, QELT_E_INVALID_ARGUMENT},
       {"orthographic -1", false, -1.0f, QELT_E_INVALID_ARGUMENT},
       {"orthographic NaN", false, kNaN, QELT_E_INVALID_ARGUMENT},
   };
