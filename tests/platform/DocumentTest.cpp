@@ -73,4 +73,66 @@ TEST(QELTRepresentationTest, DefaultAnswers) {
   EXPECT_STREQ(QELTRepType(nullptr).GetName(), "");
 }
 
+// PreProcess is the framework's entry; it must run the representation's own
+// DoPreProcess and hand back exactly its result.
+class PreparingExporter : public NamedExporter {
+ public:
+  PreparingExporter(QELTDocument& document, long answer) : NamedExporter(document, "Visualization"), m_answer(answer) {}
+  int calls = 0;
+
+ protected:
+  QELTResult DoPreProcess() override {
+    ++calls;
+    return m_answer;
+  }
+
+ private:
+  long m_answer;
+};
+
+TEST(QELTRepresentationTest, PreProcessRunsTheOverrideAndPassesItsResultOn) {
+  QELTDocument document;
+  for (const long answer : {QELT_S_OK, QELT_E_FAIL}) {
+    PreparingExporter rep(document, answer);
+    EXPECT_EQ(rep.PreProcess(), answer) << "case " << answer;
+    EXPECT_EQ(rep.calls, 1) << "case " << answer;
+  }
+}
+
+class PlainImporter : public QELTImportRepresentation {
+ public:
+  explicit PlainImporter(QELTDocument& document) : QELTImportRepresentation(document), m_type("Visualization") {}
+  QELTRepType& GetType() const override { return m_type; }
+
+  using QELTImportRepresentation::DoImport;
+  using QELTImportRepresentation::DoPostProcess;
+  using QELTImportRepresentation::SetExporterOptions;
+  using QELTImportRepresentation::SetRequiredOptions;
+  using QELTImportRepresentation::SetUnit;
+
+ private:
+  mutable QELTRepType m_type;
+};
+
+TEST(QELTRepresentationTest, ImporterDefaultAnswers) {
+  QELTDocument document;
+  PlainImporter rep(document);
+  EXPECT_EQ(rep.GetDocument(), &document);
+  EXPECT_EQ(rep.DeclareLinks(nullptr, nullptr), QELT_E_NOT_IMPLEMENTED);
+  QELTIdentifier id;
+  QELTIdentifiers ids;
+  EXPECT_EQ(rep.GetEntitiesCreatedFrom(id, ids), QELT_E_NOT_IMPLEMENTED);
+  EXPECT_EQ(rep.ProcessOptions(nullptr), QELT_E_NOT_IMPLEMENTED);
+  QELTImporterSummary storage;
+  QELTImporterSummary* summary = &storage;
+  EXPECT_EQ(rep.GetSummary(summary), QELT_E_NOT_IMPLEMENTED);
+  EXPECT_EQ(summary, nullptr);
+  EXPECT_EQ(rep.SetRequiredOptions(QELTOptions()), QELT_E_NOT_IMPLEMENTED);
+  EXPECT_EQ(rep.SetExporterOptions(nullptr), QELT_E_NOT_IMPLEMENTED);
+  EXPECT_EQ(rep.DoImport(nullptr), QELT_E_NOT_IMPLEMENTED);
+  EXPECT_EQ(rep.SetUnit(nullptr), QELT_E_NOT_IMPLEMENTED);
+  EXPECT_EQ(rep.DoPostProcess(), QELT_E_NOT_IMPLEMENTED);
+  EXPECT_FALSE(rep.IsExporter());
+}
+
 }  // namespace
