@@ -1,5 +1,7 @@
 // The view array and the capture array behave alike; one set of checks runs over both.
 
+#include <vector>
+
 #include "QELTDefaultVisualizationCapture.h"
 #include "QELTDefaultVisualizationCaptureArray.h"
 #include "QELTDefaultVisualizationView.h"
@@ -27,6 +29,18 @@ struct CaptureArrayKind {
   static QELTResult Add(Array& a, ItemInterface* item) { return a.AddCapture(item); }
   static QELTResult Count(const ArrayInterface& a, int& count) { return a.GetCaptureCount(count); }
   static QELTResult Get(const ArrayInterface& a, int index, ItemInterface*& item) { return a.GetCapture(index, item); }
+};
+
+// Records its number in a shared log when it is destroyed.
+template <typename Base>
+class Logged : public Base {
+ public:
+  Logged(std::vector<int>* log, int number) : m_log(log), m_number(number) {}
+  ~Logged() override { m_log->push_back(m_number); }
+
+ private:
+  std::vector<int>* m_log;
+  int m_number;
 };
 
 template <typename Kind>
@@ -101,6 +115,20 @@ TYPED_TEST(ViewCaptureArrayTest, EachAdditionHoldsAReferenceUntilTheArrayGoes) {
   EXPECT_EQ(1, twiceDestroyed);
   EXPECT_EQ(0, keptDestroyed) << "an item also held by a handle survives the array";
   EXPECT_EQ(1u, kept->GetReferenceCount());
+}
+
+TYPED_TEST(ViewCaptureArrayTest, DestructorReleasesFromTheFirstToTheLast) {
+  using Item = Logged<typename TypeParam::Item>;
+  std::vector<int> destroyed;
+  auto* array = new typename TypeParam::Array;
+  auto* twice = new Item(&destroyed, 0);
+  ASSERT_EQ(QELT_S_OK, TypeParam::Add(*array, twice));
+  ASSERT_EQ(QELT_S_OK, TypeParam::Add(*array, new Item(&destroyed, 1)));
+  ASSERT_EQ(QELT_S_OK, TypeParam::Add(*array, twice));
+  ASSERT_EQ(QELT_S_OK, TypeParam::Add(*array, new Item(&destroyed, 2)));
+  delete array;
+  // The item added first and third goes when its second element is released, after item 1.
+  EXPECT_EQ((std::vector<int>{1, 0, 2}), destroyed);
 }
 
 }  // namespace
