@@ -1,5 +1,6 @@
 #include "QELTDefaultVisualizationSceneGraphNode.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -487,6 +488,107 @@ TEST(SceneGraphNodeTest, TreeIsReleasedDepthFirstInChildOrder) {
   delete root;
   const std::vector<std::string> expected = {"m1", "m2", "a.t", "m3"};
   EXPECT_EQ(expected, log);
+}
+
+// Sibling subtrees, each with children of its own, so the release goes down, back up and down again:
+// root (t) -> { a (t) -> { a1 (t) -> { mesh m1 }, a2 (t) -> { mesh m2 } }, b (t) -> { mesh m3 },
+// mesh m4 }. Every body and transform logs its destruction.
+struct BranchingCase {
+  const char* name;
+  bool detach;  // DetachChildren on the root before it is destroyed
+};
+
+constexpr BranchingCase kBranchingCases[] = {{"destroy the root", false}, {"detach, then destroy", true}};
+
+TEST(SceneGraphNodeTest, BranchingTreeIsReleasedChildrenFirstInChildOrder) {
+  for (const BranchingCase& c : kBranchingCases) {
+    std::vector<std::string> log;
+    auto leaf = [&log](const char* body) {
+      auto* node = new Node;
+      node->SetVisualizationMeshBody(new Logged<QELTDefaultVisualizationMeshBody>(&log, body));
+      return node;
+    };
+    auto inner = [&log](const char* transform, std::initializer_list<Node*> children) {
+      auto* node = new Node;
+      for (Node* child : children) node->AddChild(child);
+      node->SetTransform(new Logged<QELTDefaultVisualizationTransform>(&log, transform));
+      return node;
+    };
+    Node* root = inner("root.t", {inner("a.t", {inner("a1.t", {leaf("m1")}), inner("a2.t", {leaf("m2")})}),
+                                  inner("b.t", {leaf("m3")}), leaf("m4")});
+    const std::vector<std::string> children = {"m1", "a1.t", "m2", "a2.t", "a.t", "m3", "b.t", "m4"};
+    if (c.detach) {
+      EXPECT_EQ(QELT_S_OK, root->DetachChildren()) << "case " << c.name;
+      EXPECT_EQ(children, log) << "case " << c.name;
+    }
+    delete root;
+    std::vector<std::string> expected = children;
+    expected.push_back("root.t");
+    EXPECT_EQ(expected, log) << "case " << c.name;
+  }
+}
+
+// A node of another implementation: it has no children and counts its destruction.
+class ForeignNode : public QELTVisualizationSceneGraphNode {
+ public:
+  explicit ForeignNode(int* destroyed) : m_destroyed(destroyed) {}
+  ~ForeignNode() override { ++*m_destroyed; }
+
+  QELTResult GetChildCount(int& count) const override {
+    count = 0;
+    return QELT_S_OK;
+  }
+  QELTResult GetChildAt(int, QELTVisualizationSceneGraphNode*& child) const override {
+    child = nullptr;
+    return QELT_E_INVALID_ARGUMENT;
+  }
+  QELTResult IsLeaf(bool& isLeaf) const override {
+    isLeaf = true;
+    return QELT_S_OK;
+  }
+  QELTResult GetAttributes(QELTVisualizationAttributes*& out) const override { return None(out); }
+  QELTResult GetVisualizationPointBody(QELTVisualizationPointBody*& out) const override { return None(out); }
+  QELTResult GetVisualizationWireBody(QELTVisualizationWireBody*& out) const override { return None(out); }
+  QELTResult GetVisualizationMeshBody(QELTVisualizationMeshBody*& out) const override { return None(out); }
+  QELTResult GetVisualizationPMIBody(QELTVisualizationPMIBody*& out) const override { return None(out); }
+  QELTResult GetTransform(QELTVisualizationTransform*& out) const override { return None(out); }
+  QELTResult GetBoundingVolume(QELTVisualizationBoundingVolume*& out) const override { return None(out); }
+  QELTResult GetName(QELTString& name) const override {
+    name = QELTString(u"foreign");
+    return QELT_S_OK;
+  }
+
+ private:
+  template <typename T>
+  static QELTResult None(T*& out) {
+    out = nullptr;
+    return QELT_E_FAIL;
+  }
+  int* m_destroyed;
+};
+
+TEST(SceneGraphNodeTest, NodesOfAnotherImplementationAreReleasedByTheSameRule) {
+  // parent -> { foreign, inner -> { foreign, kept } }, and `kept` is also held by a handle.
+  int foreignDestroyed = 0, keptDestroyed = 0, innerDestroyed = 0;
+  auto* foreign = new ForeignNode(&foreignDestroyed);
+  auto* kept = new ForeignNode(&keptDestroyed);
+  QELTVisualizationSceneGraphNodeHandle keptHandle(kept);
+  auto* inner = new CountedNode(&innerDestroyed);
+  ASSERT_EQ(QELT_S_OK, inner->AddChild(foreign));
+  ASSERT_EQ(QELT_S_OK, inner->AddChild(kept));
+  auto* parent = new Node;
+  ASSERT_EQ(QELT_S_OK, parent->AddChild(foreign));
+  ASSERT_EQ(QELT_S_OK, parent->AddChild(inner));
+  EXPECT_EQ(2u, foreign->GetReferenceCount());
+  EXPECT_EQ(2u, kept->GetReferenceCount());
+
+  delete parent;
+  EXPECT_EQ(1, foreignDestroyed);
+  EXPECT_EQ(1, innerDestroyed);
+  EXPECT_EQ(0, keptDestroyed);
+  EXPECT_EQ(1u, kept->GetReferenceCount());
+  keptHandle = QELTVisualizationSceneGraphNodeHandle();
+  EXPECT_EQ(1, keptDestroyed);
 }
 
 // A producer may hand over a very deep scene (a crafted or broken file). Taking it apart must not
