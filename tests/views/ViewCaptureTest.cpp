@@ -235,6 +235,15 @@ using Members = ::testing::Types<ViewAnnotationPIDs, ViewEntityID, CaptureCamera
                                  CaptureBodyPIDs, CaptureZRACGPIDs, CaptureEntityID>;
 TYPED_TEST_SUITE(ViewCaptureMemberTest, Members);
 
+TYPED_TEST(ViewCaptureMemberTest, NewOwnerWritesNullAndFails) {
+  int destroyed = 0;
+  typename TestFixture::Object stale(&destroyed);
+  typename TestFixture::Owner owner;
+  typename TestFixture::Interface* read = &stale;
+  EXPECT_EQ(QELT_E_FAIL, TypeParam::Get(owner, read));
+  EXPECT_EQ(nullptr, read);
+}
+
 TYPED_TEST(ViewCaptureMemberTest, OwnerHoldsOneReferenceAndReleasesItWhenDestroyed) {
   int destroyed = 0;
   auto* object = new typename TestFixture::Object(&destroyed);
