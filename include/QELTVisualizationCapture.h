@@ -35,7 +35,8 @@ class QELT_VIS_API QELTVisualizationCapture : public QELTReferenceCount {
   virtual QELTResult GetClippingPlane(float* const point, float* const firstDirection,
                                       float* const secondDirection) const = 0;
   // Writes the coefficients of a*x + b*y + c*z + d = 0, (a, b, c) being the cross product of the
-  // directions (not normalised) and d exactly 0 when within Gk_Def::FuzzReal of 0; QELT_S_OK.
+  // directions (not normalised), d = -((x*a + y*b) + z*c) in single precision for the plane's
+  // point, and d exactly 0 when within Gk_Def::FuzzReal of 0; QELT_S_OK.
   // Before a plane was set all four read the largest finite float and QELT_E_FAIL is returned.
   virtual QELTResult GetClippingPlaneCoefficients(float& a, float& b, float& c, float& d) const = 0;
   // The three PID-list getters write null first; QELT_S_OK with the borrowed list when one is
