@@ -13,6 +13,9 @@ class QELT_VIS_API QELTDefaultVisualizationColor : public QELTVisualizationColor
   // Copies the four components of any color, undefined ones as undefined;
   // assigning a color to itself does nothing. The count is not touched.
   QELTDefaultVisualizationColor& operator=(const QELTVisualizationColor& other);
+  // The same assignment between two default colors (declared so that `a = b`
+  // does not fall back to the deprecated implicit copy).
+  QELTDefaultVisualizationColor& operator=(const QELTDefaultVisualizationColor& other);
   virtual ~QELTDefaultVisualizationColor();
 
   // As the interface says; a null rgb gives QELT_E_INVALID_ARGUMENT and

@@ -32,6 +32,10 @@ QELTDefaultVisualizationColor& QELTDefaultVisualizationColor::operator=(const QE
   return *this;
 }
 
+QELTDefaultVisualizationColor& QELTDefaultVisualizationColor::operator=(const QELTDefaultVisualizationColor& other) {
+  return *this = static_cast<const QELTVisualizationColor&>(other);
+}
+
 QELTDefaultVisualizationColor::~QELTDefaultVisualizationColor() = default;
 
 QELTResult QELTDefaultVisualizationColor::GetRGBColor(unsigned short* const rgb) const {

@@ -98,9 +98,11 @@ TEST(ColorTest, CopyAndAssignmentCopyValuesNeverCounts) {
   EXPECT_EQ(state.alphaResult, QELT_E_FAIL);
   EXPECT_EQ(state.rgb[0], kUndefined);
 
-  copy = static_cast<const QELTVisualizationColor&>(source);
+  copy = source;  // between two default colors: the same assignment
   const QELTVisualizationColor& self = copy;
   copy = self;
+  QELTDefaultVisualizationColor& sameObject = copy;
+  copy = sameObject;
   state = Read(copy);
   EXPECT_EQ(state.rgb[0], 7);
   EXPECT_EQ(state.alpha, 100);
