@@ -13,10 +13,12 @@ class QELT_VIS_API QELTDefaultVisualizationBoundingVolume : public QELTVisualiza
   QELTResult GetBoundingBox(float* const lower, float* const upper) const override;
   QELTResult GetBoundingSphere(float* const centre, float& radius) const override;
 
-  // Stores both corners without an ordering check. Always QELT_S_OK.
+  // Stores both corners without an ordering check, QELT_S_OK. A null array gives
+  // QELT_E_INVALID_ARGUMENT and keeps the previous box.
   virtual QELTResult SetBoundingBox(float* const lower, float* const upper);
-  // A radius below 0 gives QELT_E_INVALID_ARGUMENT and keeps the previous sphere; otherwise
-  // (0 included) stores centre and radius, QELT_S_OK.
+  // A null centre or a radius below 0 gives QELT_E_INVALID_ARGUMENT and keeps the previous sphere;
+  // otherwise (radius 0 included, and a NaN, which is not below 0) stores centre and radius,
+  // QELT_S_OK.
   virtual QELTResult SetBoundingSphere(float* const centre, float radius);
 
  private:

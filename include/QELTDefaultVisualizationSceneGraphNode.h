@@ -17,6 +17,7 @@ class QELT_VIS_API QELTDefaultVisualizationSceneGraphNode : public QELTVisualiza
   QELTDefaultVisualizationSceneGraphNode();
   // Releases the children (destroying those whose count reaches 0, however deep the tree, without
   // recursion), deletes the transform and the bounding volume, then releases attributes and bodies.
+  // A default child whose count reaches 0 has its own children released before it is destroyed.
   virtual ~QELTDefaultVisualizationSceneGraphNode();
 
   using QELTVisualizationSceneGraphNode::GetName;
@@ -48,8 +49,9 @@ class QELT_VIS_API QELTDefaultVisualizationSceneGraphNode : public QELTVisualiza
   virtual QELTResult SetVisualizationWireBody(QELTVisualizationWireBody* body);
   virtual QELTResult SetVisualizationMeshBody(QELTVisualizationMeshBody* body);
   virtual QELTResult SetVisualizationPMIBody(QELTVisualizationPMIBody* body);
-  // Takes sole charge of the transform (null allowed). The replaced one is not destroyed: charge of
-  // it returns to the caller. QELT_S_OK.
+  // Takes sole charge of the transform (null allowed): the caller gives it to no other node and does
+  // not delete it while the node holds it. The replaced one is not destroyed: charge of it returns
+  // to the caller. QELT_S_OK.
   virtual QELTResult SetTransform(QELTVisualizationTransform* transform);
   // Takes sole charge of the bounding volume (null allowed) without counting it: the caller must hold
   // no counted reference on it and give it to no other node. The replaced one is not destroyed:
@@ -74,6 +76,5 @@ class QELT_VIS_API QELTDefaultVisualizationSceneGraphNode : public QELTVisualiza
 };
 
 QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationSceneGraphNodeHandle, QELTDefaultVisualizationSceneGraphNode);
-;
 
 #endif  // QELT_DEFAULT_VISUALIZATION_SCENE_GRAPH_NODE_H

@@ -13,8 +13,8 @@ class QELT_VIS_API QELTDefaultVisualizationTextProperties : public QELTVisualiza
   QELTResult GetTextProperties(float* const anchorPoint, float* const direction, float* const normal) override;
   QELTResult GetFont(QELTVisualizationFontHandle& font) override;
 
-  // Copies three floats from each array unchecked, any number of times.
-  // QELT_S_OK; QELT_E_INVALID_ARGUMENT, changing nothing, when any array is null.
+  // Copies three floats from each array, the values unchecked, any number of times. QELT_S_OK;
+  // QELT_E_INVALID_ARGUMENT, changing nothing, when any array is null.
   virtual QELTResult SetTextProperties(float* const anchorPoint, float* const direction, float* const normal);
   // Holds the font of the handle from now on (releasing the previous one); an empty handle
   // removes the font. QELT_S_OK.

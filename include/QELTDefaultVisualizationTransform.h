@@ -11,7 +11,7 @@ class QELT_VIS_API QELTDefaultVisualizationTransform : public QELTVisualizationT
 
   QELTResult GetTransform(float (*const matrix)[3], float* const translation) override;
 
-  // Copies nine matrix values and three translation values in, unchecked. QELT_S_OK;
+  // Copies nine matrix values and three translation values in, the values unchecked. QELT_S_OK;
   // QELT_E_INVALID_ARGUMENT, changing nothing, when either pointer is null.
   virtual QELTResult SetTransform(const float (*const matrix)[3], const float* const translation);
 

@@ -14,9 +14,10 @@ class QELT_VIS_API QELTVisualizationTextProperties : public QELTVisualizationDat
   QELTVisualizationTextProperties();
   virtual ~QELTVisualizationTextProperties();
 
-  // Always copies the three triples into the three caller arrays of three floats (a null array gives
-  // QELT_E_INVALID_ARGUMENT and nothing is written). QELT_S_OK when the x component of each triple is set, that is differs from the largest
-  // finite float (a NaN counts as set); QELT_E_FAIL otherwise. Only the x components are tested.
+  // Always copies the three triples into the three caller arrays of three floats (a null array
+  // gives QELT_E_INVALID_ARGUMENT and nothing is written). QELT_S_OK when the x component of each
+  // triple is set, that is differs from the largest finite float (a NaN counts as set); QELT_E_FAIL
+  // otherwise. Only the x components are tested.
   virtual QELTResult GetTextProperties(float* const anchorPoint, float* const direction, float* const normal) = 0;
   // Assigns the held font handle to font (emptying it when no font is held), so the caller holds
   // its own reference. QELT_S_OK when font then refers to a font, else QELT_E_FAIL.
