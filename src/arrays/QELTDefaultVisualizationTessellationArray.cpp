@@ -1,5 +1,6 @@
 #include "QELTDefaultVisualizationTessellationArray.h"
 
+#include <climits>
 #include <new>
 
 QELTVisualizationTessellationArray::QELTVisualizationTessellationArray() = default;
@@ -9,6 +10,18 @@ QELT_VIS_DEFINE_HANDLE(QELTVisualizationTessellationArrayHandle);
 namespace {
 
 constexpr int kMinimumGroupSize = 3;
+
+// Makes room for one more element. A full array doubles its capacity, so that
+// a long series of adds moves each list only a logarithmic number of times;
+// reserving exactly one more would move both lists on every add.
+template <typename T>
+bool ReserveOneMore(QELTDynamicArray<T>& array) {
+  const int count = array.Count();
+  if (count < array.Capacity()) return true;
+  if (count == INT_MAX) return false;
+  const int doubled = count > INT_MAX / 2 ? INT_MAX : 2 * count;
+  return array.Reserve(doubled > count ? doubled : count + 1);
+}
 
 }  // namespace
 
@@ -67,8 +80,7 @@ QELTResult QELTDefaultVisualizationTessellationArray::AddTessellationData(QELTVi
 QELTResult QELTDefaultVisualizationTessellationArray::AppendGroup(QELTVisualizationTessellationFormat format,
                                                                   QELTDynamicArray<int>* group) {
   // Room for both entries first, so that the two lists never differ in length.
-  const int needed = m_groups.Count() + 1;
-  if (!m_groups.Reserve(needed) || !m_formats.Reserve(needed)) return QELT_E_FAIL;
+  if (!ReserveOneMore(m_groups) || !ReserveOneMore(m_formats)) return QELT_E_FAIL;
   m_groups.Add(group);
   m_formats.Add(format);
   return QELT_S_OK;

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <vector>
 
 #include "QELTDefaultVisualizationTessellationArray.h"
@@ -172,6 +173,35 @@ TEST(TessellationArrayTest, RefusedAdoptionLeavesTheIndexArrayWithTheCaller) {
     EXPECT_EQ(count, 0);
   }
   EXPECT_EQ(destroyed, 2);
+}
+
+// A producer adds one group per face, hundreds of thousands for one mesh.
+// Growing the group lists by one element per add moves both lists on every
+// add, which is quadratic wherever realloc cannot grow a block in place (it
+// never does under AddressSanitizer: there this case took over an hour).
+TEST(TessellationArrayTest, ManyAddsKeepEveryGroupAndStayLinear) {
+  constexpr int kGroups = 300000;
+  QELTDefaultVisualizationTessellationArray array;
+  int refused = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kGroups; ++i) {
+    int block[] = {i, i + 1, i + 2};
+    if (array.AddTessellationData(F(1 + i % 3), block, 3) != QELT_S_OK) ++refused;
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(refused, 0);
+  int count = 0;
+  EXPECT_EQ(array.GetTessellationCount(count), QELT_S_OK);
+  EXPECT_EQ(count, kGroups);
+  for (int index : {0, kGroups / 2 + 1, kGroups - 1}) {
+    const Group g = Read(array, index);
+    EXPECT_EQ(g.result, QELT_S_OK) << "group " << index;
+    EXPECT_EQ(g.format, F(1 + index % 3)) << "group " << index;
+    EXPECT_EQ(std::vector<int>(g.indices, g.indices + g.count), (std::vector<int>{index, index + 1, index + 2}))
+        << "group " << index;
+  }
+  // Linear growth takes well under a second here, also under the sanitizers.
+  EXPECT_LT(elapsed.count(), 20.0);
 }
 
 TEST(TessellationArrayTest, CountedThroughHandlesLikeEveryArray) {
