@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "QELTVisualizationAttribute.h"
 #include "QELTVisualizationBody.h"
@@ -113,6 +114,27 @@ TEST(ExportedConstantsTest, NoTwoStringsShareAValue) {
     }
   }
 }
+
+// Consumers compiled against the headers read these members with the types
+// they were published with.
+static_assert(std::is_same<decltype(QELTVisualizationColor::QELT_VIS_COLOR_UNDEFINED), const unsigned short>::value,
+              "");
+static_assert(std::is_same<decltype(QELTVisualizationEntityID::QELT_VIS_ENTITY_ID_NUM_UNKNOWN), const long>::value,
+              "");
+static_assert(std::is_same<decltype(QELTVisualizationEntityID::QELT_VIS_ENTITY_ID_STR_UNKNOWN), const QELTString>::value,
+              "");
+static_assert(std::is_same<decltype(QELTVisualizationFont::QELT_VIZ_DEFAULT_FONT_NAME), const QELTString>::value, "");
+static_assert(std::is_same<decltype(QELTVisualizationFont::QELT_VIZ_ROTATION_ANGLE_MIN), const float>::value &&
+                  std::is_same<decltype(QELTVisualizationFont::QELT_VIZ_ROTATION_ANGLE_MAX), const float>::value &&
+                  std::is_same<decltype(QELTVisualizationFont::QELT_VIZ_SLANT_ANGLE_MIN), const float>::value &&
+                  std::is_same<decltype(QELTVisualizationFont::QELT_VIZ_SLANT_ANGLE_MAX), const float>::value &&
+                  std::is_same<decltype(QELTVisualizationFont::QELT_VIZ_SLANT_ANGLE_NONE), const float>::value,
+              "");
+static_assert(std::is_same<decltype(QELTVisualizationAttribute::QELT_VIS_ATTR_COLOR), const QELTString>::value &&
+                  std::is_same<decltype(QELTVisualizationBody::QELT_VIS_BODY_MESH), const QELTString>::value &&
+                  std::is_same<decltype(QELTVisualizationData::QELT_VIS_DATA_MESH), const QELTString>::value &&
+                  std::is_same<decltype(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT), const QELTString>::value,
+              "");
 
 TEST(ExportedConstantsTest, SentinelsAndLimits) {
   EXPECT_EQ(QELTVisualizationColor::QELT_VIS_COLOR_UNDEFINED, 256);
