@@ -62,12 +62,12 @@ QELTResult QELTDefaultVisualizationCapture::GetClippingPlaneCoefficients(float& 
   a = normal[0];
   b = normal[1];
   c = normal[2];
-  // Single precision, summed in this order, so that every consumer reads the same d. Each product
-  // goes through a volatile float so that the compiler cannot fuse it into the following addition
-  // (a fused multiply-add rounds once and changes the last bits of d on FMA targets).
-  const volatile float px = m_clippingPlanePoint[0] * a;
-  const volatile float py = m_clippingPlanePoint[1] * b;
-  const volatile float pz = m_clippingPlanePoint[2] * c;
+  // Single precision, summed in this order, so that every consumer reads the same d. The library
+  // is built with -ffp-contract=off, so no product is fused into the following addition (a fused
+  // multiply-add rounds once and would change the last bits of d on FMA targets).
+  const float px = m_clippingPlanePoint[0] * a;
+  const float py = m_clippingPlanePoint[1] * b;
+  const float pz = m_clippingPlanePoint[2] * c;
   const float xy = px + py;
   const float xyz = xy + pz;
   d = -xyz;
