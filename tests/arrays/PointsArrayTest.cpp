@@ -108,6 +108,32 @@ TYPED_TEST(FloatTripleArrayTest, AddAppendsOneEntryThatGetHandsOutInPlace) {
   EXPECT_EQ(first, second);
 }
 
+// A producer closes a loop by adding its first point again, or repeats the
+// stored entries: the source then lies in the storage that the append moves.
+TYPED_TEST(FloatTripleArrayTest, EntriesReaddedFromTheArraysOwnStorageAreCopiedIntact) {
+  typename TypeParam::Array array;
+  const float p[] = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(TypeParam::Set(array, p, 2), QELT_S_OK);
+  const float* stored = nullptr;
+  int count = 0;
+  ASSERT_EQ(TypeParam::Get(array, stored, count), QELT_S_OK);
+  ASSERT_EQ(TypeParam::Add(array, const_cast<float*>(stored)), QELT_S_OK);
+  EXPECT_EQ(Contents<TypeParam>(array), (std::vector<float>{1, 2, 3, 4, 5, 6, 1, 2, 3}));
+
+  ASSERT_EQ(TypeParam::Get(array, stored, count), QELT_S_OK);
+  ASSERT_EQ(TypeParam::Set(array, stored + 3, 2), QELT_S_OK);
+  EXPECT_EQ(Contents<TypeParam>(array), (std::vector<float>{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 1, 2, 3}));
+
+  // Repeated in a loop, every append still copies the entry it was given.
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(TypeParam::Get(array, stored, count), QELT_S_OK);
+    ASSERT_EQ(TypeParam::Add(array, const_cast<float*>(stored + 3 * (count - 1))), QELT_S_OK) << "add " << i;
+  }
+  const std::vector<float> all = Contents<TypeParam>(array);
+  ASSERT_EQ(all.size(), 3u * 1005);
+  EXPECT_EQ(std::vector<float>(all.end() - 3, all.end()), (std::vector<float>{1, 2, 3}));
+}
+
 TYPED_TEST(FloatTripleArrayTest, ValuesAreStoredBitForBit) {
   typename TypeParam::Array array;
   const float p[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -0.0f,
