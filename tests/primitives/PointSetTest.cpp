@@ -102,6 +102,35 @@ TEST_F(PointSetTest, GivenIndicesAreCopiedAndNothingIsGenerated) {
   EXPECT_NE(d.indices, indices);
 }
 
+TEST_F(PointSetTest, EachSetPointsReplacesIndicesColorAndIdentifier) {
+  int colorDestroyed = 0;
+  QELTDefaultVisualizationPointsArrayHandle points(NewPoints(&m_destroyed, 4));
+  QELTDefaultVisualizationEntityIDHandle id(new QELTDefaultVisualizationEntityID());
+  const int given[] = {3, 9};
+  ASSERT_EQ(m_set.SetPoints(points, given, 2, new Counted<QELTDefaultVisualizationColor>(&colorDestroyed), id),
+            QELT_S_OK);
+
+  const int other[] = {6};
+  ASSERT_EQ(m_set.SetPoints(points, other, 1, nullptr, nullptr), QELT_S_OK);
+  PointData d = Read(m_set);
+  EXPECT_EQ(d.result, QELT_S_OK);
+  EXPECT_EQ(d.values, (std::vector<int>{6}));
+  EXPECT_EQ(colorDestroyed, 1) << "the first color is let go";
+  ASSERT_NE(d.color, nullptr);
+  unsigned short rgb[3] = {0, 0, 0};
+  EXPECT_EQ(d.color->GetRGBColor(rgb), QELT_E_FAIL) << "a new default color";
+  QELTVisualizationEntityID* heldID = id;
+  EXPECT_EQ(m_set.GetEntityID(heldID), QELT_E_FAIL);
+  EXPECT_EQ(points->GetReferenceCount(), 2u);
+
+  // No index count: the earlier indices go and the trivial ones come back.
+  for (int count : {0, -5}) {
+    ASSERT_EQ(m_set.SetPoints(points, other, count, nullptr, nullptr), QELT_S_OK) << "count " << count;
+    d = Read(m_set);
+    EXPECT_EQ(d.values, (std::vector<int>{0, 3, 6, 9})) << "count " << count;
+  }
+}
+
 TEST_F(PointSetTest, HeldButEmptyArrayGivesNoIndex) {
   ASSERT_EQ(m_set.SetPoints(NewPoints(&m_destroyed, 0), nullptr, nullptr), QELT_S_OK);
   const PointData d = Read(m_set);
