@@ -1,6 +1,8 @@
 #ifndef QELT_SRC_PRIMITIVES_COUNTED_MEMBER_H
 #define QELT_SRC_PRIMITIVES_COUNTED_MEMBER_H
 
+#include <new>
+
 #include "QELTBase.h"
 
 // Plain-pointer members that a primitive counts by hand.
@@ -23,6 +25,18 @@ void Release(T*& member) {
   T* previous = member;
   member = nullptr;
   qeltReleaseReference(previous);
+}
+
+// Returns `given`, or a new Default object (null when it cannot be created)
+// that `keeper` holds while it is offered to its (overridable) setter. The
+// keeper's release deletes it when the setter did not keep it, so a setter
+// that refuses it, or releases it itself, leaves nothing to leak or to read
+// after it is gone.
+template <class Default, class Handle, class T>
+T* GivenOrDefault(T* given, Handle& keeper) {
+  if (given != nullptr) return given;
+  keeper = Handle(new (std::nothrow) Default());
+  return keeper;
 }
 
 }  // namespace qelt_counted_member

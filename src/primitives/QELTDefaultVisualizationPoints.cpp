@@ -70,7 +70,8 @@ QELTResult QELTDefaultVisualizationPoints::SetPoints(QELTVisualizationPointsArra
   qelt_counted_member::Hold(m_points, points);
   CleanUpIndices();
   if (count > 0) m_indices.Append(indices, count);
-  SetPointsColor(color ? color : new (std::nothrow) QELTDefaultVisualizationColor());
+  QELTVisualizationColorHandle defaultColor;
+  SetPointsColor(qelt_counted_member::GivenOrDefault<QELTDefaultVisualizationColor>(color, defaultColor));
   m_entityID = id;
   return QELT_S_OK;
 }

@@ -51,8 +51,10 @@ QELTResult QELTDefaultVisualizationPolyline::SetPolylineData(QELTVisualizationPo
     return QELT_E_FAIL;
   }
   qelt_counted_member::Hold(m_lineDefinition, lineDefinition);
-  SetWireColor(color ? color : new (std::nothrow) QELTDefaultVisualizationColor());
-  SetEntityID(id ? id : new (std::nothrow) QELTDefaultVisualizationEntityID());
+  QELTVisualizationColorHandle defaultColor;
+  SetWireColor(qelt_counted_member::GivenOrDefault<QELTDefaultVisualizationColor>(color, defaultColor));
+  QELTVisualizationEntityIDHandle defaultID;
+  SetEntityID(qelt_counted_member::GivenOrDefault<QELTDefaultVisualizationEntityID>(id, defaultID));
   return QELT_S_OK;
 }
 

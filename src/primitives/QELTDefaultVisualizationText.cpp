@@ -9,18 +9,7 @@
 QELT_VIS_DEFINE_HANDLE(QELTVisualizationTextHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationTextHandle);
 
-namespace {
-// Returns `given`, or a new Default object (null when it cannot be created) that `keeper` holds
-// while it is offered to its setter. The keeper's release deletes it when the setter did not keep
-// it, so an overriding setter that refuses it, or releases it itself, leaves nothing to leak or to
-// read after it is gone.
-template <class Default, class Handle, class T>
-T* GivenOrDefault(T* given, Handle& keeper) {
-  if (given != nullptr) return given;
-  keeper = Handle(new (std::nothrow) Default());
-  return keeper;
-}
-}  // namespace
+using qelt_counted_member::GivenOrDefault;
 
 QELTVisualizationText::QELTVisualizationText() = default;
 

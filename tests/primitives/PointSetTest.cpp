@@ -266,4 +266,24 @@ TEST_F(PointSetTest, RemovePointsKeepsOnlyStyleAndPID) {
   EXPECT_EQ(pid, QELTString(u"marker-1"));
 }
 
+// A point set whose color setter refuses the default color it offers: the color must still be
+// released (the sanitizer build reports the leak otherwise).
+class RefusingPointSet : public QELTDefaultVisualizationPoints {
+ public:
+  QELTResult SetPointsColor(QELTVisualizationColor* color) override {
+    offered = color != nullptr;
+    return QELT_E_FAIL;
+  }
+  bool offered = false;
+};
+
+TEST(PointSetDefaultsTest, DefaultColorRefusedByAnOverridingSetterIsReleased) {
+  int destroyed = 0;
+  QELTDefaultVisualizationPointsArrayHandle points(NewPoints(&destroyed, 2));
+  RefusingPointSet set;
+  EXPECT_EQ(set.SetPoints(points, nullptr, nullptr), QELT_S_OK);
+  EXPECT_TRUE(set.offered);
+  EXPECT_EQ(Read(set).color, nullptr);
+}
+
 }  // namespace

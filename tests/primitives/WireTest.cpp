@@ -224,4 +224,37 @@ TEST_F(PolylineTest, ColorAndIdentifierCanBeReplacedAfterTheData) {
   EXPECT_EQ(color->GetReferenceCount(), 2u);
 }
 
+// A polyline whose setters refuse the default objects it offers them. A default object nobody keeps
+// must still be released: the sanitizer build reports the leak otherwise.
+class RefusingPolyline : public QELTDefaultVisualizationPolyline {
+ public:
+  QELTResult SetWireColor(QELTVisualizationColor* color) override {
+    offeredColor = color != nullptr;
+    return QELT_E_FAIL;
+  }
+  QELTResult SetEntityID(QELTVisualizationEntityID* id) override {
+    offeredID = id != nullptr;
+    return QELT_E_FAIL;
+  }
+  bool offeredColor = false;
+  bool offeredID = false;
+};
+
+TEST(PolylineDefaultsTest, DefaultsRefusedByOverridingSettersAreReleased) {
+  QELTDefaultVisualizationPointsArrayHandle points(new QELTDefaultVisualizationPointsArray);
+  QELTDefaultVisualizationLineDefinitionArrayHandle definition(new QELTDefaultVisualizationLineDefinitionArray);
+  const float xyz[] = {0, 0, 0, 1, 0, 0};
+  const int line[] = {0, 3};
+  points->SetPoints(xyz, 2);
+  definition->SetLineDefinitionData(
+      static_cast<QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat>(1), line, 2);
+  RefusingPolyline polyline;
+  EXPECT_EQ(polyline.SetPolylineData(points, definition, nullptr, nullptr), QELT_S_OK);
+  EXPECT_TRUE(polyline.offeredColor);
+  EXPECT_TRUE(polyline.offeredID);
+  QELTVisualizationEntityID* id = nullptr;
+  EXPECT_EQ(polyline.GetEntityID(id), QELT_E_FAIL);
+  EXPECT_EQ(id, nullptr);
+}
+
 }  // namespace
