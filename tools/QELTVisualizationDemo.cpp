@@ -216,13 +216,13 @@ constexpr FaceSpec kFaces[] = {
 constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 
-QELTDefaultVisualizationMeshHandle NewFace(const FaceSpec& spec, int faceNumber) {
+QELTDefaultVisualizationMeshHandle NewFace(const FaceSpec& face, int faceNumber) {
   float points[12];
   float normals[12];
   for (int i = 0; i < 4; ++i) {
-    Corner(spec.corners[i], points + 3 * i);
+    Corner(face.corners[i], points + 3 * i);
     for (int j = 0; j < 3; ++j) {
-      normals[3 * i + j] = spec.normal[j];
+      normals[3 * i + j] = face.normal[j];
     }
   }
   QELTDefaultVisualizationPointsArrayHandle pointArray = NewPoints(points, 4);
@@ -233,14 +233,14 @@ QELTDefaultVisualizationMeshHandle NewFace(const FaceSpec& spec, int faceNumber)
   QELTDefaultVisualizationTessellationArrayHandle groups(new QELTDefaultVisualizationTessellationArray);
   int fan[] = {0, 3, 6, 9};
   int triangles[] = {0, 3, 6, 0, 6, 9};
-  Require(spec.top ? groups->AddTessellationData(kTriangleFan, fan, 4)
+  Require(face.top ? groups->AddTessellationData(kTriangleFan, fan, 4)
                    : groups->AddTessellationData(kTriangleList, triangles, 6),
-          std::string("AddTessellationData of the ") + spec.name + " face");
-  QELTDefaultVisualizationColorHandle color = spec.top ? NewColor(96, 160, 220) : NewColor(176, 180, 188);
+          std::string("AddTessellationData of the ") + face.name + " face");
+  QELTDefaultVisualizationColorHandle color = face.top ? NewColor(96, 160, 220) : NewColor(176, 180, 188);
   QELTDefaultVisualizationEntityIDHandle entity = NewEntityID(200 + faceNumber);
   QELTDefaultVisualizationMeshHandle mesh(new QELTDefaultVisualizationMesh);
   Require(mesh->SetMeshData(pointArray, normalArray, groups, color, entity),
-          std::string("SetMeshData of the ") + spec.name + " face");
+          std::string("SetMeshData of the ") + face.name + " face");
   Require(mesh->SetSolid(true), "SetSolid");
   return mesh;
 }
