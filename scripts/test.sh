@@ -25,4 +25,14 @@ run_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQELT_SANITIZE=ON -DQELT_BUIL
 
 # Delivery checks on the warnings-as-errors build.
 tests/consumer/run.sh build/release
+# A short libFuzzer run of the framed-text resolution under the sanitizers.
+if command -v clang++-14 >/dev/null 2>&1; then
+  echo "== fuzz build/fuzz"
+  CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELT_WERROR=ON -DQELT_BUILD_FUZZERS=ON \
+    -DQELT_BUILD_TESTS=OFF -DQELT_BUILD_BENCHMARKS=OFF -DQELT_BUILD_TOOLS=OFF -DQELT_INSTALL=OFF
+  cmake --build build/fuzz -j "$jobs"
+  corpus=$(mktemp -d)
+  build/fuzz/fuzz_PMIResolutionFuzz -seed=1 -max_total_time=30 -rss_limit_mb=2048 "$corpus"
+  rm -rf "$corpus"
+fi
 echo "== all test builds passed"
