@@ -6,6 +6,18 @@
 namespace {
 
 template <typename Real>
+Real Dot3(const Real* a, const Real* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Distance between two points, in the precision of their coordinates.
+template <typename Real>
+Real Distance3(const Real* a, const Real* b) {
+  const Real d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return std::sqrt(Dot3(d, d));
+}
+
+template <typename Real>
 Real ClampedAcos(Real dot, Real lengthProduct) {
   if (!(lengthProduct > Real(0))) return std::numeric_limits<Real>::quiet_NaN();
   Real cosine = dot / lengthProduct;
@@ -20,12 +32,7 @@ QELTPoint::QELTPoint() : m_xyz{0.0, 0.0, 0.0} {}
 QELTPoint::QELTPoint(double x, double y, double z) : m_xyz{x, y, z} {}
 QELTPoint::~QELTPoint() = default;
 
-double QELTPoint::DistanceTo(const QELTPoint& other) const {
-  const double dx = m_xyz[0] - other.m_xyz[0];
-  const double dy = m_xyz[1] - other.m_xyz[1];
-  const double dz = m_xyz[2] - other.m_xyz[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
+double QELTPoint::DistanceTo(const QELTPoint& other) const { return Distance3(m_xyz, other.m_xyz); }
 
 QELTPoint3D::QELTPoint3D() = default;
 QELTPoint3D::QELTPoint3D(double x, double y, double z) : QELTPoint(x, y, z) {}
@@ -39,9 +46,7 @@ QELTVector::QELTVector() : m_xyz{0.0, 0.0, 0.0} {}
 QELTVector::QELTVector(double x, double y, double z) : m_xyz{x, y, z} {}
 QELTVector::~QELTVector() = default;
 
-double QELTVector::operator*(const QELTVector& other) const {
-  return m_xyz[0] * other.m_xyz[0] + m_xyz[1] * other.m_xyz[1] + m_xyz[2] * other.m_xyz[2];
-}
+double QELTVector::operator*(const QELTVector& other) const { return Dot3(m_xyz, other.m_xyz); }
 
 double QELTVector::Length() const { return std::sqrt(*this * *this); }
 
@@ -62,12 +67,7 @@ QELTPointf::QELTPointf() : m_xyz{0.0f, 0.0f, 0.0f} {}
 QELTPointf::QELTPointf(float x, float y, float z) : m_xyz{x, y, z} {}
 QELTPointf::~QELTPointf() = default;
 
-float QELTPointf::DistanceTo(const QELTPointf& other) const {
-  const float dx = m_xyz[0] - other.m_xyz[0];
-  const float dy = m_xyz[1] - other.m_xyz[1];
-  const float dz = m_xyz[2] - other.m_xyz[2];
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
+float QELTPointf::DistanceTo(const QELTPointf& other) const { return Distance3(m_xyz, other.m_xyz); }
 
 QELTVectorf::QELTVectorf() : m_xyz{0.0f, 0.0f, 0.0f} {}
 QELTVectorf::QELTVectorf(float x, float y, float z) : m_xyz{x, y, z} {}
@@ -83,11 +83,8 @@ QELTVectorf QELTVectorf::operator^(const QELTVectorf& other) const {
                      m_xyz[0] * other.m_xyz[1] - m_xyz[1] * other.m_xyz[0]);
 }
 
-float QELTVectorf::Length() const {
-  return std::sqrt(m_xyz[0] * m_xyz[0] + m_xyz[1] * m_xyz[1] + m_xyz[2] * m_xyz[2]);
-}
+float QELTVectorf::Length() const { return std::sqrt(Dot3(m_xyz, m_xyz)); }
 
 float QELTVectorf::AngleTo(const QELTVectorf& other) const {
-  const float dot = m_xyz[0] * other.m_xyz[0] + m_xyz[1] * other.m_xyz[1] + m_xyz[2] * other.m_xyz[2];
-  return ClampedAcos(dot, Length() * other.Length());
+  return ClampedAcos(Dot3(m_xyz, other.m_xyz), Length() * other.Length());
 }

@@ -8,6 +8,27 @@
 QELT_VIS_DEFINE_HANDLE(QELTVisualizationPMIBodyHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationPMIBodyHandle);
 
+namespace {
+
+// Appends `item` and takes one reference on it; a list that cannot grow takes
+// none.
+template <class T>
+QELTResult AddCounted(QELTDynamicArray<T*>& list, T* item) {
+  if (!item) return QELT_E_INVALID_ARGUMENT;
+  if (!list.Add(item)) return QELT_E_FAIL;
+  item->RaiseReference();
+  return QELT_S_OK;
+}
+
+// Gives back the reference held on every element, then empties the list.
+template <class T>
+void ReleaseAllCounted(QELTDynamicArray<T*>& list) {
+  for (int i = 0; i < list.Count(); ++i) qeltReleaseReference(list[i]);
+  list.Clear();
+}
+
+}  // namespace
+
 QELTVisualizationPMIBody::QELTVisualizationPMIBody() = default;
 QELTVisualizationPMIBody::~QELTVisualizationPMIBody() = default;
 
@@ -88,17 +109,11 @@ QELTResult QELTDefaultVisualizationPMIBody::SetEntityID(QELTVisualizationEntityI
 }
 
 QELTResult QELTDefaultVisualizationPMIBody::AddWire(QELTVisualizationWire* wire) {
-  if (!wire) return QELT_E_INVALID_ARGUMENT;
-  if (!m_wires.Add(wire)) return QELT_E_FAIL;
-  wire->RaiseReference();
-  return QELT_S_OK;
+  return AddCounted(m_wires, wire);
 }
 
 QELTResult QELTDefaultVisualizationPMIBody::AddText(QELTVisualizationText* text) {
-  if (!text) return QELT_E_INVALID_ARGUMENT;
-  if (!m_texts.Add(text)) return QELT_E_FAIL;
-  text->RaiseReference();
-  return QELT_S_OK;
+  return AddCounted(m_texts, text);
 }
 
 QELTResult QELTDefaultVisualizationPMIBody::SetPID(const QELTString& pid) {
@@ -108,15 +123,9 @@ QELTResult QELTDefaultVisualizationPMIBody::SetPID(const QELTString& pid) {
 
 QELTResult QELTDefaultVisualizationPMIBody::SetGeometryType(VizGeometryType_t) { return QELT_E_FAIL; }
 
-void QELTDefaultVisualizationPMIBody::CleanUpWires() {
-  for (int i = 0; i < m_wires.Count(); ++i) qeltReleaseReference(m_wires[i]);
-  m_wires.Clear();
-}
+void QELTDefaultVisualizationPMIBody::CleanUpWires() { ReleaseAllCounted(m_wires); }
 
-void QELTDefaultVisualizationPMIBody::CleanUpTexts() {
-  for (int i = 0; i < m_texts.Count(); ++i) qeltReleaseReference(m_texts[i]);
-  m_texts.Clear();
-}
+void QELTDefaultVisualizationPMIBody::CleanUpTexts() { ReleaseAllCounted(m_texts); }
 
 void QELTDefaultVisualizationPMIBody::CleanUpEntityID() { m_entityID = QELTVisualizationEntityIDHandle(); }
 
