@@ -1,0 +1,47 @@
+#ifndef QELT_IMPORTED_MODEL_H
+#define QELT_IMPORTED_MODEL_H
+
+// What a reader hands back: a document and the default visualization exporter
+// registered with it as its "Visualization" representation. Consumers reach
+// the exporter only through GetDocument().GetExportRep, as they would for any
+// producer's model.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QELTDefaultVisualizationExporter.h"
+#include "QELTMivor.h"
+
+class QELTImportedModel {
+ public:
+  QELTImportedModel()
+      : m_document(new QELTDocument), m_exporter(new QELTDefaultVisualizationExporter(m_document.get())) {
+    m_document->SetExportRep(m_exporter.get());
+  }
+  QELTImportedModel(const QELTImportedModel&) = delete;
+  QELTImportedModel& operator=(const QELTImportedModel&) = delete;
+  // The exporter (and with it every object of the model nothing else holds)
+  // goes before the document it is registered with.
+  ~QELTImportedModel() {
+    m_exporter.reset();
+    m_document.reset();
+  }
+
+  QELTDocument& GetDocument() { return *m_document; }
+  // The exporter the reader fills; owned by this object.
+  QELTDefaultVisualizationExporter& GetExporter() { return *m_exporter; }
+
+  // Problems the reader skipped past (a malformed entity, a face without
+  // triangles), one line each, in the order met.
+  void AddWarning(std::string warning) { m_warnings.push_back(std::move(warning)); }
+  const std::vector<std::string>& GetWarnings() const { return m_warnings; }
+
+ private:
+  std::unique_ptr<QELTDocument> m_document;
+  std::unique_ptr<QELTDefaultVisualizationExporter> m_exporter;
+  std::vector<std::string> m_warnings;
+};
+
+#endif  // QELT_IMPORTED_MODEL_H
