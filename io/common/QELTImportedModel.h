@@ -6,6 +6,7 @@
 // the exporter only through GetDocument().GetExportRep, as they would for any
 // producer's model.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,10 +39,29 @@ class QELTImportedModel {
   void AddWarning(std::string warning) { m_warnings.push_back(std::move(warning)); }
   const std::vector<std::string>& GetWarnings() const { return m_warnings; }
 
+  // The texts of a PMI body as the producer sent them, before the body splits
+  // framed texts into cells on the first text query (which cannot be undone),
+  // keyed by the body's PID, UTF-8, in the order sent.
+  void AddSentText(const std::string& pid, std::string text) { m_sentTexts[pid].push_back(std::move(text)); }
+  const std::vector<std::string>* FindSentTexts(const std::string& pid) const {
+    auto found = m_sentTexts.find(pid);
+    return found == m_sentTexts.end() ? nullptr : &found->second;
+  }
+
+  // What the reader counted but the model has no place for, by name (for
+  // example "droppedGlyphTriangles"); a name never counted reads 0.
+  void AddToCount(const std::string& name, long long amount) { m_counts[name] += amount; }
+  long long GetCount(const std::string& name) const {
+    auto found = m_counts.find(name);
+    return found == m_counts.end() ? 0 : found->second;
+  }
+
  private:
   std::unique_ptr<QELTDocument> m_document;
   std::unique_ptr<QELTDefaultVisualizationExporter> m_exporter;
   std::vector<std::string> m_warnings;
+  std::map<std::string, std::vector<std::string>> m_sentTexts;
+  std::map<std::string, long long> m_counts;
 };
 
 #endif  // QELT_IMPORTED_MODEL_H
