@@ -18,7 +18,9 @@ class QELTVisualizationWire;
 // text per cell of its frame, found among the body's own wires. This runs
 // once in the life of the body and modifies it inside a const query, so a
 // PMI body must not be read by two threads at once before its first text
-// query.
+// query. Besides the point set's generated trivial indices
+// (QELTVisualizationPoints::GetPointData) this is the only state that a
+// query computes; QELTReferenceCount.h states what may run concurrently.
 class QELT_VIS_API QELTVisualizationPMIBody : public QELTVisualizationBody {
  public:
   QELTVisualizationPMIBody();

@@ -30,7 +30,8 @@ class QELT_VIS_API QELTVisualizationPoints : public QELTVisualizationData {
   // (borrowed, or null) and the marker style; QELT_S_OK only when both the
   // index pointer and the color are non-null. With no stored index and a
   // non-empty points array, the offsets of all its points are generated once
-  // and stored first.
+  // and stored first: until that first call, two threads must not read such
+  // a point set at once.
   virtual QELTResult GetPointData(const int*& indices, int& count, QELTVisualizationColor*& color,
                                   QELTVisualizationMarkerStyle& style) const = 0;
   // Writes the marker style; always QELT_S_OK.

@@ -1,14 +1,26 @@
 #ifndef QELT_REFERENCE_COUNT_H
 #define QELT_REFERENCE_COUNT_H
 
+#include <atomic>
 #include <cstdint>
 
 #include "QELTBaseExport.h"
 
 // Intrusive reference count. Lowering the count never destroys the object:
-// the holder that lowers it reads the count and deletes the object at 0.
-// Counts are not atomic; a model is not shared between threads while it is
-// modified.
+// the holder that lowers it deletes the object when the count reaches 0.
+//
+// Threads. Raising and lowering are atomic, so any number of threads may
+// read one finished model at once, including every getter that hands out a
+// counted handle and copies of handles to the same objects. What must not
+// run concurrently with anything else on the same objects:
+// - modifying the model (any setter, adder, Detach..., Remove...);
+// - the first text query of one PMI body (GetTextCount, or GetText with an
+//   index in range), which resolves its framed texts; the first queries of
+//   different bodies may run on different threads, also when their texts
+//   share text properties;
+// - the first GetPointData of a point set that holds no index, which stores
+//   its generated trivial indices.
+// After those first queries, reading has no side effect.
 class QELT_BASE_API QELTReferenceCount {
  public:
   explicit QELTReferenceCount(uint64_t initial);
@@ -20,20 +32,26 @@ class QELT_BASE_API QELTReferenceCount {
   QELTReferenceCount& operator=(const QELTReferenceCount& other);
   virtual ~QELTReferenceCount();
 
-  // Both return the count after the change. Lowering a count of 0 keeps 0.
+  // Both return the count after the change, read in the same atomic step, so
+  // two threads lowering one object see two different results and exactly
+  // one of them sees 0. Lowering a count of 0 keeps 0.
   virtual uint64_t RaiseReference();
   virtual uint64_t LowerReference();
   // A fixed name for diagnostics; never overridden by the model classes.
   virtual const char* GetName() const;
 
-  uint64_t GetReferenceCount() const { return m_referenceCount; }
+  // A snapshot: another thread may change the count right after it is read,
+  // so a holder that shares objects across threads decides on deletion from
+  // the result of LowerReference (as qeltReleaseReference does).
+  uint64_t GetReferenceCount() const { return m_referenceCount.load(std::memory_order_acquire); }
 
  private:
-  uint64_t m_referenceCount;
+  std::atomic<uint64_t> m_referenceCount;
 };
 
-// Lowers the count of `object` and deletes it when the count reaches 0.
-// Null is ignored. This is the release step every plain-pointer holder runs.
+// Lowers the count of `object` and deletes it when that lowering brought the
+// count to 0. Null is ignored. This is the release step every plain-pointer
+// holder runs.
 QELT_BASE_API void qeltReleaseReference(QELTReferenceCount* object);
 
 #endif  // QELT_REFERENCE_COUNT_H

@@ -178,8 +178,7 @@ void QELTDefaultVisualizationSceneGraphNode::CleanUpChildren(
     }
     QELTVisualizationSceneGraphNode* const child = (*top.children)[top.next++];
     if (child == nullptr) continue;
-    child->LowerReference();
-    if (child->GetReferenceCount() != 0) continue;
+    if (child->LowerReference() != 0) continue;
     auto* const node = dynamic_cast<QELTDefaultVisualizationSceneGraphNode*>(child);
     // A node of another implementation releases its own children; so does ours when memory
     // for the pending list runs out, which is the only case that recurses.

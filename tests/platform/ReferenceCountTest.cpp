@@ -1,3 +1,8 @@
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "QELTBase.h"
 #include "support/TestSupport.h"
 
@@ -115,6 +120,48 @@ TEST(QELTReferenceHandleTest, EmptyHandlesCompareAndOrderByPointer) {
   EXPECT_FALSE(a == b);
   EXPECT_NE(a < b, b < a);
   EXPECT_TRUE(empty == TrackedHandle());
+}
+
+class AtomicTracked : public QELTReferenceCount {
+ public:
+  explicit AtomicTracked(std::atomic<int>* destroyed) : QELTReferenceCount(0), m_destroyed(destroyed) {}
+  ~AtomicTracked() override { m_destroyed->fetch_add(1); }
+
+ private:
+  std::atomic<int>* m_destroyed;
+};
+
+class AtomicTrackedHandle : public QELTReferenceHandle {
+ public:
+  explicit AtomicTrackedHandle(AtomicTracked* object) : QELTReferenceHandle(object) {}
+  AtomicTrackedHandle(const AtomicTrackedHandle& other) = default;
+};
+
+// Threads that copy and drop handles to one object at once lose no count, and
+// when they all let go at once exactly one of them destroys the object.
+TEST(QELTReferenceHandleTest, ConcurrentCopiesKeepTheCountAndDestroyOnce) {
+  constexpr int kThreads = 8;
+  constexpr int kCopies = 20000;
+  std::atomic<int> destroyed{0};
+  auto* object = new AtomicTracked(&destroyed);
+  auto shared = std::make_unique<AtomicTrackedHandle>(object);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&shared] {
+      for (int i = 0; i < kCopies; ++i) {
+        AtomicTrackedHandle copy(*shared);
+        AtomicTrackedHandle second(copy);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(object->GetReferenceCount(), 1u);
+
+  threads.clear();
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back([own = AtomicTrackedHandle(*shared)] { (void)own; });
+  shared.reset();
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(destroyed.load(), 1);
 }
 
 }  // namespace
