@@ -84,7 +84,9 @@ bool qeltArrayAppend(QELTArrayHeader** header, const void* elements, int count) 
   if (!GrowFor(header, h->count + count)) return false;
   h = *header;
   const void* source = ownOffset < 0 ? elements : ElementsOf(h) + ownOffset;
-  std::memcpy(ElementsOf(h) + static_cast<size_t>(h->count) * static_cast<size_t>(h->elementSize), source,
+  // memmove: after a Clear the source may be stored elements beyond the count, which the
+  // destination overlaps.
+  std::memmove(ElementsOf(h) + static_cast<size_t>(h->count) * static_cast<size_t>(h->elementSize), source,
               static_cast<size_t>(count) * static_cast<size_t>(h->elementSize));
   h->count += count;
   return true;

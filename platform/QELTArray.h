@@ -30,7 +30,7 @@ QELT_BASE_API QELTArrayHeader* qeltArrayAllocate(int capacity, int elementSize);
 // own elements. Returns false (array unchanged) when the array cannot grow.
 QELT_BASE_API bool qeltArrayAdd(QELTArrayHeader** header, const void* element);
 // Appends `count` elements copied from `elements` in one block; the block may
-// lie in the array's own storage. Returns false (array unchanged) when count
+// lie in the array's own storage, also behind the count after a Clear. Returns false (array unchanged) when count
 // is negative, the new size does not fit in an int, or memory is exhausted.
 QELT_BASE_API bool qeltArrayAppend(QELTArrayHeader** header, const void* elements, int count);
 // Makes room for at least `capacity` elements in total. Returns false (array

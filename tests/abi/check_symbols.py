@@ -8,6 +8,8 @@ each one by its outermost scope, read from the mangled name:
   - a class or namespace of the platform libraries (platform/) or of the C++
     standard library: allowed only as a weak copy (inline functions and
     template instances the compiler emits wherever they are used);
+  - type information of a function type (what -fsanitize=function emits):
+    allowed as a weak copy;
   - anything else, above all a free function or variable at global scope or an
     exported class that no published header declares: a failure.
 
@@ -32,6 +34,10 @@ NAMESPACE = re.compile(r"^\s*namespace\s+(\w+)\s*\{", re.M)
 WEAK = set("WVuv")
 ASAN_ODR_PREFIX = "__odr_asan."
 STANDARD = {"std", "__gnu_cxx", "__cxxabiv1"}
+# Type information of a function type, which Clang's -fsanitize=function emits
+# (weak) for every function it checks calls to; it belongs to no scope.
+FUNCTION_TYPE = "<function type>"
+
 
 
 def declared_names(directory, with_namespaces):
@@ -90,6 +96,8 @@ def scope_of(mangled):
     while True:
         if mangled.startswith(("TV", "TI", "TS", "TT"), pos):
             pos += 2
+            if mangled.startswith(("F", "DoF"), pos):
+                return "type", FUNCTION_TYPE
             if mangled[pos].isdigit():
                 return "type", source_name(mangled, pos)
             return "type", outer_scope(mangled, pos)
@@ -153,7 +161,7 @@ def main():
         if scope in published:
             exported += 1
             exporting.add(scope)
-        elif (scope in platform or scope in STANDARD) and letter in WEAK:
+        elif (scope in platform or scope in STANDARD or scope == FUNCTION_TYPE) and letter in WEAK:
             tolerated += 1
         elif scope is None:
             faults.append((mangled, "free function or variable"))

@@ -66,6 +66,33 @@ TEST(LineDefinitionArrayTest, IndicesAreCopied) {
   EXPECT_EQ(d.values, (std::vector<int>{0, 3, 6}));
 }
 
+// A producer may set a definition from part of the array's own indices, as
+// handed out by its getter: the copy must allow the overlap.
+TEST(LineDefinitionArrayTest, SetFromItsOwnIndices) {
+  struct Window {
+    const char* name;
+    int first;
+    int count;
+    std::vector<int> expected;
+  };
+  const Window windows[] = {
+      {"all of them", 0, 5, {0, 3, 6, 9, 12}},
+      {"the tail", 1, 4, {3, 6, 9, 12}},
+      {"the head", 0, 3, {0, 3, 6}},
+      {"the middle", 2, 2, {6, 9}},
+  };
+  for (const Window& w : windows) {
+    QELTDefaultVisualizationLineDefinitionArray array;
+    const int block[] = {0, 3, 6, 9, 12};
+    ASSERT_EQ(array.SetLineDefinitionData(F(1), block, 5), QELT_S_OK);
+    const Definition own = Read(array);
+    EXPECT_EQ(array.SetLineDefinitionData(F(2), own.indices + w.first, w.count), QELT_S_OK) << "case " << w.name;
+    const Definition d = Read(array);
+    EXPECT_EQ(d.format, F(2)) << "case " << w.name;
+    EXPECT_EQ(d.values, w.expected) << "case " << w.name;
+  }
+}
+
 struct Refusal {
   const char* name;
   int format;

@@ -40,6 +40,7 @@ TEST(PMIBody, NewBodyIsEmptyAndHasNoGeometryType) {
 }
 
 TEST(PMIBody, NamesAndEntityIdentifier) {
+  int destroyed = 0;  // outlives the body, which releases the identifier it holds
   QELTDefaultVisualizationPMIBody body;
   QELTString out = Utf16("stale");
   EXPECT_EQ(body.GetDisplayName(out), QELT_E_FAIL);
@@ -56,7 +57,6 @@ TEST(PMIBody, NamesAndEntityIdentifier) {
   EXPECT_EQ(body.SetPID(QELTString()), QELT_S_OK);
   EXPECT_EQ(body.GetPID(out), QELT_E_FAIL);
 
-  int destroyed = 0;
   auto* first = new Counted<QELTDefaultVisualizationEntityID>(&destroyed);
   auto* second = new Counted<QELTDefaultVisualizationEntityID>(&destroyed);
   QELTVisualizationEntityID* id = first;

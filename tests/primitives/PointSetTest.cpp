@@ -102,6 +102,15 @@ TEST_F(PointSetTest, GivenIndicesAreCopiedAndNothingIsGenerated) {
   EXPECT_NE(d.indices, indices);
 }
 
+TEST_F(PointSetTest, IndicesMaySetFromItsOwnStorage) {
+  auto* points = NewPoints(&m_destroyed, 4);
+  ASSERT_EQ(m_set.SetPoints(points, nullptr, nullptr), QELT_S_OK);
+  const PointData generated = Read(m_set);
+  ASSERT_EQ(generated.values, (std::vector<int>{0, 3, 6, 9}));
+  ASSERT_EQ(m_set.SetPoints(points, generated.indices + 1, 3, nullptr, nullptr), QELT_S_OK);
+  EXPECT_EQ(Read(m_set).values, (std::vector<int>{3, 6, 9}));
+}
+
 TEST_F(PointSetTest, EachSetPointsReplacesIndicesColorAndIdentifier) {
   int colorDestroyed = 0;
   QELTDefaultVisualizationPointsArrayHandle points(NewPoints(&m_destroyed, 4));

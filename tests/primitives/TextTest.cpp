@@ -8,6 +8,19 @@
 #include "QELTDefaultVisualizationTextProperties.h"
 #include "support/TestSupport.h"
 
+// The ThreadSanitizer runtime defines the nothrow allocation itself, so the test cannot replace it
+// there; the tests that inject failures skip themselves instead.
+#if defined(__SANITIZE_THREAD__)
+#define QELT_TEST_REPLACES_NOTHROW_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QELT_TEST_REPLACES_NOTHROW_NEW 0
+#endif
+#endif
+#ifndef QELT_TEST_REPLACES_NOTHROW_NEW
+#define QELT_TEST_REPLACES_NOTHROW_NEW 1
+#endif
+
 namespace {
 // While a NothrowFailures object lives, nothrow allocation number k (counted from 0) fails when
 // bit k of its mask is set.
@@ -24,8 +37,24 @@ class NothrowFailures {
   NothrowFailures(const NothrowFailures&) = delete;
   NothrowFailures& operator=(const NothrowFailures&) = delete;
 };
+
+// False where the replacement below is not the allocation the library calls: under
+// ThreadSanitizer, or under valgrind, which replaces every allocation function with its own.
+bool NothrowFailuresTakeEffect() {
+  using NothrowNew = void* (*)(std::size_t, const std::nothrow_t&) noexcept;
+  // Called through a volatile pointer so that the compiler cannot drop the probe allocation.
+  volatile NothrowNew allocate = static_cast<NothrowNew>(&::operator new);
+  void* probe = nullptr;
+  {
+    NothrowFailures failures(1u);
+    probe = allocate(1, std::nothrow);
+  }
+  ::operator delete(probe);
+  return probe == nullptr;
+}
 }  // namespace
 
+#if QELT_TEST_REPLACES_NOTHROW_NEW
 // Replaces the nothrow allocation of the whole test binary, libraries included. It behaves as the
 // standard one unless a NothrowFailures object lives.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
@@ -39,6 +68,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
+#endif
 
 namespace {
 
@@ -335,6 +365,7 @@ constexpr DefaultCreationFailureCase kDefaultCreationFailureCases[] = {
 };
 
 TEST_F(TextTest, DefaultObjectThatCannotBeCreatedLeavesItsMemberUnsetAndSetTextSucceeds) {
+  if (!NothrowFailuresTakeEffect()) GTEST_SKIP() << "allocation failures cannot be injected in this build or tool";
   for (const DefaultCreationFailureCase& c : kDefaultCreationFailureCases) {
     QELTDefaultVisualizationTextPropertiesHandle properties(NewProperties());
     auto* text = new QELTDefaultVisualizationText;

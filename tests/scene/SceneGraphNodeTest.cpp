@@ -416,6 +416,8 @@ TYPED_TEST(SceneGraphNodeSlotTest, ObjectHeldElsewhereOutlivesTheNodeAndNullEmpt
 }
 
 TYPED_TEST(SceneGraphNodeSlotTest, ChildrenAndBodiesExcludeEachOther) {
+  // Declared before the node: a slot that takes children too keeps `later` until the node dies.
+  int laterDestroyed = 0;
   int objectDestroyed = 0;
   auto* object = new typename TestFixture::Object(&objectDestroyed);
   auto* child = new Node;
@@ -442,7 +444,6 @@ TYPED_TEST(SceneGraphNodeSlotTest, ChildrenAndBodiesExcludeEachOther) {
   }
 
   // A node with a child refuses bodies, null included, and takes no reference.
-  int laterDestroyed = 0;
   auto* later = new typename TestFixture::Object(&laterDestroyed);
   const QELTResult expected = TypeParam::kExclusiveWithChildren ? QELT_E_FAIL : QELT_S_OK;
   EXPECT_EQ(expected, TypeParam::Set(withObject, nullptr));
