@@ -22,6 +22,7 @@ struct StringConstant {
 // Every exported string constant with the literal producers and consumers
 // compare against. Written out letter by letter on purpose: a typo in either
 // place breaks files written by one side and read by the other.
+// clang-format off
 const StringConstant kStringConstants[] = {
     {&QELTVisualizationAttribute::QELT_VIS_ATTR_BOUNDINGVOLUME, u"QELTVisualizationBoundingVolume", "QELT_VIS_ATTR_BOUNDINGVOLUME"},
     {&QELTVisualizationAttribute::QELT_VIS_ATTR_COLOR, u"QELTVisualizationColor", "QELT_VIS_ATTR_COLOR"},
@@ -96,6 +97,7 @@ const StringConstant kStringConstants[] = {
     {&QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_TOLERANCE, u"ToleranceGeomTol", "QELT_VIS_NODE_GEOMTOL_TOLERANCE"},
     {&QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_UNKNOWN, u"UnknownGeomTol", "QELT_VIS_NODE_GEOMTOL_UNKNOWN"},
 };
+// clang-format on
 
 TEST(ExportedConstantsTest, StringsMatchTheirLiterals) {
   for (const StringConstant& c : kStringConstants) {

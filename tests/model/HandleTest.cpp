@@ -21,6 +21,7 @@ template <typename Case>
 class HandleTest : public testing::Test {};
 
 // All 55 handle classes.
+// clang-format off
 using HandleCases = testing::Types<
     HandleCase<QELTVisualizationAttributesHandle, QELTVisualizationAttributes, QELTDefaultVisualizationAttributes, QELTDefaultVisualizationAttributesHandle>,
     HandleCase<QELTDefaultVisualizationAttributesHandle, QELTDefaultVisualizationAttributes, QELTDefaultVisualizationAttributes, QELTVisualizationAttributesHandle>,
@@ -78,6 +79,7 @@ using HandleCases = testing::Types<
     HandleCase<QELTDefaultVisualizationWireBodyHandle, QELTDefaultVisualizationWireBody, QELTDefaultVisualizationWireBody, QELTVisualizationWireBodyHandle>,
     HandleCase<QELTDefaultVisualizationPolylineHandle, QELTDefaultVisualizationPolyline,
                QELTDefaultVisualizationPolyline, QELTDefaultVisualizationWireHandle>>;
+// clang-format on
 TYPED_TEST_SUITE(HandleTest, HandleCases);
 
 TYPED_TEST(HandleTest, IsAThinTypedReferenceHandle) {

@@ -145,6 +145,7 @@ struct Case {
 constexpr Anchor kX{1, 0, 0}, kZ{0, 0, 1};
 constexpr Anchor kWorked{2, 0.5f, 0};
 
+// clang-format off
 constexpr Case kCases[] = {
     {"worked example", WorkedExample, {"A", "B", "C"}, kWorked, kX, kZ, true, {{12, 0.5f, 0}, {22, 0.5f, 0}}},
     {"closed format 3", ClosedFormat3, {"A", "B", "C"}, kWorked, kX, kZ, true, {{12, 0.5f, 0}, {22, 0.5f, 0}}},
@@ -184,6 +185,7 @@ constexpr Case kCases[] = {
     {"frame tilted in its plane", TiltedFrame, {"A", "B", "C"}, {0.8f, 1.9f, 0}, {0.6f, 0.8f, 0}, kZ, true,
      {{6.8f, 9.9f, 0}, {12.8f, 17.9f, 0}}},
 };
+// clang-format on
 
 std::vector<std::string> CellsOf(const Case& c) {
   std::vector<std::string> cells;
