@@ -31,8 +31,9 @@ QELTDefaultVisualizationPolyline* MakePolyline(const std::vector<float>& xyz, in
   auto* points = new QELTDefaultVisualizationPointsArray();
   points->SetPoints(xyz.data(), pointCount);
   auto* definition = new QELTDefaultVisualizationLineDefinitionArray();
-  definition->SetLineDefinitionData(static_cast<QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat>(format),
-                                    indices.data(), pointCount);
+  definition->SetLineDefinitionData(
+      static_cast<QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat>(format), indices.data(),
+      pointCount);
   auto* polyline = new QELTDefaultVisualizationPolyline();
   polyline->SetPolylineData(points, definition, nullptr, nullptr);
   return polyline;

@@ -23,7 +23,6 @@ class QELT_VIS_API QELTDefaultVisualizationLineDefinitionArray : public QELTVisu
   virtual QELTResult SetLineDefinitionData(QELTVisualizationLineFormat format, const int* const indices, int count);
 };
 
-QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationLineDefinitionArrayHandle,
-                        QELTDefaultVisualizationLineDefinitionArray);
+QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationLineDefinitionArrayHandle, QELTDefaultVisualizationLineDefinitionArray);
 
 #endif  // QELT_DEFAULT_VISUALIZATION_LINE_DEFINITION_ARRAY_H

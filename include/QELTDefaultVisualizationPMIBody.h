@@ -86,15 +86,16 @@ class QELT_VIS_API QELTDefaultVisualizationPMIBody : public QELTVisualizationPMI
   void FindOrthogonalLineSegment(float* const direction, float* const normal, const float* points, int first,
                                  int second);
   void GetPoints(QELTVisualizationWire* wire, const float*& points, int& count);
-  void GetLineIndices(QELTVisualizationWire* wire, QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat& format,
-                      const int*& indices, int& count);
+  void GetLineIndices(QELTVisualizationWire* wire,
+                      QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat& format, const int*& indices,
+                      int& count);
   void RemoveExtraneousLineSegments(float* const anchorPoint);
   int FindClosestSegment(const QELTPoint3D& point);
   void GetSubStringMargins(const QELTPoint3D& point, float& alongReference, float& alongLine);
   void ReplaceStringWithSubString(QELTVisualizationText* text, QELTVisualizationTextProperties* properties, int index,
                                   const QELTString& subString);
-  void AppendResolvedSubStrings(const QELTStringTokenizer& tokenizer, float* const anchorPoint,
-                                float* const direction, float* const normal);
+  void AppendResolvedSubStrings(const QELTStringTokenizer& tokenizer, float* const anchorPoint, float* const direction,
+                                float* const normal);
 
   QELTDynamicArray<QELTVisualizationWire*> m_wires;
   // The texts, the resolved flag and the border list are the cached state of

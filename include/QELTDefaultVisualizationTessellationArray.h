@@ -26,14 +26,12 @@ class QELT_VIS_API QELTDefaultVisualizationTessellationArray : public QELTVisual
   // QELT_E_INVALID_ARGUMENT for format 0, a null array or fewer than 3
   // indices; then nothing changes and the caller still owns `indices`.
   // QELT_E_FAIL, nothing adopted, when the group list cannot grow.
-  virtual QELTResult AddTessellationData(QELTVisualizationTessellationFormat format,
-                                         QELTDynamicArray<int>* indices);
+  virtual QELTResult AddTessellationData(QELTVisualizationTessellationFormat format, QELTDynamicArray<int>* indices);
   // Adds a new group holding a copy of indices[0 .. count-1]; only reads the
   // block, which the caller keeps. QELT_E_INVALID_ARGUMENT for format 0, a
   // null block or count < 3; QELT_E_FAIL when the group cannot be created.
   // Nothing changes on failure.
-  virtual QELTResult AddTessellationData(QELTVisualizationTessellationFormat format, int* const indices,
-                                         int count);
+  virtual QELTResult AddTessellationData(QELTVisualizationTessellationFormat format, int* const indices, int count);
 
  private:
   // Appends an owned group and its format, or neither.

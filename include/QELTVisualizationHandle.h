@@ -13,21 +13,21 @@
 // into each other. Converting an empty handle gives null; `operator->` does
 // not test for null. Use after `Target` is complete; pair it with
 // QELT_VIS_DEFINE_HANDLE in one source of the library.
-#define QELT_VIS_DECLARE_HANDLE(Handle, Target)                                              \
-  class QELT_VIS_API Handle : public QELTReferenceHandle {                                   \
-   public:                                                                                   \
-    Handle(Target* object = nullptr) : QELTReferenceHandle(object) {}                        \
-    Handle(const Handle& other) : QELTReferenceHandle(other) {}                              \
-    const Handle& operator=(const Handle& other) {                                           \
-      QELTReferenceHandle::operator=(other);                                                 \
-      return *this;                                                                          \
-    }                                                                                        \
+#define QELT_VIS_DECLARE_HANDLE(Handle, Target)                                                   \
+  class QELT_VIS_API Handle : public QELTReferenceHandle {                                        \
+   public:                                                                                        \
+    Handle(Target* object = nullptr) : QELTReferenceHandle(object) {}                             \
+    Handle(const Handle& other) : QELTReferenceHandle(other) {}                                   \
+    const Handle& operator=(const Handle& other) {                                                \
+      QELTReferenceHandle::operator=(other);                                                      \
+      return *this;                                                                               \
+    }                                                                                             \
     bool operator==(const Handle& other) const { return QELTReferenceHandle::operator==(other); } \
     bool operator<(const Handle& other) const { return QELTReferenceHandle::operator<(other); }   \
-    operator Target*() const { return static_cast<Target*>(m_object); }                      \
-    Target* operator->() { return static_cast<Target*>(m_object); }                          \
-    const Target* operator->() const { return static_cast<const Target*>(m_object); }        \
-    virtual ~Handle();                                                                       \
+    operator Target*() const { return static_cast<Target*>(m_object); }                           \
+    Target* operator->() { return static_cast<Target*>(m_object); }                               \
+    const Target* operator->() const { return static_cast<const Target*>(m_object); }             \
+    virtual ~Handle();                                                                            \
   }
 
 // Defines the out-of-line members of a handle declared with

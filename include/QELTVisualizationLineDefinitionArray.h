@@ -25,8 +25,7 @@ class QELT_VIS_API QELTVisualizationLineDefinitionArray : public QELTVisualizati
   // writes the format, the address of the first index (borrowed; valid until
   // the next set or the array's destruction) and the index count, QELT_S_OK;
   // otherwise QELT_E_FAIL.
-  virtual QELTResult GetLineDefinitionData(QELTVisualizationLineFormat& format, const int*& indices,
-                                           int& count) = 0;
+  virtual QELTResult GetLineDefinitionData(QELTVisualizationLineFormat& format, const int*& indices, int& count) = 0;
 
  protected:
   QELTVisualizationLineFormat m_format;

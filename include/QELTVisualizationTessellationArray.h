@@ -26,8 +26,8 @@ class QELT_VIS_API QELTVisualizationTessellationArray : public QELTVisualization
   // QELT_E_INVALID_ARGUMENT when index is outside [0, group count). Otherwise
   // writes the group's format, the address of its first index (borrowed;
   // valid until this array is destroyed) and its index count.
-  virtual QELTResult GetTessellationData(int index, QELTVisualizationTessellationFormat& format,
-                                         const int*& indices, int& count) const = 0;
+  virtual QELTResult GetTessellationData(int index, QELTVisualizationTessellationFormat& format, const int*& indices,
+                                         int& count) const = 0;
 };
 
 QELT_VIS_DECLARE_HANDLE(QELTVisualizationTessellationArrayHandle, QELTVisualizationTessellationArray);

@@ -11,9 +11,7 @@ constexpr size_t kHeaderBytes = sizeof(QELTArrayHeader);
 static_assert(kHeaderBytes % 16 == 0, "elements must stay 16-byte aligned");
 
 char* ElementsOf(QELTArrayHeader* header) { return reinterpret_cast<char*>(header) + kHeaderBytes; }
-const char* ElementsOf(const QELTArrayHeader* header) {
-  return reinterpret_cast<const char*>(header) + kHeaderBytes;
-}
+const char* ElementsOf(const QELTArrayHeader* header) { return reinterpret_cast<const char*>(header) + kHeaderBytes; }
 
 // Byte size of a header with room for `capacity` elements, or 0 on overflow.
 size_t BlockBytes(int capacity, int elementSize) {
@@ -69,9 +67,7 @@ QELTArrayHeader* qeltArrayAllocate(int capacity, int elementSize) {
   return header;
 }
 
-bool qeltArrayAdd(QELTArrayHeader** header, const void* element) {
-  return qeltArrayAppend(header, element, 1);
-}
+bool qeltArrayAdd(QELTArrayHeader** header, const void* element) { return qeltArrayAppend(header, element, 1); }
 
 bool qeltArrayAppend(QELTArrayHeader** header, const void* elements, int count) {
   if (!header || !*header || count < 0) return false;
@@ -87,7 +83,7 @@ bool qeltArrayAppend(QELTArrayHeader** header, const void* elements, int count) 
   // memmove: after a Clear the source may be stored elements beyond the count, which the
   // destination overlaps.
   std::memmove(ElementsOf(h) + static_cast<size_t>(h->count) * static_cast<size_t>(h->elementSize), source,
-              static_cast<size_t>(count) * static_cast<size_t>(h->elementSize));
+               static_cast<size_t>(count) * static_cast<size_t>(h->elementSize));
   h->count += count;
   return true;
 }

@@ -52,8 +52,7 @@ QELT_BASE_API void qeltArrayFree(QELTArrayHeader* header, QELTArrayFreeCallback*
 // Data() is valid (possibly null) while the array is not appended to.
 template <typename T>
 class QELTDynamicArray : public QELTArrayFreeCallback {
-  static_assert(std::is_trivially_copyable<T>::value,
-                "QELTDynamicArray holds trivially copyable elements only");
+  static_assert(std::is_trivially_copyable<T>::value, "QELTDynamicArray holds trivially copyable elements only");
 
  public:
   QELTDynamicArray() : m_header(qeltArrayAllocate(1, sizeof(T))) {}

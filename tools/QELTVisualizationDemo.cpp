@@ -154,9 +154,9 @@ QELTDefaultVisualizationPIDArrayHandle NewPIDs(std::initializer_list<const char1
 
 // A polyline through `points` (shared), drawn by `indices` (coordinate
 // offsets into the points block) in `format`.
-QELTDefaultVisualizationPolylineHandle NewPolyline(QELTVisualizationPointsArray* points,
-                                                   QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format,
-                                                   const std::vector<int>& indices, QELTVisualizationColor* color) {
+QELTDefaultVisualizationPolylineHandle NewPolyline(
+    QELTVisualizationPointsArray* points, QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format,
+    const std::vector<int>& indices, QELTVisualizationColor* color) {
   QELTDefaultVisualizationLineDefinitionArrayHandle line(new QELTDefaultVisualizationLineDefinitionArray);
   Require(line->SetLineDefinitionData(format, indices.data(), static_cast<int>(indices.size())),
           "SetLineDefinitionData");
@@ -282,8 +282,8 @@ QELTDefaultVisualizationSceneGraphNodeHandle NewBlockNode() {
   float upper[3] = {kLength, kWidth, kHeight};
   float centre[3] = {kLength / 2, kWidth / 2, kHeight / 2};
   Require(volume->SetBoundingBox(lower, upper), "SetBoundingBox");
-  Require(volume->SetBoundingSphere(centre, std::sqrt(centre[0] * centre[0] + centre[1] * centre[1] +
-                                                      centre[2] * centre[2])),
+  Require(volume->SetBoundingSphere(centre,
+                                    std::sqrt(centre[0] * centre[0] + centre[1] * centre[1] + centre[2] * centre[2])),
           "SetBoundingSphere");
   Require(node->SetBoundingVolume(volume.get()), "SetBoundingVolume");
   volume.release();
@@ -296,8 +296,7 @@ QELTDefaultVisualizationSceneGraphNodeHandle NewAxisNode() {
   Require(body->SetDisplayName(QELTString(u"Datum axis")), "SetDisplayName");
   Require(body->SetPID(QELTString(u"AXIS-1")), "SetPID");
   Require(body->SetGeometryType(QELTVisualizationBody::VIZ_GEOMETRY_CONSTRUCTION), "SetGeometryType");
-  QELTDefaultVisualizationSceneGraphNodeHandle node =
-      NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_WIREFRAME);
+  QELTDefaultVisualizationSceneGraphNodeHandle node = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_WIREFRAME);
   Require(node->SetVisualizationWireBody(body), "SetVisualizationWireBody");
   return node;
 }
@@ -310,14 +309,14 @@ QELTDefaultVisualizationSceneGraphNodeHandle NewTargetPointsNode() {
   Require(body->AddPointSet(pointSet), "AddPointSet");
   Require(body->SetDisplayName(QELTString(u"Datum targets")), "SetDisplayName");
   Require(body->SetPID(QELTString(u"TARGETS-1")), "SetPID");
-  QELTDefaultVisualizationSceneGraphNodeHandle node =
-      NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_POINTSET);
+  QELTDefaultVisualizationSceneGraphNodeHandle node = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_POINTSET);
   Require(node->SetVisualizationPointBody(body), "SetVisualizationPointBody");
   return node;
 }
 
 QELTDefaultVisualizationSceneGraphNodeHandle NewGeometryNode() {
-  QELTDefaultVisualizationSceneGraphNodeHandle geometry = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY);
+  QELTDefaultVisualizationSceneGraphNodeHandle geometry =
+      NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY);
   QELTDefaultVisualizationAttributesHandle attributes(new QELTDefaultVisualizationAttributes);
   Require(attributes->SetColor(QELTVisualizationColorHandle(NewColor(176, 180, 188))), "SetColor");
   QELTDefaultVisualizationHiddenHandle hidden(new QELTDefaultVisualizationHidden);
@@ -393,7 +392,8 @@ QELTDefaultVisualizationSceneGraphNodeHandle NewFeatureControlFrameNode() {
   }
   // Baseline 1.5 mm above the frame's bottom, 2 mm into the first cell.
   Require(body->AddText(NewText(kFrameText, x0 + 2.0f, y0 + 1.5f)), "AddText (frame)");
-  QELTDefaultVisualizationSceneGraphNodeHandle tolerances = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOLS);
+  QELTDefaultVisualizationSceneGraphNodeHandle tolerances =
+      NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOLS);
   AddChild(tolerances, NewPMILeaf(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_POSITION, body));
   return tolerances;
 }
@@ -402,10 +402,10 @@ QELTDefaultVisualizationSceneGraphNodeHandle NewDatumNode() {
   QELTDefaultVisualizationPMIBodyHandle body = NewPMIBody(u"Datum A", u"PMI-DATUM-A");
   QELTDefaultVisualizationColorHandle ink = NewColor(20, 20, 20);
   const float x0 = 70, y0 = 16, side = 8;
-  Require(body->AddWire(NewPath({x0, y0, kPlaneZ, x0 + side, y0, kPlaneZ, x0 + side, y0 + side, kPlaneZ, x0,
-                                 y0 + side, kPlaneZ},
-                                true, ink)),
-          "AddWire (datum frame)");
+  Require(
+      body->AddWire(NewPath(
+          {x0, y0, kPlaneZ, x0 + side, y0, kPlaneZ, x0 + side, y0 + side, kPlaneZ, x0, y0 + side, kPlaneZ}, true, ink)),
+      "AddWire (datum frame)");
   // Leader from the frame to the block's right face, ending in a triangle.
   Require(body->AddWire(NewPath({x0, y0 + side / 2, kPlaneZ, kLength, y0 + side / 2, kPlaneZ}, false, ink)),
           "AddWire (datum leader)");
@@ -489,9 +489,7 @@ struct Printer {
   int framedCellCount = 0;  // texts of the feature control frame after resolution
 };
 
-void Line(int depth, const std::string& text) {
-  std::printf("%*s%s\n", 2 * depth, "", text.c_str());
-}
+void Line(int depth, const std::string& text) { std::printf("%*s%s\n", 2 * depth, "", text.c_str()); }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -504,9 +502,7 @@ std::string Format(const char* format, ...) {
 }
 
 // "1 face", "6 faces".
-std::string Count(int n, const char* noun) {
-  return Format("%d %s%s", n, noun, n == 1 ? "" : "s");
-}
+std::string Count(int n, const char* noun) { return Format("%d %s%s", n, noun, n == 1 ? "" : "s"); }
 
 std::string BodyHeader(QELTVisualizationBody* body) {
   QELTString name, pid;
@@ -688,8 +684,8 @@ std::string XmlEscape(const std::string& text) {
 
 // Draws a PMI body in the plane of its first text: x along the reading
 // direction, y along normal x direction; each anchor is marked with a dot.
-std::string WriteSVG(const std::string& path, const std::string& title,
-                     const std::vector<std::vector<float>>& segments, const std::vector<PlacedText>& texts) {
+std::string WriteSVG(const std::string& path, const std::string& title, const std::vector<std::vector<float>>& segments,
+                     const std::vector<PlacedText>& texts) {
   const float* d = texts.front().direction;
   const float* n = texts.front().normal;
   const float up[3] = {n[1] * d[2] - n[2] * d[1], n[2] * d[0] - n[0] * d[2], n[0] * d[1] - n[1] * d[0]};
@@ -713,10 +709,11 @@ std::string WriteSVG(const std::string& path, const std::string& title,
   }
   const float margin = 3.0f;
   std::ofstream out(path);
-  out << Format("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.2f %.2f %.2f %.2f\" width=\"%.0f\" "
-                "height=\"%.0f\">\n",
-                minX - margin, minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin,
-                (maxX - minX + 2 * margin) * 10, (maxY - minY + 2 * margin) * 10)
+  out << Format(
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.2f %.2f %.2f %.2f\" width=\"%.0f\" "
+             "height=\"%.0f\">\n",
+             minX - margin, minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin,
+             (maxX - minX + 2 * margin) * 10, (maxY - minY + 2 * margin) * 10)
       << "<title>" << XmlEscape(title) << "</title>\n"
       << Format("<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"white\"/>\n", minX - margin,
                 minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin);
@@ -968,7 +965,8 @@ int Run(const std::string& outputDirectory) {
   QELTDocument geometryDocument, pmiDocument, mergedDocument;
   QELTDefaultVisualizationExporter geometrySource(&geometryDocument);
   QELTDefaultVisualizationExporter pmiSource(&pmiDocument);
-  QELTDefaultVisualizationSceneGraphNodeHandle geometryRoot = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
+  QELTDefaultVisualizationSceneGraphNodeHandle geometryRoot =
+      NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
   QELTDefaultVisualizationSceneGraphNodeHandle pmiRoot = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
   AddChild(geometryRoot, model.geometry);
   AddChild(pmiRoot, model.pmi);

@@ -108,13 +108,9 @@ QELTResult QELTDefaultVisualizationPMIBody::SetEntityID(QELTVisualizationEntityI
   return QELT_S_OK;
 }
 
-QELTResult QELTDefaultVisualizationPMIBody::AddWire(QELTVisualizationWire* wire) {
-  return AddCounted(m_wires, wire);
-}
+QELTResult QELTDefaultVisualizationPMIBody::AddWire(QELTVisualizationWire* wire) { return AddCounted(m_wires, wire); }
 
-QELTResult QELTDefaultVisualizationPMIBody::AddText(QELTVisualizationText* text) {
-  return AddCounted(m_texts, text);
-}
+QELTResult QELTDefaultVisualizationPMIBody::AddText(QELTVisualizationText* text) { return AddCounted(m_texts, text); }
 
 QELTResult QELTDefaultVisualizationPMIBody::SetPID(const QELTString& pid) {
   m_pid = pid;

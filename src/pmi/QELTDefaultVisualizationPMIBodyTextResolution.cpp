@@ -195,8 +195,8 @@ void QELTDefaultVisualizationPMIBody::GetSubStringMargins(const QELTPoint3D& poi
 }
 
 void QELTDefaultVisualizationPMIBody::ReplaceStringWithSubString(QELTVisualizationText* text,
-                                                                 QELTVisualizationTextProperties* properties,
-                                                                 int index, const QELTString& subString) {
+                                                                 QELTVisualizationTextProperties* properties, int index,
+                                                                 const QELTString& subString) {
   if (!text || !properties) return;
   QELTDefaultVisualizationText* replacement = new (std::nothrow) QELTDefaultVisualizationText();
   if (!replacement) return;
@@ -215,7 +215,8 @@ void QELTDefaultVisualizationPMIBody::AppendResolvedSubStrings(const QELTStringT
   for (int i = 1; i < tokenizer.GetTokenCount() && i < m_lineSegments.Count(); ++i) {
     const QELTString token = tokenizer.GetToken(i);
     QELTDefaultVisualizationText* cellText = new (std::nothrow) QELTDefaultVisualizationText();
-    QELTDefaultVisualizationTextProperties* cellProperties = new (std::nothrow) QELTDefaultVisualizationTextProperties();
+    QELTDefaultVisualizationTextProperties* cellProperties =
+        new (std::nothrow) QELTDefaultVisualizationTextProperties();
     if (!cellText || !cellProperties) {
       delete cellText;
       delete cellProperties;

@@ -94,8 +94,7 @@ float QELTVisualizationLineSegment::GetClosestPointDistance(const QELTPoint3D& p
   return static_cast<float>(toEnd > toStart ? toStart : toEnd);
 }
 
-void QELTVisualizationLineSegment::GetEndPointDistances(const QELTPoint3D& point, float& nearer,
-                                                        float& farther) const {
+void QELTVisualizationLineSegment::GetEndPointDistances(const QELTPoint3D& point, float& nearer, float& farther) const {
   const double toStart = m_startPoint.DistanceTo(point);
   const double toEnd = m_endPoint.DistanceTo(point);
   nearer = static_cast<float>(toStart);
@@ -110,8 +109,7 @@ float QELTVisualizationLineSegment::GetLineLength() const {
   return static_cast<float>(m_startPoint.DistanceTo(m_endPoint));
 }
 
-void QELTVisualizationLineSegment::GetMargins(const QELTPoint3D& point, float& alongReference,
-                                              float& alongLine) const {
+void QELTVisualizationLineSegment::GetMargins(const QELTPoint3D& point, float& alongReference, float& alongLine) const {
   const QELTPoint3D midPoint = GetMidPoint();
   const double toStart = m_startPoint.DistanceTo(point);
   const double toEnd = m_endPoint.DistanceTo(point);

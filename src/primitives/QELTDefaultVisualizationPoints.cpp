@@ -36,8 +36,7 @@ QELTResult QELTDefaultVisualizationPoints::GetPoints(QELTVisualizationPointsArra
   return points ? QELT_S_OK : QELT_E_FAIL;
 }
 
-QELTResult QELTDefaultVisualizationPoints::GetPointData(const int*& indices, int& count,
-                                                        QELTVisualizationColor*& color,
+QELTResult QELTDefaultVisualizationPoints::GetPointData(const int*& indices, int& count, QELTVisualizationColor*& color,
                                                         QELTVisualizationMarkerStyle& style) const {
   count = 0;
   if (!m_points) return QELT_E_FAIL;

@@ -98,9 +98,7 @@ bool QELTDefaultVisualizationText::CheckAddData() const {
 
 void QELTDefaultVisualizationText::CleanUpTextString() { m_text = QELTString(); }
 
-void QELTDefaultVisualizationText::CleanUpTextProperties() {
-  qelt_counted_member::Release(m_properties);
-}
+void QELTDefaultVisualizationText::CleanUpTextProperties() { qelt_counted_member::Release(m_properties); }
 
 void QELTDefaultVisualizationText::CleanUpColor() { m_color = QELTVisualizationColorHandle(); }
 

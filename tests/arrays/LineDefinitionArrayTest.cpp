@@ -113,8 +113,7 @@ TEST(LineDefinitionArrayTest, RefusedSetKeepsThePreviousDefinition) {
   ASSERT_EQ(array.SetLineDefinitionData(F(1), kept, 3), QELT_S_OK);
   const int other[] = {30, 33};
   for (const Refusal& c : kRefusals) {
-    EXPECT_EQ(array.SetLineDefinitionData(F(c.format), c.nullBlock ? nullptr : other, c.count),
-              QELT_E_INVALID_ARGUMENT)
+    EXPECT_EQ(array.SetLineDefinitionData(F(c.format), c.nullBlock ? nullptr : other, c.count), QELT_E_INVALID_ARGUMENT)
         << "case " << c.name;
     const Definition d = Read(array);
     EXPECT_EQ(d.result, QELT_S_OK) << "case " << c.name;

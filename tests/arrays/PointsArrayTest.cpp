@@ -136,8 +136,8 @@ TYPED_TEST(FloatTripleArrayTest, EntriesReaddedFromTheArraysOwnStorageAreCopiedI
 
 TYPED_TEST(FloatTripleArrayTest, ValuesAreStoredBitForBit) {
   typename TypeParam::Array array;
-  const float p[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -0.0f,
-                     3.0f, 4.0f, 12.0f};
+  const float p[] = {
+      std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -0.0f, 3.0f, 4.0f, 12.0f};
   ASSERT_EQ(TypeParam::Set(array, p, 2), QELT_S_OK);
   const std::vector<float> stored = Contents<TypeParam>(array);
   ASSERT_EQ(stored.size(), 6u);

@@ -107,11 +107,8 @@ struct CopyingRefusal {
 };
 
 constexpr CopyingRefusal kCopyingRefusals[] = {
-    {"format 0", 0, false, 3},
-    {"null block", 1, true, 3},
-    {"two indices", 1, false, 2},
-    {"no index", 1, false, 0},
-    {"negative count", 1, false, -3},
+    {"format 0", 0, false, 3}, {"null block", 1, true, 3},       {"two indices", 1, false, 2},
+    {"no index", 1, false, 0}, {"negative count", 1, false, -3},
 };
 
 TEST(TessellationArrayTest, CopyingAddRefusesBadInputAndChangesNothing) {
@@ -119,8 +116,7 @@ TEST(TessellationArrayTest, CopyingAddRefusesBadInputAndChangesNothing) {
   int block[] = {0, 1, 2, 3};
   ASSERT_EQ(array.AddTessellationData(F(1), block, 3), QELT_S_OK);
   for (const CopyingRefusal& c : kCopyingRefusals) {
-    EXPECT_EQ(array.AddTessellationData(F(c.format), c.nullBlock ? nullptr : block, c.count),
-              QELT_E_INVALID_ARGUMENT)
+    EXPECT_EQ(array.AddTessellationData(F(c.format), c.nullBlock ? nullptr : block, c.count), QELT_E_INVALID_ARGUMENT)
         << "case " << c.name;
     int count = 0;
     array.GetTessellationCount(count);

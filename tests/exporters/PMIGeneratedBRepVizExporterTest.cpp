@@ -470,10 +470,8 @@ TEST(PMIGeneratedBRepVizExporterTest, UnitIsThePMISourcesOrFour) {
     int pmiUnit;
     int expected;
   } cases[] = {
-      {"no PMI source", false, QELT_S_OK, 2, 4},
-      {"PMI source reports a unit", true, QELT_S_OK, 2, 2},
-      {"PMI source reports 4", true, QELT_S_OK, 4, 4},
-      {"PMI source reports unit 0", true, QELT_S_OK, 0, 4},
+      {"no PMI source", false, QELT_S_OK, 2, 4},       {"PMI source reports a unit", true, QELT_S_OK, 2, 2},
+      {"PMI source reports 4", true, QELT_S_OK, 4, 4}, {"PMI source reports unit 0", true, QELT_S_OK, 0, 4},
       {"PMI source fails", true, QELT_E_FAIL, 2, 4},
   };
   QELTDocument yards;

@@ -101,8 +101,7 @@ const StringConstant kStringConstants[] = {
 
 TEST(ExportedConstantsTest, StringsMatchTheirLiterals) {
   for (const StringConstant& c : kStringConstants) {
-    EXPECT_TRUE(c.constant->equals(QELTString(c.literal)))
-        << "case " << c.name << ": holds " << ToAscii(*c.constant);
+    EXPECT_TRUE(c.constant->equals(QELTString(c.literal))) << "case " << c.name << ": holds " << ToAscii(*c.constant);
   }
   EXPECT_EQ(QELTVisualizationFont::QELT_VIZ_DEFAULT_FONT_NAME.length(), 0);
 }
@@ -121,10 +120,9 @@ TEST(ExportedConstantsTest, NoTwoStringsShareAValue) {
 // they were published with.
 static_assert(std::is_same<decltype(QELTVisualizationColor::QELT_VIS_COLOR_UNDEFINED), const unsigned short>::value,
               "");
-static_assert(std::is_same<decltype(QELTVisualizationEntityID::QELT_VIS_ENTITY_ID_NUM_UNKNOWN), const long>::value,
-              "");
-static_assert(std::is_same<decltype(QELTVisualizationEntityID::QELT_VIS_ENTITY_ID_STR_UNKNOWN), const QELTString>::value,
-              "");
+static_assert(std::is_same<decltype(QELTVisualizationEntityID::QELT_VIS_ENTITY_ID_NUM_UNKNOWN), const long>::value, "");
+static_assert(
+    std::is_same<decltype(QELTVisualizationEntityID::QELT_VIS_ENTITY_ID_STR_UNKNOWN), const QELTString>::value, "");
 static_assert(std::is_same<decltype(QELTVisualizationFont::QELT_VIZ_DEFAULT_FONT_NAME), const QELTString>::value, "");
 static_assert(std::is_same<decltype(QELTVisualizationFont::QELT_VIZ_ROTATION_ANGLE_MIN), const float>::value &&
                   std::is_same<decltype(QELTVisualizationFont::QELT_VIZ_ROTATION_ANGLE_MAX), const float>::value &&

@@ -101,7 +101,8 @@ TYPED_TEST(HandleTest, OperationsCarryTheTargetType) {
   static_assert(std::is_same<decltype(std::declval<const Handle&>().operator->()), const Target*>::value, "");
   static_assert(std::is_same<decltype(std::declval<Handle&>() = std::declval<const Handle&>()), const Handle&>::value,
                 "assignment returns a const reference");
-  static_assert(std::is_same<decltype(std::declval<const Handle&>() == std::declval<const Handle&>()), bool>::value, "");
+  static_assert(std::is_same<decltype(std::declval<const Handle&>() == std::declval<const Handle&>()), bool>::value,
+                "");
   static_assert(std::is_same<decltype(std::declval<const Handle&>() < std::declval<const Handle&>()), bool>::value, "");
   static_assert(!std::is_convertible<Handle, Sibling>::value && !std::is_convertible<Sibling, Handle>::value,
                 "two handle classes never convert into each other");

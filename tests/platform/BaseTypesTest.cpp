@@ -37,7 +37,10 @@ TEST(QELTStringTest, ConvertToWideCharacterTruncatesAndTerminates) {
     const char16_t* expected;
   };
   constexpr Case kCases[] = {
-      {"roomy", 10, u"hello"}, {"exact", 6, u"hello"}, {"short", 3, u"he"}, {"one", 1, u""},
+      {"roomy", 10, u"hello"},
+      {"exact", 6, u"hello"},
+      {"short", 3, u"he"},
+      {"one", 1, u""},
   };
   const QELTString text(u"hello");
   for (const Case& c : kCases) {
@@ -213,9 +216,9 @@ TEST(QELTEnvironmentTest, ReadsWholeIntegersOnly) {
     int expected;
   };
   constexpr Case kCases[] = {
-      {"one", "1", true, 1},          {"negative", "-7", true, -7},      {"blanks", " 12 ", true, 12},
-      {"unset", nullptr, false, 0},   {"empty", "", false, 0},           {"text", "on", false, 0},
-      {"trailing", "1x", false, 0},   {"float", "1.0", false, 0},        {"too big", "99999999999", false, 0},
+      {"one", "1", true, 1},        {"negative", "-7", true, -7}, {"blanks", " 12 ", true, 12},
+      {"unset", nullptr, false, 0}, {"empty", "", false, 0},      {"text", "on", false, 0},
+      {"trailing", "1x", false, 0}, {"float", "1.0", false, 0},   {"too big", "99999999999", false, 0},
   };
   for (const Case& c : kCases) {
     ScopedVariable variable("QELT_TEST_VARIABLE", c.value);

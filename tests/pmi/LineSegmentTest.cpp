@@ -26,8 +26,8 @@ void ExpectPoint(const QELTPoint3D& actual, double x, double y, double z, const 
 TEST(LineSegmentOrdering, ComparesStartKeysWithTheDeliberateMixOfTolerances) {
   struct Case {
     const char* name;
-    double own, other;   // x of the two start points
-    double referenceX;   // reference direction (referenceX, 0, 0)
+    double own, other;  // x of the two start points
+    double referenceX;  // reference direction (referenceX, 0, 0)
     bool equal, less, lessEqual, greater;
   };
   constexpr Case kCases[] = {
@@ -161,8 +161,7 @@ TEST(LineSegmentBorder, IsCellEdgeChecksLengthAndSpan) {
   };
   for (const Case& c : kCases) {
     const Segment segment = c.reversed ? Make(0, 5, 0, 0, 0, 0) : Make(0, 0, 0, 0, 5, 0);
-    EXPECT_EQ(segment.IsCellEdge(QELTPoint3D(1, c.pointHeight, 0), c.referenceLength), c.expected)
-        << "case " << c.name;
+    EXPECT_EQ(segment.IsCellEdge(QELTPoint3D(1, c.pointHeight, 0), c.referenceLength), c.expected) << "case " << c.name;
   }
 }
 

@@ -117,9 +117,9 @@ TEST(PMIBody, TextReleasedByItsProducerLivesAsLongAsTheBody) {
   int destroyed = 0;
   auto* body = new QELTDefaultVisualizationPMIBody();
   {
-    QELTDefaultVisualizationTextHandle producer(
-        MakeText(new Counted<QELTDefaultVisualizationText>(&destroyed), Utf16("held"),
-                 MakeProperties({0, 0, 0}, {1, 0, 0}, {0, 0, 1})));
+    QELTDefaultVisualizationTextHandle producer(MakeText(new Counted<QELTDefaultVisualizationText>(&destroyed),
+                                                         Utf16("held"),
+                                                         MakeProperties({0, 0, 0}, {1, 0, 0}, {0, 0, 1})));
     EXPECT_EQ(body->AddText(producer), QELT_S_OK);
   }
   EXPECT_EQ(destroyed, 0);

@@ -78,12 +78,8 @@ class FrameBuilder {
     const double left = frame.borders.front(), right = frame.borders.back();
     const int last = frame.Cells();
     switch (frame.drawing) {
-      case Drawing::kClosedRectangle:
-        AddRectangle(frame, body, 2 + static_cast<int>(m_random() % 2), false);
-        break;
-      case Drawing::kOpenRectangle:
-        AddRectangle(frame, body, 1, true);
-        break;
+      case Drawing::kClosedRectangle: AddRectangle(frame, body, 2 + static_cast<int>(m_random() % 2), false); break;
+      case Drawing::kOpenRectangle: AddRectangle(frame, body, 1, true); break;
       case Drawing::kSeparateLines: {
         AddBorder(frame, body, left, false);
         AddBorder(frame, body, right, false);
@@ -109,8 +105,7 @@ class FrameBuilder {
         AddLine(body, {frame.At(right, h), frame.At(left, h)}, 1);
         return;  // every border is drawn already
       }
-      default:
-        break;
+      default: break;
     }
     for (int i = 1; i < last; ++i) {
       const bool half = m_random() % 4 == 0;
@@ -243,8 +238,8 @@ TEST(TextResolutionProperty, EveryCellTextLiesInsideItsCell) {
 
     const bool plainTextFirst = builder.Coin();
     if (plainTextFirst) {
-      body->AddText(MakeText(new QELTDefaultVisualizationText(), Utf16("note"),
-                             MakeProperties({0, 0, 0}, {1, 0, 0}, {0, 0, 1})));
+      body->AddText(
+          MakeText(new QELTDefaultVisualizationText(), Utf16("note"), MakeProperties({0, 0, 0}, {1, 0, 0}, {0, 0, 1})));
     }
     const int framedIndex = plainTextFirst ? 1 : 0;
     const int cells = frame.Cells();

@@ -18,9 +18,7 @@ void Add(Body& body, QELTVisualizationWire* wire) { ASSERT_EQ(body.AddWire(wire)
 
 // The frame of the worked example: a rectangle 30 x 4 from the origin,
 // closed (format 2), with separators at x = 10 and x = 20.
-void Rectangle(Body& body, int format = 2) {
-  Add(body, MakePolyline({0, 0, 0, 30, 0, 0, 30, 4, 0, 0, 4, 0}, format));
-}
+void Rectangle(Body& body, int format = 2) { Add(body, MakePolyline({0, 0, 0, 30, 0, 0, 30, 4, 0, 0, 4, 0}, format)); }
 void Line(Body& body, float x0, float y0, float x1, float y1) { Add(body, MakePolyline({x0, y0, 0, x1, y1, 0}, 1)); }
 void Separators(Body& body) {
   Line(body, 10, 0, 10, 4);
@@ -212,8 +210,9 @@ TEST(TextResolution, SplitsFramedTextsIntoCellsOrLeavesThemUnchanged) {
     const std::vector<std::string> cells = CellsOf(c);
     Body body;
     c.wires(body);
-    auto* properties = MakeProperties({c.anchor.x, c.anchor.y, c.anchor.z}, {c.direction.x, c.direction.y, c.direction.z},
-                                      {c.normal.x, c.normal.y, c.normal.z});
+    auto* properties =
+        MakeProperties({c.anchor.x, c.anchor.y, c.anchor.z}, {c.direction.x, c.direction.y, c.direction.z},
+                       {c.normal.x, c.normal.y, c.normal.z});
     QELTDefaultVisualizationTextHandle framed(MakeText(new QELTDefaultVisualizationText(), Framed(cells), properties));
     ASSERT_EQ(body.AddText(framed), QELT_S_OK);
 
@@ -303,11 +302,11 @@ TEST(TextResolution, IncompletePlacementOrNoFirstBorderLeavesTheTextUnchanged) {
   for (const Placements& p : kPlacements) {
     Body body;
     WorkedExample(body);
-    auto* properties = MakeProperties({p.anchor[0], p.anchor[1], p.anchor[2]},
-                                      {p.direction[0], p.direction[1], p.direction[2]},
-                                      {p.normal[0], p.normal[1], p.normal[2]});
-    QELTDefaultVisualizationTextHandle framed(MakeText(new QELTDefaultVisualizationText(), Framed({"A", "B", "C"}),
-                                                       properties));
+    auto* properties =
+        MakeProperties({p.anchor[0], p.anchor[1], p.anchor[2]}, {p.direction[0], p.direction[1], p.direction[2]},
+                       {p.normal[0], p.normal[1], p.normal[2]});
+    QELTDefaultVisualizationTextHandle framed(
+        MakeText(new QELTDefaultVisualizationText(), Framed({"A", "B", "C"}), properties));
     body.AddText(framed);
     int count = 0;
     EXPECT_EQ(body.GetTextCount(count), QELT_S_OK) << "case " << p.name;

@@ -163,12 +163,12 @@ constexpr NullArray kNullArrays[] = {
 TEST_F(MeshTest, NullArrayIsRefusedAndChangesNothing) {
   QELTDefaultVisualizationColorHandle color(new QELTDefaultVisualizationColor());
   for (const NullArray& c : kNullArrays) {
-    EXPECT_EQ(m_mesh->SetMeshData(c.points ? nullptr : static_cast<QELTVisualizationPointsArray*>(m_points),
-                                  c.normals ? nullptr : static_cast<QELTVisualizationNormalsArray*>(m_normals),
-                                  c.tessellation ? nullptr
-                                                 : static_cast<QELTVisualizationTessellationArray*>(m_tessellation),
-                                  color, nullptr),
-              QELT_E_INVALID_ARGUMENT)
+    EXPECT_EQ(
+        m_mesh->SetMeshData(c.points ? nullptr : static_cast<QELTVisualizationPointsArray*>(m_points),
+                            c.normals ? nullptr : static_cast<QELTVisualizationNormalsArray*>(m_normals),
+                            c.tessellation ? nullptr : static_cast<QELTVisualizationTessellationArray*>(m_tessellation),
+                            color, nullptr),
+        QELT_E_INVALID_ARGUMENT)
         << "case " << c.name;
     ExpectCounts(1, c.name);
     EXPECT_EQ(color->GetReferenceCount(), 1u) << "case " << c.name;

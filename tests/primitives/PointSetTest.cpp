@@ -256,8 +256,7 @@ TEST_F(PointSetTest, ColorIsHeldByReference) {
 TEST_F(PointSetTest, RemovePointsKeepsOnlyStyleAndPID) {
   int colorDestroyed = 0;
   QELTDefaultVisualizationPointsArrayHandle points(NewPoints(&m_destroyed, 2));
-  ASSERT_EQ(m_set.SetPoints(points, new Counted<QELTDefaultVisualizationColor>(&colorDestroyed), nullptr),
-            QELT_S_OK);
+  ASSERT_EQ(m_set.SetPoints(points, new Counted<QELTDefaultVisualizationColor>(&colorDestroyed), nullptr), QELT_S_OK);
   ASSERT_EQ(m_set.SetMarkerStyle(static_cast<Style>(2)), QELT_S_OK);
   ASSERT_EQ(m_set.SetPID(QELTString(u"marker-1")), QELT_S_OK);
 

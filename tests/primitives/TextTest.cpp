@@ -78,8 +78,12 @@ class TextTest : public ::testing::Test {
   Counted<QELTDefaultVisualizationTextProperties>* NewProperties() {
     return new Counted<QELTDefaultVisualizationTextProperties>(&propertiesDestroyed);
   }
-  Counted<QELTDefaultVisualizationColor>* NewColor() { return new Counted<QELTDefaultVisualizationColor>(&colorsDestroyed); }
-  Counted<QELTDefaultVisualizationEntityID>* NewID() { return new Counted<QELTDefaultVisualizationEntityID>(&idsDestroyed); }
+  Counted<QELTDefaultVisualizationColor>* NewColor() {
+    return new Counted<QELTDefaultVisualizationColor>(&colorsDestroyed);
+  }
+  Counted<QELTDefaultVisualizationEntityID>* NewID() {
+    return new Counted<QELTDefaultVisualizationEntityID>(&idsDestroyed);
+  }
 
   int propertiesDestroyed = 0;
   int colorsDestroyed = 0;

@@ -246,8 +246,8 @@ TEST(PolylineDefaultsTest, DefaultsRefusedByOverridingSettersAreReleased) {
   const float xyz[] = {0, 0, 0, 1, 0, 0};
   const int line[] = {0, 3};
   points->SetPoints(xyz, 2);
-  definition->SetLineDefinitionData(
-      static_cast<QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat>(1), line, 2);
+  definition->SetLineDefinitionData(static_cast<QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat>(1),
+                                    line, 2);
   RefusingPolyline polyline;
   EXPECT_EQ(polyline.SetPolylineData(points, definition, nullptr, nullptr), QELT_S_OK);
   EXPECT_TRUE(polyline.offeredColor);

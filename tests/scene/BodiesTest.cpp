@@ -147,13 +147,19 @@ TYPED_TEST(BodyListTest, ElementReleasedByItsCreatorLivesAsLongAsTheBody) {
 template <typename Body>
 class BodyCommonTest : public ::testing::Test {};
 
-using BodyKinds =
-    ::testing::Types<QELTDefaultVisualizationMeshBody, QELTDefaultVisualizationWireBody, QELTDefaultVisualizationPointBody>;
+using BodyKinds = ::testing::Types<QELTDefaultVisualizationMeshBody, QELTDefaultVisualizationWireBody,
+                                   QELTDefaultVisualizationPointBody>;
 TYPED_TEST_SUITE(BodyCommonTest, BodyKinds);
 
-const QELTString& TypeNameOf(const QELTDefaultVisualizationMeshBody*) { return QELTVisualizationBody::QELT_VIS_BODY_MESH; }
-const QELTString& TypeNameOf(const QELTDefaultVisualizationWireBody*) { return QELTVisualizationBody::QELT_VIS_BODY_WIRE; }
-const QELTString& TypeNameOf(const QELTDefaultVisualizationPointBody*) { return QELTVisualizationBody::QELT_VIS_BODY_POINT; }
+const QELTString& TypeNameOf(const QELTDefaultVisualizationMeshBody*) {
+  return QELTVisualizationBody::QELT_VIS_BODY_MESH;
+}
+const QELTString& TypeNameOf(const QELTDefaultVisualizationWireBody*) {
+  return QELTVisualizationBody::QELT_VIS_BODY_WIRE;
+}
+const QELTString& TypeNameOf(const QELTDefaultVisualizationPointBody*) {
+  return QELTVisualizationBody::QELT_VIS_BODY_POINT;
+}
 
 TYPED_TEST(BodyCommonTest, NewBodyHasNoNameIdentifierOrGeometryType) {
   TypeParam body;
