@@ -9,11 +9,11 @@ class QELT_VIS_API QELTDefaultVisualizationCamera : public QELTVisualizationCame
   QELTDefaultVisualizationCamera();
   virtual ~QELTDefaultVisualizationCamera();
 
-  virtual QELTResult GetCameraType(QELTVisualizationCameraType& type) const;
-  virtual QELTResult GetCameraName(QELTString& name) const;
-  virtual QELTResult GetPerspectiveViewAngle(float& angle) const;
-  virtual QELTResult GetOrthographicZoomFactor(float& zoomFactor) const;
-  virtual QELTResult GetOrientation(float* const firstPoint, float* const secondPoint, float* const vector) const;
+  QELTResult GetCameraType(QELTVisualizationCameraType& type) const override;
+  QELTResult GetCameraName(QELTString& name) const override;
+  QELTResult GetPerspectiveViewAngle(float& angle) const override;
+  QELTResult GetOrthographicZoomFactor(float& zoomFactor) const override;
+  QELTResult GetOrientation(float* const firstPoint, float* const secondPoint, float* const vector) const override;
 
   // Stores a copy of a non-empty name; QELT_E_INVALID_ARGUMENT for the empty string (name kept).
   virtual QELTResult SetCameraName(const QELTString& name);

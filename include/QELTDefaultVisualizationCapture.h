@@ -13,20 +13,20 @@ class QELT_VIS_API QELTDefaultVisualizationCapture : public QELTVisualizationCap
   // Releases the camera, the three PID lists and the identifier.
   virtual ~QELTDefaultVisualizationCapture();
 
-  virtual QELTResult GetDisplayName(QELTString& name) const;
-  virtual QELTResult GetIsHidden(bool& hidden) const;
-  virtual QELTResult GetIsActive(bool& active) const;
-  virtual QELTResult GetHiddenText(QELTString& text) const;
-  virtual QELTResult GetCamera(QELTVisualizationCamera*& camera) const;
-  virtual QELTResult GetClippingPlane(float* const point, float* const firstDirection,
-                                      float* const secondDirection) const;
-  virtual QELTResult GetClippingPlaneCoefficients(float& a, float& b, float& c, float& d) const;
-  virtual QELTResult GetAnnotationPIDs(QELTVisualizationPIDArray*& pids) const;
-  virtual QELTResult GetBodyPIDs(QELTVisualizationPIDArray*& pids) const;
-  virtual QELTResult GetZRACGPIDs(QELTVisualizationPIDArray*& pids) const;
-  virtual bool GetManagesGeometry() const;
-  virtual QELTResult GetEntityID(QELTVisualizationEntityID*& id);
-  virtual QELTResult GetPID(QELTString& pid) const;
+  QELTResult GetDisplayName(QELTString& name) const override;
+  QELTResult GetIsHidden(bool& hidden) const override;
+  QELTResult GetIsActive(bool& active) const override;
+  QELTResult GetHiddenText(QELTString& text) const override;
+  QELTResult GetCamera(QELTVisualizationCamera*& camera) const override;
+  QELTResult GetClippingPlane(float* const point, float* const firstDirection,
+                              float* const secondDirection) const override;
+  QELTResult GetClippingPlaneCoefficients(float& a, float& b, float& c, float& d) const override;
+  QELTResult GetAnnotationPIDs(QELTVisualizationPIDArray*& pids) const override;
+  QELTResult GetBodyPIDs(QELTVisualizationPIDArray*& pids) const override;
+  QELTResult GetZRACGPIDs(QELTVisualizationPIDArray*& pids) const override;
+  bool GetManagesGeometry() const override;
+  QELTResult GetEntityID(QELTVisualizationEntityID*& id) override;
+  QELTResult GetPID(QELTString& pid) const override;
 
   // Stores a copy of any name, the empty one included; QELT_S_OK.
   virtual QELTResult SetDisplayName(const QELTString& name);

@@ -11,8 +11,8 @@ class QELT_VIS_API QELTDefaultVisualizationCaptureArray : public QELTVisualizati
   // Releases every capture in order; a capture whose count then reads 0 is destroyed.
   virtual ~QELTDefaultVisualizationCaptureArray();
 
-  virtual QELTResult GetCaptureCount(int& count) const;
-  virtual QELTResult GetCapture(int index, QELTVisualizationCapture*& capture) const;
+  QELTResult GetCaptureCount(int& count) const override;
+  QELTResult GetCapture(int index, QELTVisualizationCapture*& capture) const override;
 
   // Appends the capture and holds one reference on it per addition (the same capture may be added
   // again). QELT_E_INVALID_ARGUMENT for null; QELT_E_FAIL when the array cannot grow (no

@@ -20,8 +20,8 @@ class QELT_VIS_API QELTDefaultVisualizationColor : public QELTVisualizationColor
 
   // As the interface says; a null rgb gives QELT_E_INVALID_ARGUMENT and
   // nothing is written.
-  virtual QELTResult GetRGBColor(unsigned short* const rgb) const;
-  virtual QELTResult GetAlpha(unsigned short& alpha) const;
+  QELTResult GetRGBColor(unsigned short* const rgb) const override;
+  QELTResult GetAlpha(unsigned short& alpha) const override;
 
   // Stores rgb[0..2] when each is below QELT_VIS_COLOR_UNDEFINED and returns
   // QELT_S_OK; otherwise stores nothing and returns QELT_E_INVALID_ARGUMENT

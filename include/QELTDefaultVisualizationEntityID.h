@@ -19,8 +19,8 @@ class QELT_VIS_API QELTDefaultVisualizationEntityID : public QELTVisualizationEn
   QELTDefaultVisualizationEntityID& operator=(const QELTDefaultVisualizationEntityID& other);
   virtual ~QELTDefaultVisualizationEntityID();
 
-  virtual QELTResult GetLongEntityID(long& id) const;
-  virtual QELTResult GetStringEntityID(QELTString& id) const;
+  QELTResult GetLongEntityID(long& id) const override;
+  QELTResult GetStringEntityID(QELTString& id) const override;
 
   // Stores `id` when the object holds no string identifier (none set, or the
   // unknown string) and returns QELT_S_OK. Returns QELT_E_INVALID_ARGUMENT for

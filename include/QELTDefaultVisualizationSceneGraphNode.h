@@ -22,17 +22,17 @@ class QELT_VIS_API QELTDefaultVisualizationSceneGraphNode : public QELTVisualiza
 
   using QELTVisualizationSceneGraphNode::GetName;
 
-  virtual QELTResult GetChildCount(int& count) const;
-  virtual QELTResult GetChildAt(int index, QELTVisualizationSceneGraphNode*& child) const;
-  virtual QELTResult IsLeaf(bool& isLeaf) const;
-  virtual QELTResult GetAttributes(QELTVisualizationAttributes*& attributes) const;
-  virtual QELTResult GetVisualizationPointBody(QELTVisualizationPointBody*& body) const;
-  virtual QELTResult GetVisualizationWireBody(QELTVisualizationWireBody*& body) const;
-  virtual QELTResult GetVisualizationMeshBody(QELTVisualizationMeshBody*& body) const;
-  virtual QELTResult GetVisualizationPMIBody(QELTVisualizationPMIBody*& body) const;
-  virtual QELTResult GetTransform(QELTVisualizationTransform*& transform) const;
-  virtual QELTResult GetBoundingVolume(QELTVisualizationBoundingVolume*& volume) const;
-  virtual QELTResult GetName(QELTString& name) const;
+  QELTResult GetChildCount(int& count) const override;
+  QELTResult GetChildAt(int index, QELTVisualizationSceneGraphNode*& child) const override;
+  QELTResult IsLeaf(bool& isLeaf) const override;
+  QELTResult GetAttributes(QELTVisualizationAttributes*& attributes) const override;
+  QELTResult GetVisualizationPointBody(QELTVisualizationPointBody*& body) const override;
+  QELTResult GetVisualizationWireBody(QELTVisualizationWireBody*& body) const override;
+  QELTResult GetVisualizationMeshBody(QELTVisualizationMeshBody*& body) const override;
+  QELTResult GetVisualizationPMIBody(QELTVisualizationPMIBody*& body) const override;
+  QELTResult GetTransform(QELTVisualizationTransform*& transform) const override;
+  QELTResult GetBoundingVolume(QELTVisualizationBoundingVolume*& volume) const override;
+  QELTResult GetName(QELTString& name) const override;
 
   // Appends the child and raises its count (repeats are allowed, each holds its own reference; the
   // caller must never create a cycle). QELT_E_INVALID_ARGUMENT for null; QELT_E_FAIL, with nothing

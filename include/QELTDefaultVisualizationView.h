@@ -11,12 +11,12 @@ class QELT_VIS_API QELTDefaultVisualizationView : public QELTVisualizationView {
   QELTDefaultVisualizationView();
   virtual ~QELTDefaultVisualizationView();
 
-  virtual QELTResult GetDisplayName(QELTString& name) const;
-  virtual QELTResult GetIsHidden(bool& hidden) const;
-  virtual QELTResult GetViewAxis(float* const point, float* const firstDirection, float* const secondDirection) const;
-  virtual QELTResult GetAnnotationPIDs(QELTVisualizationPIDArray*& pids) const;
-  virtual QELTResult GetEntityID(QELTVisualizationEntityID*& id);
-  virtual QELTResult GetPID(QELTString& pid) const;
+  QELTResult GetDisplayName(QELTString& name) const override;
+  QELTResult GetIsHidden(bool& hidden) const override;
+  QELTResult GetViewAxis(float* const point, float* const firstDirection, float* const secondDirection) const override;
+  QELTResult GetAnnotationPIDs(QELTVisualizationPIDArray*& pids) const override;
+  QELTResult GetEntityID(QELTVisualizationEntityID*& id) override;
+  QELTResult GetPID(QELTString& pid) const override;
 
   // Stores a copy of any name, the empty one included; QELT_S_OK.
   virtual QELTResult SetDisplayName(const QELTString& name);

@@ -11,8 +11,8 @@ class QELT_VIS_API QELTDefaultVisualizationViewArray : public QELTVisualizationV
   // Releases every view in order; a view whose count then reads 0 is destroyed.
   virtual ~QELTDefaultVisualizationViewArray();
 
-  virtual QELTResult GetViewCount(int& count) const;
-  virtual QELTResult GetView(int index, QELTVisualizationView*& view) const;
+  QELTResult GetViewCount(int& count) const override;
+  QELTResult GetView(int index, QELTVisualizationView*& view) const override;
 
   // Appends the view and holds one reference on it per addition (the same view may be added
   // again). QELT_E_INVALID_ARGUMENT for null; QELT_E_FAIL when the array cannot grow (no
