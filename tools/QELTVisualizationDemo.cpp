@@ -487,6 +487,7 @@ struct Printer {
   std::string outputDirectory;
   std::vector<std::string> svgFiles;
   int framedCellCount = 0;  // texts of the feature control frame after resolution
+  bool optionsExplained = false;  // the "not implemented" answer of option calls is said once
 };
 
 void Line(int depth, const std::string& text) { std::printf("%*s%s\n", 2 * depth, "", text.c_str()); }
@@ -878,8 +879,12 @@ void Consume(QELTDocument& document, const char* label, Printer& printer, bool p
   const QELTResult preprocessed = QELTVizUtils::PreProcess(exporter);
   RequireThat(preprocessed.IsSuccess() || preprocessed == QELT_E_NOT_IMPLEMENTED,
               "QELTVizUtils::PreProcess failed: " + DescribeCode(preprocessed));
-  Line(0, "PreProcess: " + DescribeCode(preprocessed) +
-              (preprocessed.IsSuccess() ? "" : " (options not implemented by this exporter; preprocessing ran)"));
+  std::string note;
+  if (preprocessed == QELT_E_NOT_IMPLEMENTED && !printer.optionsExplained) {
+    note = " (the exporter takes no options: its option calls answer \"not implemented\" by design)";
+    printer.optionsExplained = true;
+  }
+  Line(0, "PreProcess: done" + note);
 
   QELTUnit unit = QELT_UNIT_NONE;
   Require(exporter->GetVisualizationUnit(unit), "GetVisualizationUnit");
