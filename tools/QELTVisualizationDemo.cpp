@@ -486,7 +486,7 @@ QELTDefaultVisualizationCaptureArrayHandle NewCaptures() {
 struct Printer {
   std::string outputDirectory;
   std::vector<std::string> svgFiles;
-  int framedCellCount = 0;  // texts of the feature control frame after resolution
+  int framedCellCount = 0;        // texts of the feature control frame after resolution
   bool optionsExplained = false;  // the "not implemented" answer of option calls is said once
 };
 
