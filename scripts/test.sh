@@ -247,9 +247,12 @@ for line in "${stages[@]}"; do
     skipped+=("$name: $(cat "$stage_skip_note")")
     continue
   fi
+  # ctest's list of tests that did not run, and the configure step's own
+  # "skipped: <why>" of a part whose library was not found.
   while read -r test_name; do
     [[ -n $test_name ]] && skipped_tests+=("$name: $test_name")
-  done < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (\(Skipped\|Disabled\))$/\1/p' "$log")
+  done < <(sed -n -e 's/^[[:space:]]*[0-9]* - \(.*\) (\(Skipped\|Disabled\))$/\1/p' \
+    -e 's/^-- \(.*[Ss]kipped: .*\)$/\1 (configure)/p' "$log" | sort -u)
   if ((rc != 0)); then
     printf '%-10s FAILED   %6s  %s\n' "$name" "$took" "$text"
     if [[ ${CI:-} == true ]]; then

@@ -58,7 +58,7 @@ qelt_find_missing() {
   while read -r package probe text; do
     if ! qelt_package_present "$package" "$probe"; then
       qelt_missing+=("$package")
-      qelt_missing_why+=("  $package ($text)")
+      qelt_missing_why+=("$(printf '  %-32s %s' "$package" "$text")")
     fi
   done < <(qelt_package_lines "$command")
 }

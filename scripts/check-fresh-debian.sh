@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Tries the two quick-start commands the way a newcomer meets them: in a fresh
+# Debian 12 root made with debootstrap that has only git, build-essential and
+# cmake, with this checkout cloned into it and the sample data beside it as
+# ../shared/data. Not part of CI: it needs root, the network and a few GB.
+#
+#   1. as an ordinary user, scripts/demo.sh and scripts/test.sh each print one
+#      `apt-get install` line and exit 2 before building anything;
+#   2. as root with --no-install, the same;
+#   3. as root, scripts/demo.sh installs what it needs and runs;
+#   4. as root, scripts/test.sh installs the rest and passes (left out with --quick);
+#   5. as the ordinary user again, with everything installed, .ci/run passes
+#      (left out with --quick).
+#
+# Usage: scripts/check-fresh-debian.sh [--quick] [--keep] [ROOT-DIRECTORY]
+#   (QELT_JOBS=<n> is passed on to the test command inside)
+#   --quick  stop after step 3
+#   --keep   leave the Debian root in place (default /var/tmp/qelt-fresh-debian)
+# Exit codes: 0 every step behaved, 1 a step did not, 2 cannot run here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+checkout=$PWD
+
+quick=0
+keep=0
+target=/var/tmp/qelt-fresh-debian
+for argument in "$@"; do
+  case $argument in
+    --quick) quick=1 ;;
+    --keep) keep=1 ;;
+    --help | -h) sed -n '/^# Usage:/,/^# Exit codes:/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -*) echo "unknown option $argument" >&2; exit 1 ;;
+    *) target=$argument ;;
+  esac
+done
+
+[[ $(id -u) == 0 ]] || { echo "run as root: debootstrap and chroot need it" >&2; exit 2; }
+if ! command -v debootstrap >/dev/null 2>&1; then
+  echo "installing debootstrap"
+  apt-get install -y -q --no-install-recommends debootstrap >/dev/null
+fi
+
+user=newcomer
+home=/home/$user
+work=$home/work
+logs=$(mktemp -d)
+mounted=()
+
+cleanup() {
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount -l "${mounted[$i]}" 2>/dev/null || true
+  done
+  if ((keep)); then
+    echo "the Debian root stays in $target"
+  else
+    rm -rf --one-file-system "$target"
+  fi
+}
+trap cleanup EXIT
+
+make_root() {
+  [[ ! -e $target ]] || { echo "$target exists; remove it or name another directory" >&2; exit 2; }
+  echo "== debootstrap bookworm into $target (git, build-essential, cmake)"
+  debootstrap --variant=minbase --include=git,build-essential,cmake bookworm "$target" \
+    http://deb.debian.org/debian >"$logs/debootstrap.log" 2>&1 || {
+    tail -n 20 "$logs/debootstrap.log" >&2
+    exit 2
+  }
+  cat >"$target/etc/apt/sources.list" <<'EOF'
+deb http://deb.debian.org/debian bookworm main
+deb http://deb.debian.org/debian bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+EOF
+  cp /etc/resolv.conf "$target/etc/resolv.conf"
+  chroot "$target" useradd --create-home --shell /bin/bash "$user"
+  local point
+  for point in proc sys dev dev/pts dev/shm; do
+    mkdir -p "$target/$point"
+    mount --bind "/$point" "$target/$point"
+    mounted+=("$target/$point")
+  done
+}
+
+copy_checkout() {
+  echo "== clone $(git -C "$checkout" rev-parse --short HEAD) into $work/main, sample data into $work/shared/data"
+  mkdir -p "$target$work/shared"
+  git clone -q "$checkout" "$target$work/main"
+  git -C "$target$work/main" checkout -q "$(git -C "$checkout" rev-parse HEAD)"
+  cp -r "$checkout/../shared/data" "$target$work/shared/data"
+  chroot "$target" chown -R "$user:$user" "$work"
+}
+
+# in_root <as> <command...>: runs a shell command in the checkout inside the root.
+in_root() {
+  local as=$1
+  shift
+  local -a spec=()
+  [[ $as == root ]] || spec=(--userspec="$as:$as")
+  chroot "${spec[@]}" "$target" /usr/bin/env -i HOME="$([[ $as == root ]] && echo /root || echo "$home")" \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 ${QELT_JOBS:+QELT_JOBS=$QELT_JOBS} \
+    /bin/bash -c "cd $work/main && $*"
+}
+
+failures=0
+report() {
+  if [[ $1 == ok ]]; then echo "   ok: $2"; else echo "   FAILED: $2"; failures=$((failures + 1)); fi
+}
+
+# Expects exit 2, exactly one apt-get install line, and no build folder.
+expect_install_line() {
+  local as=$1 command=$2 name
+  name=$(echo "$as-$command" | tr ' /' '__')
+  local rc=0
+  in_root "$as" "$command" >"$logs/$name.log" 2>&1 || rc=$?
+  local lines
+  lines=$(grep -c 'apt-get install' "$logs/$name.log" || true)
+  if ((rc == 2)) && ((lines == 1)) && [[ ! -e $target$work/main/build ]]; then
+    report ok "$command as $as: exit 2, one install line, nothing built"
+    grep 'apt-get install' "$logs/$name.log" | sed 's/^/        /'
+  else
+    report failed "$command as $as: exit $rc, $lines install line(s), build folder $([[ -e $target$work/main/build ]] && echo made || echo absent)"
+    sed 's/^/        /' "$logs/$name.log" | tail -n 20
+  fi
+}
+
+expect_success() {
+  local as=$1 command=$2 name start=$SECONDS
+  name=$(echo "$as-$command" | tr ' /' '__')
+  local rc=0
+  in_root "$as" "$command" >"$logs/$name.log" 2>&1 || rc=$?
+  if ((rc == 0)); then
+    report ok "$command as $as: passed in $((SECONDS - start)) s"
+    grep -E '^installing|^summary|passed|skipped' "$logs/$name.log" | sed 's/^/        /' | tail -n 15
+  else
+    report failed "$command as $as: exit $rc after $((SECONDS - start)) s; the end of its output:"
+    sed 's/^/        /' "$logs/$name.log" | tail -n 40
+  fi
+}
+
+make_root
+copy_checkout
+
+echo "== 1. as $user: the install line, nothing built"
+expect_install_line "$user" scripts/test.sh
+expect_install_line "$user" scripts/demo.sh
+echo "== 2. as root with --no-install: the same"
+expect_install_line root "scripts/test.sh --no-install"
+expect_install_line root "scripts/demo.sh --no-install"
+echo "== 3. as root: the demo installs what it needs and runs"
+expect_success root scripts/demo.sh
+if ((!quick)); then
+  echo "== 4. as root: the test command installs the rest and passes"
+  expect_success root scripts/test.sh
+  echo "== 5. as $user, everything installed: .ci/run"
+  in_root root "chown -R $user:$user $work"
+  expect_success "$user" "CI=true bash .ci/run"
+fi
+echo "(whole outputs in $logs)"
+if ((failures)); then
+  echo "$failures step(s) did not behave"
+  exit 1
+fi
+echo "every step behaved"
