@@ -30,13 +30,19 @@ class QELT_VIS_API QELTPMIGeneratedBRepVizExporter : public QELTDefaultVisualiza
   // without children. The sources are not touched.
   ~QELTPMIGeneratedBRepVizExporter() override;
 
-  // Builds a fresh merged root named "Root" from the sources' current scene roots
-  // (their own preprocessing is not run) and serves it, releasing the previous root.
-  // A matching child that has no attributes of its own under a source root that has
-  // some is served as a new node with the same name carrying the source root's
-  // attributes, the child's children and bodies (shared) and copies of its transform
-  // and bounding volume. QELT_S_OK; QELT_E_FAIL when the root cannot be created,
-  // and the current root stays.
+  // Serves a node named "Root" holding the sources' matching children, read from
+  // their current scene roots (their own preprocessing is not run). A matching child
+  // that has no attributes of its own under a source root that has some is served as
+  // a new node with the same name carrying the source root's attributes, the child's
+  // children and bodies (shared) and copies of its transform and bounding volume.
+  //
+  // The first run creates the merged root; later runs refill that same node in
+  // place, and keep a pushed-down node as long as a new one would answer alike. So
+  // while the sources are unchanged, running again (as every QELTVizUtils query
+  // does) frees nothing a consumer borrowed; after a change, only the pushed-down
+  // nodes that no longer match are released. A root given through SetSceneRoot is
+  // released and replaced by a new merged root. QELT_S_OK; QELT_E_FAIL when memory
+  // for the merged root or the run's own lists runs out, and the served scene stays.
   QELTResult DoPreProcess() override;
 
   // Writes the PMI source's unit when its query succeeds with a unit other than 0,

@@ -1,5 +1,6 @@
 #include "QELTPMIGeneratedBRepVizExporter.h"
 
+#include <cstring>
 #include <new>
 
 #include "QELTDefaultVisualizationBoundingVolume.h"
@@ -85,12 +86,19 @@ void CopyBoundingVolumeOf(QELTVisualizationSceneGraphNode* source, QELTDefaultVi
   target->SetBoundingVolume(copy);
 }
 
+// The root DoPreProcess builds. Its type tells it apart from a root given through
+// SetSceneRoot, which preprocessing replaces but never refills.
+class MergedRootNode final : public QELTDefaultVisualizationSceneGraphNode {};
+
+// A node made to carry a source root's attributes down to a matching child.
+class PushedDownNode final : public QELTDefaultVisualizationSceneGraphNode {};
+
 // The node that carries sourceRoot's attributes down to a matching child that has
 // none of its own; null when it cannot be created.
 QELTDefaultVisualizationSceneGraphNode* PushDownAttributes(QELTVisualizationAttributes* attributes,
                                                            QELTVisualizationSceneGraphNode* child,
                                                            const QELTString& name) {
-  QELTDefaultVisualizationSceneGraphNode* node = new (std::nothrow) QELTDefaultVisualizationSceneGraphNode();
+  QELTDefaultVisualizationSceneGraphNode* node = new (std::nothrow) PushedDownNode();
   if (node == nullptr) return nullptr;
   node->SetName(name);
   node->SetAttributes(attributes);
@@ -99,6 +107,133 @@ QELTDefaultVisualizationSceneGraphNode* PushDownAttributes(QELTVisualizationAttr
   CopyTransformOf(child, node);
   CopyBoundingVolumeOf(child, node);
   return node;
+}
+
+
+// Counted references on the nodes the merged root is to hold, in order; released
+// with the list.
+class NodeList {
+ public:
+  NodeList() = default;
+  NodeList(const NodeList&) = delete;
+  NodeList& operator=(const NodeList&) = delete;
+  ~NodeList() {
+    for (int index = 0; index < m_nodes.Count(); ++index) qeltReleaseReference(m_nodes[index]);
+  }
+
+  // Takes a reference on `node`; when the list cannot grow, gives it back (a
+  // node nobody else holds is destroyed) and returns false.
+  bool Add(QELTVisualizationSceneGraphNode* node) {
+    node->RaiseReference();
+    if (m_nodes.Add(node)) return true;
+    qeltReleaseReference(node);
+    return false;
+  }
+  int Count() const { return m_nodes.Count(); }
+  QELTVisualizationSceneGraphNode* At(int index) const { return m_nodes[index]; }
+
+ private:
+  QELTDynamicArray<QELTVisualizationSceneGraphNode*> m_nodes;
+};
+
+// What a node's transform answers, compared bit for bit (an unset mark included).
+struct TransformAnswer {
+  explicit TransformAnswer(QELTVisualizationSceneGraphNode* node) {
+    QELTVisualizationTransform* transform = nullptr;
+    node->GetTransform(transform);
+    present = transform != nullptr;
+    if (present) result = transform->GetTransform(matrix, translation);
+  }
+  bool operator==(const TransformAnswer& other) const {
+    return present == other.present && static_cast<long>(result) == static_cast<long>(other.result) &&
+           std::memcmp(matrix, other.matrix, sizeof matrix) == 0 &&
+           std::memcmp(translation, other.translation, sizeof translation) == 0;
+  }
+  bool present = false;
+  QELTResult result;
+  float matrix[3][3] = {};
+  float translation[3] = {};
+};
+
+struct BoundingVolumeAnswer {
+  explicit BoundingVolumeAnswer(QELTVisualizationSceneGraphNode* node) {
+    QELTVisualizationBoundingVolume* volume = nullptr;
+    node->GetBoundingVolume(volume);
+    present = volume != nullptr;
+    if (!present) return;
+    boxResult = volume->GetBoundingBox(box[0], box[1]);
+    sphereResult = volume->GetBoundingSphere(centre, radius);
+  }
+  bool operator==(const BoundingVolumeAnswer& other) const {
+    return present == other.present && static_cast<long>(boxResult) == static_cast<long>(other.boxResult) &&
+           static_cast<long>(sphereResult) == static_cast<long>(other.sphereResult) &&
+           std::memcmp(box, other.box, sizeof box) == 0 && std::memcmp(centre, other.centre, sizeof centre) == 0 &&
+           std::memcmp(&radius, &other.radius, sizeof radius) == 0;
+  }
+  bool present = false;
+  QELTResult boxResult;
+  QELTResult sphereResult;
+  float box[2][3] = {};
+  float centre[3] = {};
+  float radius = 0.0f;
+};
+
+bool SameChildren(QELTVisualizationSceneGraphNode* a, QELTVisualizationSceneGraphNode* b) {
+  int count = 0;
+  int otherCount = 0;
+  a->GetChildCount(count);
+  b->GetChildCount(otherCount);
+  if (count != otherCount) return false;
+  for (int index = 0; index < count; ++index) {
+    QELTVisualizationSceneGraphNode* child = nullptr;
+    QELTVisualizationSceneGraphNode* otherChild = nullptr;
+    a->GetChildAt(index, child);
+    b->GetChildAt(index, otherChild);
+    if (child != otherChild) return false;
+  }
+  return true;
+}
+
+bool SameBodies(QELTVisualizationSceneGraphNode* a, QELTVisualizationSceneGraphNode* b) {
+  QELTVisualizationPointBody* points[2] = {};
+  QELTVisualizationWireBody* wires[2] = {};
+  QELTVisualizationMeshBody* meshes[2] = {};
+  QELTVisualizationPMIBody* pmis[2] = {};
+  QELTVisualizationSceneGraphNode* nodes[2] = {a, b};
+  for (int i = 0; i < 2; ++i) {
+    nodes[i]->GetVisualizationPointBody(points[i]);
+    nodes[i]->GetVisualizationWireBody(wires[i]);
+    nodes[i]->GetVisualizationMeshBody(meshes[i]);
+    nodes[i]->GetVisualizationPMIBody(pmis[i]);
+  }
+  return points[0] == points[1] && wires[0] == wires[1] && meshes[0] == meshes[1] && pmis[0] == pmis[1];
+}
+
+// True when `served` may stay in place of the pushed-down node `wanted`: both were
+// pushed down and every query gives the same answer on both (name, attributes,
+// children and bodies as the same objects, transform and bounding volume values).
+bool ServedAnswersAsWanted(QELTVisualizationSceneGraphNode* served, QELTVisualizationSceneGraphNode* wanted) {
+  if (!dynamic_cast<PushedDownNode*>(served) || !dynamic_cast<PushedDownNode*>(wanted)) return false;
+  QELTVisualizationSceneGraphNode* const a = served;
+  QELTVisualizationSceneGraphNode* const b = wanted;
+  QELTString name;
+  QELTString otherName;
+  a->GetName(name);
+  b->GetName(otherName);
+  return name.equals(otherName) && AttributesOf(a) == AttributesOf(b) && SameChildren(a, b) && SameBodies(a, b) &&
+         TransformAnswer(a) == TransformAnswer(b) && BoundingVolumeAnswer(a) == BoundingVolumeAnswer(b);
+}
+
+bool HoldsExactly(QELTVisualizationSceneGraphNode* root, const NodeList& nodes) {
+  int count = 0;
+  root->GetChildCount(count);
+  if (count != nodes.Count()) return false;
+  for (int index = 0; index < count; ++index) {
+    QELTVisualizationSceneGraphNode* child = nullptr;
+    root->GetChildAt(index, child);
+    if (child != nodes.At(index)) return false;
+  }
+  return true;
 }
 
 QELTVisualizationSceneGraphNode* SceneRootOf(QELTVisualizationExporter* source) {
@@ -122,15 +257,51 @@ QELTPMIGeneratedBRepVizExporter::~QELTPMIGeneratedBRepVizExporter() {
     static_cast<QELTDefaultVisualizationSceneGraphNode*>(root)->DetachChildren();
 }
 
+// Consumers borrow nodes from the served scene and the utilities preprocess on
+// every query, so a run keeps what it built before: the merged root stays the same
+// object and is refilled in place, and a pushed-down node is replaced only when the
+// new one would answer differently. While the sources are unchanged a run frees
+// nothing.
 QELTResult QELTPMIGeneratedBRepVizExporter::DoPreProcess() {
-  QELTDefaultVisualizationSceneGraphNode* mergedRoot = new (std::nothrow) QELTDefaultVisualizationSceneGraphNode();
+  QELTVisualizationSceneGraphNode* held = nullptr;
+  QELTDefaultVisualizationExporter::GetSceneRoot(held);
+  QELTDefaultVisualizationSceneGraphNode* mergedRoot = dynamic_cast<MergedRootNode*>(held);
+  const bool fresh = mergedRoot == nullptr;
+  if (fresh) mergedRoot = new (std::nothrow) MergedRootNode();
   if (mergedRoot == nullptr) return QELT_E_FAIL;
-  mergedRoot->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
+  QELTDefaultVisualizationSceneGraphNodeHandle keep(mergedRoot);
+  if (fresh) mergedRoot->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
+
+  // The nodes the run wants, built on a scratch root so that the transfer rules
+  // stay in one place.
+  QELTDefaultVisualizationSceneGraphNode* scratch = new (std::nothrow) QELTDefaultVisualizationSceneGraphNode();
+  if (scratch == nullptr) return QELT_E_FAIL;
+  QELTDefaultVisualizationSceneGraphNodeHandle scratchHolder(scratch);
   if (QELTVisualizationSceneGraphNode* geometryRoot = SceneRootOf(m_geometrySource))
-    TransferSceneNode(geometryRoot, mergedRoot, QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY);
+    TransferSceneNode(geometryRoot, scratch, QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY);
   if (QELTVisualizationSceneGraphNode* pmiRoot = SceneRootOf(m_pmiSource))
-    TransferSceneNode(pmiRoot, mergedRoot, QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);
-  QELTDefaultVisualizationExporter::SetSceneRoot(mergedRoot);
+    TransferSceneNode(pmiRoot, scratch, QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);
+
+  int wanted = 0;
+  int current = 0;
+  scratch->GetChildCount(wanted);
+  mergedRoot->GetChildCount(current);
+  NodeList nodes;
+  for (int index = 0; index < wanted; ++index) {
+    QELTVisualizationSceneGraphNode* node = nullptr;
+    scratch->GetChildAt(index, node);
+    QELTVisualizationSceneGraphNode* served = nullptr;
+    if (index < current) mergedRoot->GetChildAt(index, served);
+    if (served != nullptr && ServedAnswersAsWanted(served, node)) node = served;
+    if (!nodes.Add(node)) return QELT_E_FAIL;
+  }
+  scratch->DetachChildren();
+
+  if (!HoldsExactly(mergedRoot, nodes)) {
+    mergedRoot->DetachChildren();
+    for (int index = 0; index < nodes.Count(); ++index) mergedRoot->AddChild(nodes.At(index));
+  }
+  if (fresh) QELTDefaultVisualizationExporter::SetSceneRoot(mergedRoot);
   return QELT_S_OK;
 }
 

@@ -400,21 +400,108 @@ TEST(PMIGeneratedBRepVizExporterTest, SourcesWithoutScenesGiveAnEmptyRoot) {
   EXPECT_EQ(ChildCountOf(root), 0);
 }
 
-TEST(PMIGeneratedBRepVizExporterTest, SecondPreprocessingReleasesTheFirstMergedRoot) {
+// A consumer that borrowed the merged root and its children, then asks the utilities
+// (which preprocess again), still reads the same objects with the same answers.
+TEST(PMIGeneratedBRepVizExporterTest, QueriesAfterPreprocessingFreeNothingBorrowed) {
+  Source geometry({"Geometry"});
+  geometry.root->SetAttributes(new QELTDefaultVisualizationAttributes());  // pushes the attributes down
+  geometry.children[0]->AddChild(NamedNode("Face"));
+  Source pmi({"PMI"});
+  QELTDocument document;
+  QELTPMIGeneratedBRepVizExporter exporter(&document, &geometry.exporter, &pmi.exporter);
+  document.SetExportRep(&exporter);
+
+  QELTVizUtils::PreProcess(&exporter);
+  QELTVisualizationSceneGraphNode* root = nullptr;
+  ASSERT_EQ(exporter.GetSceneRoot(root), QELT_S_OK);
+  ASSERT_EQ(ChildCountOf(root), 2);
+  QELTVisualizationSceneGraphNode* pushedDown = ChildOf(root, 0);
+  QELTVisualizationSceneGraphNode* shared = ChildOf(root, 1);
+  ASSERT_NE(pushedDown, geometry.children[0]);
+  ASSERT_EQ(shared, pmi.children[0]);
+
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_FALSE(QELTVizUtils::HasPmiVizButNoBRepViz(&document)) << "round " << round;
+    EXPECT_FALSE(QELTVizUtils::HasNoBRepViz(&exporter)) << "round " << round;
+    QELTVizUtils::PreProcess(&exporter);
+    EXPECT_EQ(exporter.PreProcess(), QELT_S_OK) << "round " << round;
+    QELTVisualizationSceneGraphNode* again = nullptr;
+    exporter.GetSceneRoot(again);
+    EXPECT_EQ(again, root) << "round " << round;
+    EXPECT_EQ(CountOf(root), 1u) << "round " << round;
+    ASSERT_EQ(ChildCountOf(root), 2) << "round " << round;
+    EXPECT_EQ(ChildOf(root, 0), pushedDown) << "round " << round;
+    EXPECT_EQ(ChildOf(root, 1), shared) << "round " << round;
+    EXPECT_EQ(CountOf(pushedDown), 1u) << "round " << round;
+    EXPECT_EQ(CountOf(shared), 2u) << "round " << round;
+    EXPECT_EQ(ChildOf(pushedDown, 0), ChildOf(geometry.children[0], 0)) << "round " << round;
+    EXPECT_TRUE(NameOf(pushedDown).equals(Str("Geometry"))) << "round " << round;
+  }
+}
+
+// After a source changes, the next run serves the change in the same merged root,
+// keeps what still answers alike and releases only what does not.
+TEST(PMIGeneratedBRepVizExporterTest, AfterASourceChangesTheSameRootServesTheChange) {
+  Source geometry({"Geometry", "Geometry"});
+  auto* rootAttributes = new QELTDefaultVisualizationAttributes();
+  geometry.root->SetAttributes(rootAttributes);
+  Source pmi({"PMI"});
+  QELTPMIGeneratedBRepVizExporter exporter(nullptr, &geometry.exporter, &pmi.exporter);
+  exporter.PreProcess();
+  QELTVisualizationSceneGraphNodeHandle root(MergedRoot(exporter));
+  QELTVisualizationSceneGraphNodeHandle firstPushedDown(ChildOf(root, 0));
+  QELTVisualizationSceneGraphNode* secondPushedDown = ChildOf(root, 1);
+
+  // The second matching child gains a child: only its pushed-down node is rebuilt.
+  QELTDefaultVisualizationSceneGraphNode* face = NamedNode("Face");
+  geometry.children[1]->AddChild(face);
+  exporter.PreProcess();
+  EXPECT_EQ(MergedRoot(exporter), static_cast<QELTVisualizationSceneGraphNode*>(root));
+  ASSERT_EQ(ChildCountOf(root), 3);
+  EXPECT_EQ(ChildOf(root, 0), static_cast<QELTVisualizationSceneGraphNode*>(firstPushedDown));
+  EXPECT_EQ(CountOf(firstPushedDown), 2u) << "still served, and held by this test";
+  EXPECT_NE(ChildOf(root, 1), secondPushedDown);
+  EXPECT_EQ(ChildCountOf(ChildOf(root, 1)), 1);
+  EXPECT_EQ(ChildOf(ChildOf(root, 1), 0), face);
+  EXPECT_EQ(CountOf(face), 2u) << "the replaced pushed-down node let go of nothing it did not hold";
+  EXPECT_EQ(ChildOf(root, 2), pmi.children[0]);
+
+  // Without the source root's attributes the matching children are shared themselves;
+  // the pushed-down nodes are released.
+  geometry.root->SetAttributes(nullptr);
+  exporter.PreProcess();
+  ASSERT_EQ(ChildCountOf(root), 3);
+  EXPECT_EQ(ChildOf(root, 0), geometry.children[0]);
+  EXPECT_EQ(ChildOf(root, 1), geometry.children[1]);
+  EXPECT_EQ(CountOf(firstPushedDown), 1u) << "only this test holds it now";
+  EXPECT_EQ(CountOf(face), 1u);
+
+  // A new PMI scene replaces the PMI child.
+  Source otherPMI({"PMI", "PMI"});
+  pmi.exporter.SetSceneRoot(otherPMI.root);
+  exporter.PreProcess();
+  ASSERT_EQ(ChildCountOf(root), 4);
+  EXPECT_EQ(ChildOf(root, 2), otherPMI.children[0]);
+  EXPECT_EQ(ChildOf(root, 3), otherPMI.children[1]);
+  EXPECT_EQ(CountOf(root), 2u) << "one merged root throughout";
+}
+
+// A root given through SetSceneRoot is not the merged root: preprocessing releases it
+// and serves a merged root, without touching the given root's children.
+TEST(PMIGeneratedBRepVizExporterTest, PreprocessingReplacesARootGivenBySetSceneRoot) {
   Source geometry({"Geometry"});
   QELTPMIGeneratedBRepVizExporter exporter(nullptr, &geometry.exporter, nullptr);
+  QELTDefaultVisualizationSceneGraphNodeHandle given(NamedNode("Given"));
+  given->AddChild(NamedNode("Geometry"));
+  ASSERT_EQ(exporter.SetSceneRoot(given), QELT_S_OK);
+  EXPECT_EQ(CountOf(given), 2u);
   exporter.PreProcess();
-  QELTVisualizationSceneGraphNodeHandle first(MergedRoot(exporter));
-  EXPECT_EQ(CountOf(first), 2u);
-  EXPECT_EQ(CountOf(geometry.children[0]), 2u);
-
-  exporter.PreProcess();
-  QELTVisualizationSceneGraphNode* second = MergedRoot(exporter);
-  EXPECT_NE(second, static_cast<QELTVisualizationSceneGraphNode*>(first));
-  EXPECT_EQ(CountOf(first), 1u) << "the exporter let go of the first merged root";
-  EXPECT_EQ(CountOf(geometry.children[0]), 3u);
-  first = QELTVisualizationSceneGraphNodeHandle();
-  EXPECT_EQ(CountOf(geometry.children[0]), 2u);
+  QELTVisualizationSceneGraphNode* merged = MergedRoot(exporter);
+  EXPECT_NE(merged, static_cast<QELTVisualizationSceneGraphNode*>(given));
+  EXPECT_EQ(CountOf(given), 1u);
+  EXPECT_EQ(ChildCountOf(given), 1);
+  ASSERT_EQ(ChildCountOf(merged), 1);
+  EXPECT_EQ(ChildOf(merged, 0), geometry.children[0]);
 }
 
 TEST(PMIGeneratedBRepVizExporterTest, DestructionDetachesTheMergedRootsChildren) {
