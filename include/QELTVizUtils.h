@@ -17,9 +17,11 @@ class QELTVisualizationSceneGraphNode;
 // ProcessUserOptions, PreProcess and GetSceneRoot. Each call therefore runs the
 // exporter's preprocessing again. The tree is searched depth first, a node before
 // its children and children in index order, with a work list instead of recursion,
-// so a scene of any depth is searched within constant stack. A node whose IsLeaf or
-// GetChildCount fails is not searched below; a child whose lookup fails is skipped.
-// The tree must be free of cycles.
+// so a scene of any depth is searched within constant stack. A node under several
+// parents is searched below only once (with the same first match), so a search takes
+// time linear in the number of nodes and child links however much is shared. A node
+// whose IsLeaf or GetChildCount fails is not searched below; a child whose lookup
+// fails is skipped. The tree must be free of cycles.
 class QELT_VIS_API QELTVizUtils {
  public:
   // True when the document is null, has no "Visualization" exporter, or that

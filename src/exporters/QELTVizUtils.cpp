@@ -1,5 +1,9 @@
 #include "QELTVizUtils.h"
 
+#include <cstdint>
+#include <memory>
+#include <new>
+
 #include "QELTExporterRepTypes.h"
 #include "QELTVisualizationExporter.h"
 #include "QELTVisualizationSceneGraphNode.h"
@@ -9,10 +13,54 @@ QELTExporterRepTypes repTypes;
 
 const char* const xcad3DRepVariable = "QELT_XCAD_3DREP";
 
+// The inner nodes a search has already queued, in an open-addressed table of
+// pointers that doubles at half load. Insert reports false when memory runs out.
+class SearchedNodes {
+ public:
+  // True when `node` was not in the table; it is now.
+  bool Insert(const void* node, bool& outOfMemory) {
+    if (2 * (m_count + 1) > m_capacity && !Grow()) {
+      outOfMemory = true;
+      return false;
+    }
+    const void** slot = Find(m_slots.get(), m_capacity, node);
+    if (*slot == node) return false;
+    *slot = node;
+    ++m_count;
+    return true;
+  }
+
+ private:
+  static const void** Find(const void** slots, size_t capacity, const void* node) {
+    // Fibonacci hashing spreads the aligned pointer values over the table.
+    size_t at = static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull) & (capacity - 1);
+    while (slots[at] != nullptr && slots[at] != node) at = (at + 1) & (capacity - 1);
+    return &slots[at];
+  }
+
+  bool Grow() {
+    const size_t capacity = m_capacity == 0 ? 64 : 2 * m_capacity;
+    std::unique_ptr<const void*[]> slots(new (std::nothrow) const void*[capacity]());
+    if (!slots) return false;
+    for (size_t i = 0; i < m_capacity; ++i)
+      if (m_slots[i] != nullptr) *Find(slots.get(), capacity, m_slots[i]) = m_slots[i];
+    m_slots = std::move(slots);
+    m_capacity = capacity;
+    return true;
+  }
+
+  std::unique_ptr<const void*[]> m_slots;
+  size_t m_capacity = 0;
+  size_t m_count = 0;
+};
+
 // Depth-first search for a node name: a node before its children, children in index
 // order, stopping at the first match. The nodes whose children are still being
 // visited sit on an explicit work list, so the depth of the tree never reaches the
-// call stack.
+// call stack. A node under several parents is searched below once: a second visit
+// would find nothing the first did not (the first visit found no match, or the
+// search would have stopped), so skipping it keeps the first match and the order
+// while the walk stays linear in the number of child links.
 class NameSearch {
  public:
   explicit NameSearch(const QELTString& name) : m_name(name) {}
@@ -50,6 +98,7 @@ class NameSearch {
     if (node->IsLeaf(isLeaf) != QELT_S_OK || isLeaf) return false;
     int count = 0;
     if (node->GetChildCount(count) != QELT_S_OK) return false;
+    if (!m_searched.Insert(node, m_outOfMemory)) return false;
     Push(Frame{node, 0, count});
     return false;
   }
@@ -68,6 +117,7 @@ class NameSearch {
 
   const QELTString& m_name;
   QELTDynamicArray<Frame> m_frames;
+  SearchedNodes m_searched;
   int m_depth = 0;
   bool m_outOfMemory = false;
 };

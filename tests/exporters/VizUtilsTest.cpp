@@ -228,6 +228,35 @@ TEST(VizUtilsTest, MillionDeepSceneIsSearchedToTheBottom) {
   EXPECT_TRUE(QELTVizUtils::HasPmiVizButNoBRepViz(scene.Document()));
 }
 
+// Levels of shared sub-trees: each level's node holds `fanOut` links to the one below,
+// so the scene has 2^60 (or 10^20) paths through few nodes. A search that walked every
+// path would never finish; the first match is still the one in walk order.
+TEST(VizUtilsTest, SharedSubTreesAreSearchedOnce) {
+  const struct {
+    const char* name;
+    int levels;
+    int fanOut;
+  } shapes[] = {{"60 levels of two-way sharing", 60, 2}, {"20 levels of ten-way sharing", 20, 10}};
+  for (const auto& shape : shapes) {
+    std::vector<std::string> log;
+    QELTDefaultVisualizationSceneGraphNode* shared = new FaultyNode("Bottom", &log);
+    for (int level = 1; level < shape.levels; ++level) {
+      auto* above = NamedNode("Group");
+      for (int link = 0; link < shape.fanOut; ++link) above->AddChild(shared);
+      shared = above;
+    }
+    // Root -> [shared levels, "PMI" holding the shared levels again, "Geometry"]
+    auto* pmi = WithChildren(NamedNode("PMI"), {shared});
+    SceneDocument scene(WithChildren(NamedNode("Root"), {shared, pmi, NamedNode("Geometry")}));
+    EXPECT_FALSE(QELTVizUtils::HasNoBRepViz(scene.Exporter())) << "case " << shape.name;
+    // The bottom node is a leaf, asked once per link from the level above it.
+    EXPECT_EQ(log.size(), static_cast<size_t>(shape.fanOut)) << "case " << shape.name;
+    log.clear();
+    EXPECT_FALSE(QELTVizUtils::HasPmiVizButNoBRepViz(scene.Exporter())) << "case " << shape.name;
+    EXPECT_EQ(log.size(), 2u * shape.fanOut) << "case " << shape.name << ": one walk per searched name";
+  }
+}
+
 // Sets or removes "QELT_XCAD_3DREP" for one test and puts back what was there.
 class XCAD3DRepSwitchTest : public ::testing::Test {
  protected:
