@@ -109,7 +109,6 @@ QELTDefaultVisualizationSceneGraphNode* PushDownAttributes(QELTVisualizationAttr
   return node;
 }
 
-
 // Counted references on the nodes the merged root is to hold, in order; released
 // with the list.
 class NodeList {
