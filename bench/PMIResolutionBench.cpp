@@ -9,6 +9,14 @@
 // The baseline reads every piece's two points through the same interfaces
 // and does nothing else: the floor for any resolution that looks at every
 // piece.
+//
+// BM_ResolveCoincidentCandidates is the known slow input: every distractor is
+// a vertical stroke on one line right of the frame, so thousands of candidate
+// pieces share one position along the text. The sort's tolerant partition
+// moves all of them in front of the pivot each round, which makes it
+// quadratic in their number (the order it leaves equal keys in is part of the
+// resolution's answers, so the scheme stays). Compare its time per piece with
+// BM_ReadCoincidentBaseline over the same pieces.
 
 #include <benchmark/benchmark.h>
 
@@ -43,12 +51,18 @@ QELTDefaultVisualizationPolyline* MakePolyline(const std::vector<float>& xyz, in
 // slanted zigzag right of the frame. Kinds 1 and 2: a square wave below the
 // text's height, right (1) or left (2) of the frame, whose vertical strokes
 // are 1.7 high (neither the frame's height nor half of it) and whose
-// horizontal steps are no candidates.
+// horizontal steps are no candidates. Kind 3: strokes 1.7 high, up and down
+// one vertical line right of the frame, all candidates at one position.
+constexpr int kCoincident = 3;
+
 std::vector<float> Distractor(int kind, int first, int pieces) {
   std::vector<float> xyz;
   for (int k = 0; k <= pieces; ++k) {
     float x = 0, y = 0;
-    if (kind == 0) {
+    if (kind == kCoincident) {
+      x = 40;
+      y = (k % 2 == 0) ? -5.0f : -3.3f;
+    } else if (kind == 0) {
       x = 40 + 0.5f * static_cast<float>(first + k);
       y = (k % 2 == 0) ? 0.0f : 3.0f;
     } else {
@@ -65,7 +79,7 @@ std::vector<float> Distractor(int kind, int first, int pieces) {
 
 class Scene {
  public:
-  explicit Scene(int pieces) {
+  explicit Scene(int pieces, bool coincident = false) {
     Keep(MakePolyline({0, 0, 0, 30, 0, 0, 30, 4, 0, 0, 4, 0}, 2));
     Keep(MakePolyline({10, 0, 0, 10, 4, 0}, 1));
     Keep(MakePolyline({20, 0, 0, 20, 4, 0}, 1));
@@ -73,7 +87,8 @@ class Scene {
     for (int wire = 0; left > 0; ++wire) {
       const int chain = left < kPiecesPerWire ? left : kPiecesPerWire;
       // Nine slanted wires for every square wave, alternating sides.
-      const int kind = wire % 10 != 9 ? 0 : ((wire / 10) % 2 == 0 ? 1 : 2);
+      int kind = wire % 10 != 9 ? 0 : ((wire / 10) % 2 == 0 ? 1 : 2);
+      if (coincident) kind = kCoincident;
       Keep(MakePolyline(Distractor(kind, wire * kPiecesPerWire, chain), 1));
       left -= chain;
     }
@@ -128,9 +143,9 @@ void SetPerPieceCounters(benchmark::State& state, int pieces) {
       benchmark::Counter(pieces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_ResolveFramedText(benchmark::State& state) {
+void ResolveFramedText(benchmark::State& state, bool coincident) {
   const int pieces = static_cast<int>(state.range(0));
-  const Scene scene(pieces);
+  const Scene scene(pieces, coincident);
   {
     QELTDefaultVisualizationPMIBodyHandle check(scene.NewBody());
     if (!ResolvedCorrectly(*check)) {
@@ -149,9 +164,9 @@ void BM_ResolveFramedText(benchmark::State& state) {
 }
 
 // Reads both points of every piece and sums one coordinate.
-void BM_ReadPiecesBaseline(benchmark::State& state) {
+void ReadPieces(benchmark::State& state, bool coincident) {
   const int pieces = static_cast<int>(state.range(0));
-  const Scene scene(pieces);
+  const Scene scene(pieces, coincident);
   for (auto _ : state) {
     QELTDefaultVisualizationPMIBody* body = scene.NewBody();
     double sum = 0;
@@ -180,8 +195,15 @@ void BM_ReadPiecesBaseline(benchmark::State& state) {
   SetPerPieceCounters(state, pieces);
 }
 
+void BM_ResolveFramedText(benchmark::State& state) { ResolveFramedText(state, false); }
+void BM_ReadPiecesBaseline(benchmark::State& state) { ReadPieces(state, false); }
+void BM_ResolveCoincidentCandidates(benchmark::State& state) { ResolveFramedText(state, true); }
+void BM_ReadCoincidentBaseline(benchmark::State& state) { ReadPieces(state, true); }
+
 BENCHMARK(BM_ResolveFramedText)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPiecesBaseline)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResolveCoincidentCandidates)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCoincidentBaseline)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

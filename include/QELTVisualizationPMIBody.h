@@ -21,6 +21,15 @@ class QELTVisualizationWire;
 // query. Besides the point set's generated trivial indices
 // (QELTVisualizationPoints::GetPointData) this is the only state that a
 // query computes; QELTReferenceCount.h states what may run concurrently.
+//
+// Cost: for each framed text the resolution reads every piece of every wire
+// once and sorts the candidate borders (pieces across the reading direction
+// within the text plane). That sort takes time quadratic in the number of
+// candidates that share one position along the text (within 0.0001): a body
+// with thousands of vertical strokes on one line, as a hatch or a dense
+// symbol drawn stroke over stroke may give, makes the first text query take
+// seconds (16,000 such pieces: over a second; four times as many take
+// sixteen times as long). Spread candidates sort in n log n.
 class QELT_VIS_API QELTVisualizationPMIBody : public QELTVisualizationBody {
  public:
   QELTVisualizationPMIBody();

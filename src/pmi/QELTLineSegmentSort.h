@@ -11,6 +11,10 @@
 // other come out in the order this partition leaves them, which callers see,
 // so the scheme must not change.
 //
+// The slow input: keys equal within the tolerance all go in front of the
+// pivot, so k candidates at one position take k rounds of k comparisons
+// (bench_PMIResolutionBench, BM_ResolveCoincidentCandidates, measures it).
+//
 // The two parts left by a partition are disjoint and sorted independently,
 // so which one is sorted first does not change the result. Recursing into the
 // smaller one and looping on the larger one keeps the depth below log2 of the
