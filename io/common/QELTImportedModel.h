@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,20 @@ class QELTImportedModel {
     return found == m_sentTexts.end() ? nullptr : &found->second;
   }
 
+  // PMI bodies whose texts stand at the annotation's position rather than in
+  // its drawing (the reader did not read the drawing), by PID.
+  void MarkApproximateTextPlacement(const std::string& pid) { m_approximateTexts.insert(pid); }
+  void ClearApproximateTextPlacement(const std::string& pid) { m_approximateTexts.erase(pid); }
+  bool IsTextPlacementApproximate(const std::string& pid) const { return m_approximateTexts.count(pid) != 0; }
+
+  // The layers a body (by its PID) is on, in the order met; the model itself
+  // has no place for layer names.
+  void AddLayer(const std::string& pid, std::string layer) { m_layers[pid].push_back(std::move(layer)); }
+  const std::vector<std::string>* FindLayers(const std::string& pid) const {
+    auto found = m_layers.find(pid);
+    return found == m_layers.end() ? nullptr : &found->second;
+  }
+
   // What the reader counted but the model has no place for, by name (for
   // example "droppedGlyphTriangles"); a name never counted reads 0.
   void AddToCount(const std::string& name, long long amount) { m_counts[name] += amount; }
@@ -62,6 +77,8 @@ class QELTImportedModel {
   std::vector<std::string> m_warnings;
   std::map<std::string, std::vector<std::string>> m_sentTexts;
   std::map<std::string, long long> m_counts;
+  std::set<std::string> m_approximateTexts;
+  std::map<std::string, std::vector<std::string>> m_layers;
 };
 
 #endif  // QELT_IMPORTED_MODEL_H

@@ -1,0 +1,173 @@
+#ifndef QELT_STEP_INTERNAL_H
+#define QELT_STEP_INTERNAL_H
+
+// The reader's private room: what its sources (entry, geometry, PMI, views)
+// share. The only header of this toolkit that includes Open CASCADE; nothing
+// outside io/step (its tests and benchmark aside) includes it.
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <NCollection_DataMap.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <StepData_StepModel.hxx>
+#include <TDF_Label.hxx>
+#include <TDF_LabelMapHasher.hxx>
+#include <TDocStd_Document.hxx>
+#include <TopoDS_Shape.hxx>
+#include <Transfer_TransientProcess.hxx>
+#include <XCAFDoc_ColorTool.hxx>
+#include <XCAFDoc_LayerTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+
+#include "QELTDefaultVisualizationCapture.h"
+#include "QELTDefaultVisualizationColor.h"
+#include "QELTDefaultVisualizationEntityID.h"
+#include "QELTDefaultVisualizationMeshBody.h"
+#include "QELTDefaultVisualizationPMIBody.h"
+#include "QELTDefaultVisualizationSceneGraphNode.h"
+#include "QELTDefaultVisualizationView.h"
+#include "QELTDefaultVisualizationWireBody.h"
+#include "QELTImportedModel.h"
+#include "QELTStepReader.h"
+
+class TCollection_AsciiString;
+class TCollection_ExtendedString;
+class TCollection_HAsciiString;
+class TopoDS_TShape;
+
+namespace qelt_step {
+
+// ---- strings and small model objects ------------------------------------
+
+QELTString ToQelt(const TCollection_ExtendedString& text);
+QELTString ToQelt(const std::string& utf8);
+std::string ToUtf8(const TCollection_ExtendedString& text);
+std::string ToUtf8(const Handle(TCollection_HAsciiString) & text);
+std::string ToUtf8(const QELTString& text);
+// The label's name; empty when it has none.
+std::string LabelName(const TDF_Label& label);
+// The label's entry, for example "0:1:1:2": for messages and warnings only.
+std::string LabelEntry(const TDF_Label& label);
+
+QELTDefaultVisualizationSceneGraphNodeHandle NewNode(const QELTString& name);
+// An 8-bit sRGB colour, opaque.
+QELTDefaultVisualizationColorHandle NewSrgbColor(int red, int green, int blue);
+// The entity identifier of STEP entity #number; null handle for number <= 0.
+QELTDefaultVisualizationEntityIDHandle NewEntityID(int number);
+// Adds `child` to `parent`; false when the model refuses (a node holding a body).
+bool AddChild(QELTDefaultVisualizationSceneGraphNode* parent, QELTVisualizationSceneGraphNode* child);
+
+// ---- what the reader keeps while it fills one model ----------------------
+
+// The bodies of one prototype (a part's shape label), shared by every instance.
+struct PartBodies {
+  QELTDefaultVisualizationMeshBodyHandle mesh;   // empty when the part has no face
+  QELTDefaultVisualizationWireBodyHandle wires;  // empty when the part has no free edge
+  std::string pid;                               // "BODY-<n>"
+  std::size_t faceCount = 0;
+  std::size_t edgeCount = 0;
+  std::size_t freeEdgeCount = 0;
+  bool hidden = false;  // the part or one of its layers is switched off
+  bool IsEmpty() const { return faceCount == 0 && freeEdgeCount == 0; }
+};
+
+enum class AnnotationKind { Dimension, GeometricTolerance, Datum, Note };
+
+// One PMI body the reader created for a semantic annotation. Readers of the
+// newer AP242 forms (presentation, tolerance values) find here the STEP entity
+// the annotation came from and add to its body.
+struct Annotation {
+  AnnotationKind kind = AnnotationKind::Note;
+  TDF_Label label;                                         // the XCAF dimension, tolerance or datum label
+  Handle(Standard_Transient) entity;                       // the semantic STEP entity (GEOMETRIC_TOLERANCE,
+                                                           // DIMENSIONAL_SIZE, DATUM, ...); null when unknown
+  int entityNumber = 0;                                    // its #n in the file; 0 when unknown
+  std::string pid;                                         // the body's PID
+  QELTDefaultVisualizationPMIBody* body = nullptr;         // held by `node`
+  QELTDefaultVisualizationSceneGraphNode* node = nullptr;  // held by its group node
+  std::string group;                                       // the group node's name ("GeomTols", ...)
+  // True while the texts stand at the annotation's position rather than in
+  // its drawn presentation; whoever places them in the presentation clears it
+  // and calls QELTImportedModel::ClearApproximateTextPlacement.
+  bool approximatePlacement = true;
+};
+
+// One saved view as the reader filled it.
+struct SavedView {
+  TDF_Label label;                    // the XCAF view label
+  Handle(Standard_Transient) entity;  // its CAMERA_MODEL_D3 entity; null when unknown
+  int entityNumber = 0;
+  QELTDefaultVisualizationViewHandle view;
+  QELTDefaultVisualizationCaptureHandle capture;
+};
+
+struct ShapeKey {
+  std::size_t operator()(const TopoDS_TShape* shape) const { return std::hash<const void*>()(shape); }
+};
+
+// Everything one Read works on. Filled step by step: OpenFile, then
+// MeshPrototypes, FillGeometry, FillPmi, FillViews.
+struct ReadSession {
+  ReadSession(const QELTStepReaderOptions& readOptions, QELTImportedModel& target)
+      : options(readOptions), model(target) {}
+  ~ReadSession();
+  ReadSession(const ReadSession&) = delete;
+  ReadSession& operator=(const ReadSession&) = delete;
+
+  const QELTStepReaderOptions& options;
+  QELTImportedModel& model;
+  std::string path;
+
+  STEPCAFControl_Reader reader;
+  Handle(TDocStd_Document) document;
+  Handle(StepData_StepModel) stepModel;
+  Handle(Transfer_TransientProcess) process;
+  Handle(XCAFDoc_ShapeTool) shapeTool;
+  Handle(XCAFDoc_ColorTool) colorTool;
+  Handle(XCAFDoc_LayerTool) layerTool;
+
+  QELTDefaultVisualizationSceneGraphNodeHandle root;
+  QELTDefaultVisualizationSceneGraphNodeHandle geometry;
+  QELTDefaultVisualizationSceneGraphNodeHandle pmi;
+
+  // Prototypes in the order first met, and their bodies once filled.
+  std::vector<TDF_Label> prototypes;
+  NCollection_DataMap<TDF_Label, PartBodies, TDF_LabelMapHasher> bodies;
+  // The chord deflection each prototype was meshed with, in document units.
+  NCollection_DataMap<TDF_Label, double, TDF_LabelMapHasher> deflections;
+  // STEP entity number of each transferred shape, by its TShape.
+  std::unordered_map<const TopoDS_TShape*, int, ShapeKey> shapeEntities;
+
+  std::vector<Annotation> annotations;
+  std::vector<SavedView> views;
+
+  int EntityNumber(const Handle(Standard_Transient) & entity) const;
+  int ShapeEntityNumber(const TopoDS_Shape& shape) const;
+};
+
+// Reads and transfers the file into the session's XCAF document and sets the
+// document unit. Fails (QELT_E_NOT_FOUND, QELT_E_FAIL) with `message` set.
+QELTResult OpenFile(ReadSession& session, const char* path, std::string& message);
+
+// Finds every prototype of the assembly and meshes each once.
+void MeshPrototypes(ReadSession& session);
+// Builds "Root", "Geometry" and the instance tree, the bodies shared between
+// instances. Needs MeshPrototypes first.
+QELTResult FillGeometry(ReadSession& session, std::string& message);
+// Creates one PMI body per semantic annotation under "PMI".
+void FillPmi(ReadSession& session);
+// Creates a view and a capture per saved view; needs FillPmi for the PIDs.
+void FillViews(ReadSession& session);
+// Hands root, views and captures to the exporter.
+void Publish(ReadSession& session);
+
+// OCCT's own entity-to-label map of the GDT it read: key the semantic STEP
+// entity (or a datum feature), value its XCAF label.
+const NCollection_DataMap<Handle(Standard_Transient), TDF_Label>& GdtEntityMap(const STEPCAFControl_Reader& reader);
+
+}  // namespace qelt_step
+
+#endif  // QELT_STEP_INTERNAL_H

@@ -1,0 +1,317 @@
+#include "QELTStepReader.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+
+#include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_Printer.hxx>
+#include <Resource_Unicode.hxx>
+#include <Standard_Failure.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TCollection_AsciiString.hxx>
+#include <TCollection_ExtendedString.hxx>
+#include <TCollection_HAsciiString.hxx>
+#include <TDF_Tool.hxx>
+#include <TDataStd_Name.hxx>
+#include <TransferBRep.hxx>
+#include <Transfer_Binder.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XSControl_TransferReader.hxx>
+#include <XSControl_WorkSession.hxx>
+
+#include "QELTDefaultVisualizationCaptureArray.h"
+#include "QELTDefaultVisualizationViewArray.h"
+#include "QELTIoConventions.h"
+#include "QELTStepInternal.h"
+
+namespace qelt_step {
+
+// ---- strings -------------------------------------------------------------
+
+QELTString ToQelt(const TCollection_ExtendedString& text) {
+  std::u16string units(static_cast<std::size_t>(text.Length()), u'\0');
+  for (int i = 1; i <= text.Length(); ++i) {
+    units[static_cast<std::size_t>(i - 1)] = static_cast<char16_t>(text.Value(i));
+  }
+  return QELTString(units.c_str());
+}
+
+QELTString ToQelt(const std::string& utf8) { return ToQelt(TCollection_ExtendedString(utf8.c_str(), Standard_True)); }
+
+std::string ToUtf8(const TCollection_ExtendedString& text) {
+  const int length = text.LengthOfCString();
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  Standard_PCharacter buffer = utf8.data();
+  text.ToUTF8CString(buffer);
+  utf8.resize(static_cast<std::size_t>(length));
+  return utf8;
+}
+
+std::string ToUtf8(const Handle(TCollection_HAsciiString) & text) {
+  if (text.IsNull()) return std::string();
+  // STEP strings arrive with their \X2\ escapes decoded by the reader into
+  // the platform's multi-byte form; the extended string reads them as UTF-8.
+  return ToUtf8(TCollection_ExtendedString(text->ToCString(), Standard_True));
+}
+
+std::string ToUtf8(const QELTString& text) {
+  std::u16string units(static_cast<std::size_t>(text.length()) + 1, u'\0');
+  text.convertToWideCharacter(units.data(), static_cast<int>(units.size()));
+  units.resize(static_cast<std::size_t>(text.length()));
+  TCollection_ExtendedString extended;
+  for (char16_t unit : units) {
+    extended.AssignCat(static_cast<Standard_ExtCharacter>(unit));
+  }
+  return ToUtf8(extended);
+}
+
+std::string LabelName(const TDF_Label& label) {
+  Handle(TDataStd_Name) name;
+  if (label.IsNull() || !label.FindAttribute(TDataStd_Name::GetID(), name)) return std::string();
+  return ToUtf8(name->Get());
+}
+
+std::string LabelEntry(const TDF_Label& label) {
+  TCollection_AsciiString entry;
+  TDF_Tool::Entry(label, entry);
+  return entry.ToCString();
+}
+
+// ---- small model objects ---------------------------------------------------
+
+QELTDefaultVisualizationSceneGraphNodeHandle NewNode(const QELTString& name) {
+  QELTDefaultVisualizationSceneGraphNodeHandle node(new QELTDefaultVisualizationSceneGraphNode);
+  node->SetName(name);
+  return node;
+}
+
+QELTDefaultVisualizationColorHandle NewSrgbColor(int red, int green, int blue) {
+  QELTDefaultVisualizationColorHandle color(new QELTDefaultVisualizationColor);
+  const unsigned short rgb[3] = {static_cast<unsigned short>(red), static_cast<unsigned short>(green),
+                                 static_cast<unsigned short>(blue)};
+  color->SetRGBColor(rgb);
+  color->SetAlpha(255);
+  return color;
+}
+
+QELTDefaultVisualizationEntityIDHandle NewEntityID(int number) {
+  if (number <= 0) return QELTDefaultVisualizationEntityIDHandle();
+  QELTDefaultVisualizationEntityIDHandle id(new QELTDefaultVisualizationEntityID);
+  id->SetLongEntityID(number);
+  return id;
+}
+
+bool AddChild(QELTDefaultVisualizationSceneGraphNode* parent, QELTVisualizationSceneGraphNode* child) {
+  return parent->AddChild(child).IsSuccess();
+}
+
+// ---- the session -----------------------------------------------------------
+
+ReadSession::~ReadSession() {
+  if (document.IsNull()) return;
+  // The XCAF graph nodes (GDT to shape links, layers) hold their fathers and
+  // children by handle in both directions; closing the document does not
+  // break those cycles, forgetting the attributes does.
+  document->Main().Root().ForgetAllAttributes(Standard_True);
+  Handle(XCAFApp_Application) application = XCAFApp_Application::GetApplication();
+  if (document->IsOpened()) application->Close(document);
+}
+
+int ReadSession::EntityNumber(const Handle(Standard_Transient) & entity) const {
+  if (entity.IsNull() || stepModel.IsNull()) return 0;
+  const int number = stepModel->IdentLabel(entity);
+  return number > 0 ? number : 0;
+}
+
+int ReadSession::ShapeEntityNumber(const TopoDS_Shape& shape) const {
+  if (shape.IsNull()) return 0;
+  auto found = shapeEntities.find(shape.TShape().get());
+  return found == shapeEntities.end() ? 0 : found->second;
+}
+
+namespace {
+
+// The document unit closest to `metres` (one unit in metres); none when the
+// file's unit is not one the model knows.
+QELTUnit UnitFromMetres(double metres) {
+  static const QELTUnit kUnits[] = {QELT_UNIT_MILLIMETER, QELT_UNIT_CENTIMETER, QELT_UNIT_METER,     QELT_UNIT_INCH,
+                                    QELT_UNIT_FOOT,       QELT_UNIT_MICROMETER, QELT_UNIT_KILOMETER, QELT_UNIT_MIL,
+                                    QELT_UNIT_YARD,       QELT_UNIT_MILE};
+  for (QELTUnit unit : kUnits) {
+    const double reference = qelt_io::MetresPerUnit(unit);
+    if (std::fabs(metres - reference) <= 1e-9 * reference) return unit;
+  }
+  return QELT_UNIT_NONE;
+}
+
+bool FileIsReadable(const char* path, long& size) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  std::fclose(file);
+  return true;
+}
+
+void MapShapeEntities(ReadSession& session) {
+  const int mapped = session.process->NbMapped();
+  session.shapeEntities.reserve(static_cast<std::size_t>(mapped));
+  for (int i = 1; i <= mapped; ++i) {
+    const Handle(Transfer_Binder)& binder = session.process->MapItem(i);
+    if (binder.IsNull() || !binder->HasResult()) continue;
+    const TopoDS_Shape shape = TransferBRep::ShapeResult(binder);
+    if (shape.IsNull()) continue;
+    const int number = session.EntityNumber(session.process->Mapped(i));
+    if (number > 0) session.shapeEntities.emplace(shape.TShape().get(), number);
+  }
+}
+
+void SetDocumentUnit(ReadSession& session) {
+  double metres = 0.0;
+  if (!XCAFDoc_DocumentTool::GetLengthUnit(session.document, metres) || metres <= 0.0) {
+    session.model.AddWarning("the file names no length unit: the document has none");
+    return;
+  }
+  const QELTUnit unit = UnitFromMetres(metres);
+  if (unit == QELT_UNIT_NONE) {
+    session.model.AddWarning("the file's length unit (" + std::to_string(metres) +
+                             " m) has no document unit: the document has none");
+  }
+  session.model.GetDocument().SetUnit(unit);
+}
+
+}  // namespace
+
+QELTResult OpenFile(ReadSession& session, const char* path, std::string& message) {
+  session.path = path;
+  long size = -1;
+  if (!FileIsReadable(path, size)) {
+    message = session.path + ": cannot open the file";
+    return QELT_E_NOT_FOUND;
+  }
+  if (size == 0) {
+    message = session.path + ": the file is empty";
+    return QELT_E_FAIL;
+  }
+  session.reader.SetColorMode(true);
+  session.reader.SetNameMode(true);
+  session.reader.SetLayerMode(true);
+  session.reader.SetPropsMode(true);
+  session.reader.SetGDTMode(session.options.readPmi || session.options.readViews);
+  session.reader.SetMatMode(true);
+  session.reader.SetViewMode(session.options.readViews);
+  session.reader.SetSHUOMode(true);
+  if (session.reader.ReadFile(path) != IFSelect_RetDone) {
+    message = session.path + ": reading: not a STEP file, or one that cannot be parsed";
+    return QELT_E_FAIL;
+  }
+  session.stepModel = session.reader.ChangeReader().StepModel();
+  if (session.stepModel.IsNull() || session.reader.NbRootsForTransfer() <= 0) {
+    message = session.path + ": reading: the file holds no shape";
+    return QELT_E_FAIL;
+  }
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", session.document);
+  if (!session.reader.Transfer(session.document)) {
+    message = session.path + ": transfer: the file holds no shape that can be transferred";
+    return QELT_E_FAIL;
+  }
+  session.shapeTool = XCAFDoc_DocumentTool::ShapeTool(session.document->Main());
+  session.colorTool = XCAFDoc_DocumentTool::ColorTool(session.document->Main());
+  session.layerTool = XCAFDoc_DocumentTool::LayerTool(session.document->Main());
+  session.process = session.reader.ChangeReader().WS()->TransferReader()->TransientProcess();
+  MapShapeEntities(session);
+  SetDocumentUnit(session);
+  return QELT_S_OK;
+}
+
+void Publish(ReadSession& session) {
+  QELTDefaultVisualizationExporter& exporter = session.model.GetExporter();
+  exporter.SetSceneRoot(session.root);
+  QELTDefaultVisualizationViewArrayHandle views(new QELTDefaultVisualizationViewArray);
+  QELTDefaultVisualizationCaptureArrayHandle captures(new QELTDefaultVisualizationCaptureArray);
+  for (const SavedView& saved : session.views) {
+    views->AddView(saved.view);
+    captures->AddCapture(saved.capture);
+  }
+  exporter.SetViews(views);
+  exporter.SetCaptures(captures);
+}
+
+}  // namespace qelt_step
+
+namespace {
+
+// Open CASCADE reports through its default messenger, which prints to
+// standard output; the reader reports through its result instead.
+void SilenceOpenCascade() {
+  static std::once_flag once;
+  std::call_once(once, [] { Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_Printer)); });
+}
+
+bool OptionsAreValid(const QELTStepReaderOptions& options) {
+  return options.relativeDeflection > 0.0 && options.relativeDeflection < 1.0 && options.angularDeflection > 0.0 &&
+         options.angularDeflection <= M_PI;
+}
+
+// The reader's settings are process-wide in Open CASCADE (Interface_Static):
+// one read at a time.
+std::mutex& ReadMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const char*& step, std::string& message) {
+  step = "reading";
+  QELTResult result = qelt_step::OpenFile(session, path, message);
+  if (!result.IsSuccess()) return result;
+  step = "meshing";
+  qelt_step::MeshPrototypes(session);
+  step = "filling the geometry";
+  result = qelt_step::FillGeometry(session, message);
+  if (!result.IsSuccess()) return result;
+  if (session.options.readPmi) {
+    step = "reading the PMI";
+    qelt_step::FillPmi(session);
+  }
+  if (session.options.readViews) {
+    step = "reading the saved views";
+    qelt_step::FillViews(session);
+  }
+  qelt_step::Publish(session);
+  return QELT_S_OK;
+}
+
+}  // namespace
+
+QELTResult QELTStepReader::Read(const char* path, const QELTStepReaderOptions& options, QELTImportedModel& model,
+                                std::string& message) {
+  message.clear();
+  if (!path || !*path) {
+    message = "no file given";
+    return QELT_E_INVALID_ARGUMENT;
+  }
+  if (!OptionsAreValid(options)) {
+    message = std::string(path) + ": mesh options out of range";
+    return QELT_E_INVALID_ARGUMENT;
+  }
+  std::lock_guard<std::mutex> lock(ReadMutex());
+  SilenceOpenCascade();
+  const char* step = "reading";
+  try {
+    qelt_step::ReadSession session(options, model);
+    return ReadSteps(session, path, step, message);
+  } catch (const Standard_Failure& failure) {
+    const char* what = failure.GetMessageString();
+    message = std::string(path) + ": " + step + ": " + failure.DynamicType()->Name() +
+              (what && *what ? std::string(" (") + what + ")" : std::string());
+  } catch (const std::exception& failure) {
+    message = std::string(path) + ": " + step + ": " + failure.what();
+  } catch (...) {
+    message = std::string(path) + ": " + step + ": unknown failure";
+  }
+  return QELT_E_FAIL;
+}

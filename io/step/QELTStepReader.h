@@ -1,0 +1,79 @@
+#ifndef QELT_STEP_READER_H
+#define QELT_STEP_READER_H
+
+// Reads a STEP file (AP203, AP214, AP242) into a visualization model.
+//
+// What a successful Read leaves in the model:
+// - The document unit: the file's length unit (QELTDocument::SetUnit); lengths
+//   everywhere below are in that unit.
+// - The scene root "Root" with two children, "Geometry" and "PMI" (either may
+//   have no children). Views and captures are set on the exporter even when
+//   the file has none (empty arrays).
+// - Geometry: one node per assembly instance, named by the instance, or by
+//   its prototype when the instance is unnamed; every node carries its own
+//   transform (its placement relative to its parent). A part is a leaf with
+//   a mesh body (faces and edges), a wire body (its free edges) or both; one
+//   body per prototype, shared by every instance of it. Parts without any
+//   geometry are left out. Faces: one QELTDefaultVisualizationMesh per face
+//   with points, normals (coordinate offsets in a triangle-list group) and the
+//   face colour in sRGB; edges: polylines that share the points array of one
+//   adjacent face, seams and degenerated edges left out. A node whose part or
+//   layer is invisible in the file gets a hidden attribute; layer names are
+//   kept with the model by body PID (QELTImportedModel::FindLayers).
+//   Entity identifiers hold the STEP entity numbers (#n) of the product
+//   definition (bodies) and of the face or edge where the file has them.
+// - PMI: one PMI body per semantic annotation under a group node of its kind
+//   ("Dimensions", "GeomTols", "Datums", "Notes"), in a leaf named by the
+//   annotation's kind (for example "PositionGeomTol"). The body's PID is
+//   "PMI-<kind>-<n>" (for example "PMI-GeomTol-3"), its display name the
+//   annotation's text on one line. A feature control frame is one text whose
+//   cells are separated by U+25C6; every text is also kept as sent
+//   (QELTImportedModel::FindSentTexts). Texts without a known presentation
+//   are anchored at the annotation's position and listed by
+//   QELTImportedModel::IsTextPlacementApproximate.
+// - Saved views: each as a QELTDefaultVisualizationView and a capture with
+//   its camera, clipping plane and the PIDs of the annotations and bodies it
+//   shows.
+//
+// Read never throws and never prints: failures of the underlying library are
+// caught and reported through the result and `message`.
+
+#include <string>
+
+#include "QELTBase.h"
+
+class QELTImportedModel;
+
+#if defined(QELT_STEP_BUILDING) || defined(QELT_STEP_SHARED)
+#define QELT_STEP_API __attribute__((visibility("default")))
+#else
+#define QELT_STEP_API
+#endif
+
+struct QELT_STEP_API QELTStepReaderOptions {
+  // Largest distance between a face and its triangles, as a fraction of the
+  // diagonal of the part's bounding box.
+  double relativeDeflection = 0.001;
+  // Largest angle between neighbouring triangle normals, in radians.
+  double angularDeflection = 0.5;
+  // Mesh the faces of one part on several threads.
+  bool parallelMeshing = true;
+  bool readPmi = true;
+  bool readViews = true;
+};
+
+class QELT_STEP_API QELTStepReader {
+ public:
+  // Reads `path` into `model`, which must be new (nothing read into it yet).
+  // Returns QELT_S_OK and leaves `message` empty on success (problems skipped
+  // past are in model.GetWarnings()). Returns QELT_E_INVALID_ARGUMENT for a
+  // null or empty path or options outside (0, 1) and (0, pi];
+  // QELT_E_NOT_FOUND when the file cannot be opened; QELT_E_FAIL when it is
+  // not STEP, holds no shape, or the reader fails. On failure `message` holds
+  // one line naming the file and the step that failed, and the model may be
+  // partly filled (release it).
+  static QELTResult Read(const char* path, const QELTStepReaderOptions& options, QELTImportedModel& model,
+                         std::string& message);
+};
+
+#endif  // QELT_STEP_READER_H

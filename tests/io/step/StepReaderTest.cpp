@@ -1,0 +1,204 @@
+// The STEP reader on the NIST sample files: unit, tree, faces, edges and
+// colours as a consumer reads them through the interfaces.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "QELTImportedModel.h"
+#include "QELTStepReader.h"
+#include "StepModelWalk.h"
+
+namespace {
+
+using namespace step_test;
+
+const char kCtc01[] = QELT_STEP_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
+const char kFtc06[] = QELT_STEP_SAMPLE_DIR "/nist_ftc_06_asme1_rd.stp";
+
+std::unique_ptr<QELTImportedModel> ReadFile(const char* path, const QELTStepReaderOptions& options = {}) {
+  auto model = std::make_unique<QELTImportedModel>();
+  std::string message;
+  const QELTResult result = QELTStepReader::Read(path, options, *model, message);
+  EXPECT_EQ(result, QELT_S_OK) << message;
+  EXPECT_TRUE(message.empty()) << message;
+  return model;
+}
+
+// One read per file for the whole suite: reading is the slow part.
+class SampleFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_ctc01 = ReadFile(kCtc01).release();
+    s_ftc06 = ReadFile(kFtc06).release();
+  }
+  static void TearDownTestSuite() {
+    delete s_ctc01;
+    delete s_ftc06;
+    s_ctc01 = s_ftc06 = nullptr;
+  }
+  static QELTImportedModel* s_ctc01;
+  static QELTImportedModel* s_ftc06;
+};
+QELTImportedModel* SampleFiles::s_ctc01 = nullptr;
+QELTImportedModel* SampleFiles::s_ftc06 = nullptr;
+
+int CountFaces(QELTVisualizationSceneGraphNode* geometry) {
+  int faces = 0;
+  for (QELTVisualizationMeshBody* body : MeshBodies(geometry)) faces += static_cast<int>(Faces(body).size());
+  return faces;
+}
+
+int CountEdges(QELTVisualizationSceneGraphNode* geometry) {
+  int edges = 0;
+  for (QELTVisualizationMeshBody* body : MeshBodies(geometry)) edges += static_cast<int>(Edges(body).size());
+  return edges;
+}
+
+int CountFreeEdges(QELTVisualizationSceneGraphNode* geometry) {
+  int wires = 0;
+  for (QELTVisualizationWireBody* body : WireBodies(geometry)) wires += WireCount(body);
+  return wires;
+}
+
+TEST_F(SampleFiles, UnitAndTopLevelTree) {
+  for (QELTImportedModel* model : {s_ctc01, s_ftc06}) {
+    QELTUnit unit = QELT_UNIT_NONE;
+    EXPECT_EQ(model->GetExporter().GetVisualizationUnit(unit), QELT_S_OK);
+    EXPECT_EQ(unit, QELT_UNIT_MILLIMETER);
+    QELTVisualizationSceneGraphNode* root = SceneRoot(*model);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(NodeName(root), "Root");
+    std::vector<QELTVisualizationSceneGraphNode*> top = Children(root);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(NodeName(top[0]), "Geometry");
+    EXPECT_EQ(NodeName(top[1]), "PMI");
+  }
+}
+
+TEST_F(SampleFiles, FacesEdgesAndFreeEdges) {
+  struct Case {
+    const char* name;
+    QELTImportedModel* model;
+    int faces;
+    int edges;
+    int freeEdges;
+  };
+  const Case cases[] = {{"CTC-01", s_ctc01, 117, 318, 0}, {"FTC-06", s_ftc06, 144, 331, 73}};
+  for (const Case& c : cases) {
+    QELTVisualizationSceneGraphNode* geometry = Child(SceneRoot(*c.model), "Geometry");
+    EXPECT_EQ(CountFaces(geometry), c.faces) << "case " << c.name;
+    EXPECT_EQ(CountEdges(geometry), c.edges) << "case " << c.name;
+    EXPECT_EQ(CountFreeEdges(geometry), c.freeEdges) << "case " << c.name;
+    EXPECT_EQ(WireBodies(geometry).size(), c.freeEdges ? 1u : 0u) << "case " << c.name;
+  }
+}
+
+TEST_F(SampleFiles, EveryCtc01FaceHasTheFileColourInSrgb) {
+  QELTVisualizationSceneGraphNode* geometry = Child(SceneRoot(*s_ctc01), "Geometry");
+  int checked = 0;
+  for (QELTVisualizationMeshBody* body : MeshBodies(geometry)) {
+    for (QELTVisualizationMesh* face : Faces(body)) {
+      QELTVisualizationTessellationArray* groups = nullptr;
+      QELTVisualizationColor* color = nullptr;
+      ASSERT_EQ(face->GetMeshDefinition(groups, color), QELT_S_OK);
+      ASSERT_NE(color, nullptr);
+      unsigned short rgb[3] = {0, 0, 0};
+      ASSERT_EQ(color->GetRGBColor(rgb), QELT_S_OK);
+      EXPECT_EQ((std::array<unsigned short, 3>{rgb[0], rgb[1], rgb[2]}),
+                (std::array<unsigned short, 3>{192, 169, 249}));
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 117);
+}
+
+// Every face is a triangle list whose indices are coordinate offsets inside
+// the face's own points, with one normal per point.
+TEST_F(SampleFiles, FacesAreTriangleListsOverTheirOwnPoints) {
+  for (QELTImportedModel* model : {s_ctc01, s_ftc06}) {
+    for (QELTVisualizationMeshBody* body : MeshBodies(Child(SceneRoot(*model), "Geometry"))) {
+      for (QELTVisualizationMesh* face : Faces(body)) {
+        QELTVisualizationPointsArray* points = nullptr;
+        QELTVisualizationNormalsArray* normals = nullptr;
+        ASSERT_EQ(face->GetPoints(points), QELT_S_OK);
+        ASSERT_EQ(face->GetNormals(normals), QELT_S_OK);
+        const float* normalData = nullptr;
+        int normalCount = 0;
+        normals->GetNormals(normalData, normalCount);
+        const int pointCount = PointCount(points);
+        EXPECT_EQ(normalCount, pointCount);
+        QELTVisualizationTessellationArray* groups = nullptr;
+        QELTVisualizationColor* color = nullptr;
+        face->GetMeshDefinition(groups, color);
+        int groupCount = 0;
+        groups->GetTessellationCount(groupCount);
+        ASSERT_EQ(groupCount, 1);
+        QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat format{};
+        const int* indices = nullptr;
+        int count = 0;
+        groups->GetTessellationData(0, format, indices, count);
+        EXPECT_EQ(format, 1);
+        ASSERT_EQ(count % 3, 0);
+        for (int i = 0; i < count; ++i) {
+          ASSERT_EQ(indices[i] % 3, 0);
+          ASSERT_LT(indices[i], 3 * pointCount);
+        }
+      }
+    }
+  }
+}
+
+// An edge draws on the points array of one of the body's faces, never on a
+// copy of its own.
+TEST_F(SampleFiles, EdgesShareTheirFacesPoints) {
+  for (QELTImportedModel* model : {s_ctc01, s_ftc06}) {
+    for (QELTVisualizationMeshBody* body : MeshBodies(Child(SceneRoot(*model), "Geometry"))) {
+      std::set<QELTVisualizationPointsArray*> facePoints;
+      for (QELTVisualizationMesh* face : Faces(body)) {
+        QELTVisualizationPointsArray* points = nullptr;
+        face->GetPoints(points);
+        facePoints.insert(points);
+      }
+      for (QELTVisualizationWire* edge : Edges(body)) {
+        QELTVisualizationPointsArray* points = nullptr;
+        ASSERT_EQ(edge->GetPoints(points), QELT_S_OK);
+        EXPECT_EQ(facePoints.count(points), 1u);
+        QELTVisualizationLineDefinitionArray* line = nullptr;
+        QELTVisualizationColor* color = nullptr;
+        ASSERT_EQ(edge->GetLineDefinition(line, color), QELT_S_OK);
+        QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
+        const int* indices = nullptr;
+        int count = 0;
+        line->GetLineDefinitionData(format, indices, count);
+        EXPECT_GE(count, 2);
+        for (int i = 0; i < count; ++i) ASSERT_LT(indices[i], 3 * PointCount(points));
+      }
+    }
+  }
+}
+
+// A finer deflection gives more triangles on the same faces: the mesh
+// follows the options, not a fixed tessellation stored in the file.
+TEST(StepReaderMeshing, FinerDeflectionGivesMoreTriangles) {
+  QELTStepReaderOptions coarse;
+  coarse.relativeDeflection = 0.01;
+  QELTStepReaderOptions fine;
+  fine.relativeDeflection = 0.0005;
+  auto coarseModel = ReadFile(kCtc01, coarse);
+  auto fineModel = ReadFile(kCtc01, fine);
+  auto triangles = [](QELTImportedModel& model) {
+    int total = 0;
+    for (QELTVisualizationMeshBody* body : MeshBodies(Child(SceneRoot(model), "Geometry"))) {
+      for (QELTVisualizationMesh* face : Faces(body)) total += TriangleCount(face);
+    }
+    return total;
+  };
+  EXPECT_GT(triangles(*fineModel), triangles(*coarseModel));
+  EXPECT_EQ(CountFaces(Child(SceneRoot(*fineModel), "Geometry")), 117);
+}
+
+}  // namespace
