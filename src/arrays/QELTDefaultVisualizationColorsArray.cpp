@@ -2,9 +2,6 @@
 
 #include "QELTVisualizationColor.h"
 
-QELTVisualizationColorsArray::QELTVisualizationColorsArray() = default;
-QELTVisualizationColorsArray::~QELTVisualizationColorsArray() = default;
-
 QELTDefaultVisualizationColorsArray::QELTDefaultVisualizationColorsArray() = default;
 
 QELTDefaultVisualizationColorsArray::~QELTDefaultVisualizationColorsArray() {

@@ -1,9 +1,5 @@
 #include "QELTDefaultVisualizationLineDefinitionArray.h"
 
-QELTVisualizationLineDefinitionArray::QELTVisualizationLineDefinitionArray() : m_format(QELT_VIS_LINE_FORMAT_NONE) {}
-QELTVisualizationLineDefinitionArray::~QELTVisualizationLineDefinitionArray() = default;
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationLineDefinitionArrayHandle);
-
 QELTDefaultVisualizationLineDefinitionArray::QELTDefaultVisualizationLineDefinitionArray() = default;
 QELTDefaultVisualizationLineDefinitionArray::~QELTDefaultVisualizationLineDefinitionArray() = default;
 

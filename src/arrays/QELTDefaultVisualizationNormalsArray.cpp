@@ -2,10 +2,6 @@
 
 #include "QELTFloatTriples.h"
 
-QELTVisualizationNormalsArray::QELTVisualizationNormalsArray() = default;
-QELTVisualizationNormalsArray::~QELTVisualizationNormalsArray() = default;
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationNormalsArrayHandle);
-
 QELTDefaultVisualizationNormalsArray::QELTDefaultVisualizationNormalsArray() = default;
 QELTDefaultVisualizationNormalsArray::~QELTDefaultVisualizationNormalsArray() = default;
 

@@ -2,10 +2,6 @@
 
 #include <new>
 
-QELTVisualizationPIDArray::QELTVisualizationPIDArray() = default;
-QELTVisualizationPIDArray::~QELTVisualizationPIDArray() = default;
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationPIDArrayHandle);
-
 QELTDefaultVisualizationPIDArray::QELTDefaultVisualizationPIDArray() = default;
 
 QELTDefaultVisualizationPIDArray::~QELTDefaultVisualizationPIDArray() {

@@ -2,10 +2,7 @@
 
 #include "QELTFloatTriples.h"
 
-QELTVisualizationPointsArray::QELTVisualizationPointsArray() = default;
-QELTVisualizationPointsArray::~QELTVisualizationPointsArray() = default;
 bool QELTVisualizationPointsArray::IsEmpty() { return true; }
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationPointsArrayHandle);
 
 QELTDefaultVisualizationPointsArray::QELTDefaultVisualizationPointsArray() = default;
 QELTDefaultVisualizationPointsArray::~QELTDefaultVisualizationPointsArray() = default;

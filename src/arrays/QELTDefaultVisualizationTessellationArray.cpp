@@ -3,10 +3,6 @@
 #include <climits>
 #include <new>
 
-QELTVisualizationTessellationArray::QELTVisualizationTessellationArray() = default;
-QELTVisualizationTessellationArray::~QELTVisualizationTessellationArray() = default;
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationTessellationArrayHandle);
-
 namespace {
 
 constexpr int kMinimumGroupSize = 3;

@@ -1,6 +1,5 @@
 #include "QELTDefaultVisualizationAttributes.h"
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationAttributesHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationAttributesHandle);
 
 namespace {
@@ -17,10 +16,6 @@ QELTResult Take(Handle& member, const Handle& given) {
   return QELT_S_OK;
 }
 }  // namespace
-
-QELTVisualizationAttributes::QELTVisualizationAttributes() : QELTReferenceCount(0) {}
-
-QELTVisualizationAttributes::~QELTVisualizationAttributes() = default;
 
 QELTDefaultVisualizationAttributes::QELTDefaultVisualizationAttributes() = default;
 

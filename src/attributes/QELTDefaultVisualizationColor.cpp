@@ -1,9 +1,5 @@
 #include "QELTDefaultVisualizationColor.h"
 
-QELTVisualizationColor::QELTVisualizationColor() : QELTReferenceCount(0) {}
-QELTVisualizationColor::~QELTVisualizationColor() = default;
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationColorHandle);
-
 QELTDefaultVisualizationColor::QELTDefaultVisualizationColor()
     : m_red(QELT_VIS_COLOR_UNDEFINED),
       m_green(QELT_VIS_COLOR_UNDEFINED),

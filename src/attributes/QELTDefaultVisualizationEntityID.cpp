@@ -2,10 +2,6 @@
 
 #include <new>
 
-QELTVisualizationEntityID::QELTVisualizationEntityID() : QELTReferenceCount(0) {}
-QELTVisualizationEntityID::~QELTVisualizationEntityID() = default;
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationEntityIDHandle);
-
 namespace {
 
 QELTString* CopyOf(const QELTString* text) { return text ? new (std::nothrow) QELTString(*text) : nullptr; }

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationFontHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationFontHandle);
 
 namespace {
@@ -27,10 +26,6 @@ bool PassesRotationTest(float angle) {
          angle < QELTVisualizationFont::QELT_VIZ_ROTATION_ANGLE_MAX;
 }
 }  // namespace
-
-QELTVisualizationFont::QELTVisualizationFont() : QELTReferenceCount(0) {}
-
-QELTVisualizationFont::~QELTVisualizationFont() = default;
 
 QELTDefaultVisualizationFont::QELTDefaultVisualizationFont()
     : m_fontName(QELT_VIZ_DEFAULT_FONT_NAME),

@@ -1,11 +1,6 @@
 #include "QELTDefaultVisualizationHidden.h"
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationHiddenHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationHiddenHandle);
-
-QELTVisualizationHidden::QELTVisualizationHidden() : QELTReferenceCount(0) {}
-
-QELTVisualizationHidden::~QELTVisualizationHidden() = default;
 
 QELTDefaultVisualizationHidden::QELTDefaultVisualizationHidden() : m_hidden(false), m_hiddenSet(false) {}
 

@@ -1,11 +1,6 @@
 #include "QELTDefaultVisualizationLineType.h"
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationLineTypeHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationLineTypeHandle);
-
-QELTVisualizationLineType::QELTVisualizationLineType() : QELTReferenceCount(0) {}
-
-QELTVisualizationLineType::~QELTVisualizationLineType() = default;
 
 QELTDefaultVisualizationLineType::QELTDefaultVisualizationLineType() = default;
 

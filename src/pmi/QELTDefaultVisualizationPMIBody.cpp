@@ -5,7 +5,6 @@
 #include "QELTVisualizationText.h"
 #include "QELTVisualizationWire.h"
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationPMIBodyHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationPMIBodyHandle);
 
 namespace {
@@ -28,9 +27,6 @@ void ReleaseAllCounted(QELTDynamicArray<T*>& list) {
 }
 
 }  // namespace
-
-QELTVisualizationPMIBody::QELTVisualizationPMIBody() = default;
-QELTVisualizationPMIBody::~QELTVisualizationPMIBody() = default;
 
 QELTDefaultVisualizationPMIBody::QELTDefaultVisualizationPMIBody() : m_textsResolved(false) {}
 

@@ -7,10 +7,6 @@
 #include "QELTVisualizationPointsArray.h"
 #include "QELTVisualizationTessellationArray.h"
 
-QELTVisualizationMesh::QELTVisualizationMesh() = default;
-QELTVisualizationMesh::~QELTVisualizationMesh() = default;
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationMeshHandle);
-
 QELTDefaultVisualizationMesh::QELTDefaultVisualizationMesh()
     : m_pointSet(qelt_internal_point_set::Create()), m_normals(nullptr), m_tessellation(nullptr), m_solid(false) {}
 

@@ -7,10 +7,6 @@
 #include "QELTDefaultVisualizationColor.h"
 #include "QELTVisualizationPointsArray.h"
 
-QELTVisualizationPoints::QELTVisualizationPoints() = default;
-QELTVisualizationPoints::~QELTVisualizationPoints() = default;
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationPointsHandle);
-
 QELTDefaultVisualizationPoints::QELTDefaultVisualizationPoints()
     : m_points(nullptr), m_markerStyle(QELT_VIS_MARKER_STYLE_DEFAULT), m_entityID(nullptr) {}
 

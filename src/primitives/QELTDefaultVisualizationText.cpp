@@ -6,14 +6,9 @@
 #include "QELTDefaultVisualizationEntityID.h"
 #include "QELTCountedMember.h"
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationTextHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationTextHandle);
 
 using qelt_counted_member::GivenOrDefault;
-
-QELTVisualizationText::QELTVisualizationText() = default;
-
-QELTVisualizationText::~QELTVisualizationText() = default;
 
 QELTDefaultVisualizationText::QELTDefaultVisualizationText() : m_properties(nullptr) {}
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationTextPropertiesHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationTextPropertiesHandle);
 
 namespace {
@@ -11,10 +10,6 @@ constexpr float kUnset = std::numeric_limits<float>::max();
 
 void CopyTriple(const float* from, float* to) { std::copy(from, from + 3, to); }
 }  // namespace
-
-QELTVisualizationTextProperties::QELTVisualizationTextProperties() = default;
-
-QELTVisualizationTextProperties::~QELTVisualizationTextProperties() = default;
 
 QELTDefaultVisualizationTextProperties::QELTDefaultVisualizationTextProperties()
     : m_anchorPoint{kUnset, kUnset, kUnset}, m_direction{kUnset, kUnset, kUnset}, m_normal{kUnset, kUnset, kUnset} {}

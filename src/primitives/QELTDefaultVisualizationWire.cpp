@@ -1,9 +1,5 @@
 #include "QELTDefaultVisualizationWire.h"
 
-QELTVisualizationWire::QELTVisualizationWire() = default;
-QELTVisualizationWire::~QELTVisualizationWire() = default;
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationWireHandle);
-
 QELTDefaultVisualizationWire::QELTDefaultVisualizationWire() = default;
 
 QELTDefaultVisualizationWire::~QELTDefaultVisualizationWire() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationBoundingVolumeHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationBoundingVolumeHandle);
 
 namespace {
@@ -12,14 +11,6 @@ constexpr float kUnset = std::numeric_limits<float>::max();
 // Exact on purpose: only the sentinel itself means unset, a NaN counts as set.
 bool AllSet(const float* values, int count) { return std::find(values, values + count, kUnset) == values + count; }
 }  // namespace
-
-QELTVisualizationAttribute::QELTVisualizationAttribute() : QELTReferenceCount(0) {}
-
-QELTVisualizationAttribute::~QELTVisualizationAttribute() = default;
-
-QELTVisualizationBoundingVolume::QELTVisualizationBoundingVolume() = default;
-
-QELTVisualizationBoundingVolume::~QELTVisualizationBoundingVolume() = default;
 
 QELTDefaultVisualizationBoundingVolume::QELTDefaultVisualizationBoundingVolume()
     : m_boxLower{kUnset, kUnset, kUnset},

@@ -2,12 +2,7 @@
 
 #include "QELTBodyCommon.h"
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationMeshBodyHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationMeshBodyHandle);
-
-QELTVisualizationMeshBody::QELTVisualizationMeshBody() = default;
-
-QELTVisualizationMeshBody::~QELTVisualizationMeshBody() = default;
 
 QELTDefaultVisualizationMeshBody::QELTDefaultVisualizationMeshBody() : m_geometryType(VIZ_GEOMETRY_UNDEFINED) {}
 

@@ -2,12 +2,7 @@
 
 #include "QELTBodyCommon.h"
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationPointBodyHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationPointBodyHandle);
-
-QELTVisualizationPointBody::QELTVisualizationPointBody() = default;
-
-QELTVisualizationPointBody::~QELTVisualizationPointBody() = default;
 
 QELTDefaultVisualizationPointBody::QELTDefaultVisualizationPointBody() : m_geometryType(VIZ_GEOMETRY_UNDEFINED) {}
 

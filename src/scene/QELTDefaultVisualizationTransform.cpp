@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-QELTVisualizationTransform::QELTVisualizationTransform() = default;
-
-QELTVisualizationTransform::~QELTVisualizationTransform() = default;
-
 QELTDefaultVisualizationTransform::QELTDefaultVisualizationTransform()
     : m_matrix{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}, m_translation{0.0f, 0.0f, 0.0f} {}
 

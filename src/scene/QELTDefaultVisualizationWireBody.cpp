@@ -2,12 +2,7 @@
 
 #include "QELTBodyCommon.h"
 
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationWireBodyHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationWireBodyHandle);
-
-QELTVisualizationWireBody::QELTVisualizationWireBody() = default;
-
-QELTVisualizationWireBody::~QELTVisualizationWireBody() = default;
 
 QELTDefaultVisualizationWireBody::QELTDefaultVisualizationWireBody() : m_geometryType(VIZ_GEOMETRY_UNDEFINED) {}
 

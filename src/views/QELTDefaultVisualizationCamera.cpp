@@ -2,11 +2,6 @@
 
 #include "QELTVisualizationViewsCommon.h"
 
-QELTVisualizationCamera::QELTVisualizationCamera() : QELTReferenceCount(0) {}
-
-QELTVisualizationCamera::~QELTVisualizationCamera() = default;
-
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationCameraHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationCameraHandle);
 
 QELTDefaultVisualizationCamera::QELTDefaultVisualizationCamera()

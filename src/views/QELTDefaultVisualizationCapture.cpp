@@ -2,11 +2,6 @@
 
 #include "QELTVisualizationViewsCommon.h"
 
-QELTVisualizationCapture::QELTVisualizationCapture() : QELTReferenceCount(0) {}
-
-QELTVisualizationCapture::~QELTVisualizationCapture() = default;
-
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationCaptureHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationCaptureHandle);
 
 QELTDefaultVisualizationCapture::QELTDefaultVisualizationCapture()

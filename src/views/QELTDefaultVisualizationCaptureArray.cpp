@@ -2,11 +2,6 @@
 
 #include "QELTVisualizationViewsCommon.h"
 
-QELTVisualizationCaptureArray::QELTVisualizationCaptureArray() {}
-
-QELTVisualizationCaptureArray::~QELTVisualizationCaptureArray() = default;
-
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationCaptureArrayHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationCaptureArrayHandle);
 
 QELTDefaultVisualizationCaptureArray::QELTDefaultVisualizationCaptureArray() {}

@@ -2,11 +2,6 @@
 
 #include "QELTVisualizationViewsCommon.h"
 
-QELTVisualizationView::QELTVisualizationView() : QELTReferenceCount(0) {}
-
-QELTVisualizationView::~QELTVisualizationView() = default;
-
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationViewHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationViewHandle);
 
 QELTDefaultVisualizationView::QELTDefaultVisualizationView()

@@ -2,11 +2,6 @@
 
 #include "QELTVisualizationViewsCommon.h"
 
-QELTVisualizationViewArray::QELTVisualizationViewArray() {}
-
-QELTVisualizationViewArray::~QELTVisualizationViewArray() = default;
-
-QELT_VIS_DEFINE_HANDLE(QELTVisualizationViewArrayHandle);
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationViewArrayHandle);
 
 QELTDefaultVisualizationViewArray::QELTDefaultVisualizationViewArray() {}

@@ -1,5 +1,8 @@
 #include "QELTVisualizationAttribute.h"
 
+QELTVisualizationAttribute::QELTVisualizationAttribute() : QELTReferenceCount(0) {}
+QELTVisualizationAttribute::~QELTVisualizationAttribute() = default;
+
 const QELTString QELTVisualizationAttribute::QELT_VIS_ATTR_BOUNDINGVOLUME(u"QELTVisualizationBoundingVolume");
 const QELTString QELTVisualizationAttribute::QELT_VIS_ATTR_COLOR(u"QELTVisualizationColor");
 const QELTString QELTVisualizationAttribute::QELT_VIS_ATTR_FONT(u"QELTVisualizationFont");

@@ -1,5 +1,9 @@
 #include "QELTVisualizationSceneGraphNode.h"
 
+QELTVisualizationSceneGraphNode::QELTVisualizationSceneGraphNode() : QELTReferenceCount(0) {}
+QELTVisualizationSceneGraphNode::~QELTVisualizationSceneGraphNode() = default;
+QELT_VIS_DEFINE_HANDLE(QELTVisualizationSceneGraphNodeHandle);
+
 const QELTString QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT(u"Root");
 const QELTString QELTVisualizationSceneGraphNode::QELT_VIS_NODE_UNDEFINED(u"Undefined");
 const QELTString QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY(u"Geometry");

@@ -1,5 +1,8 @@
 #include "QELTVisualizationData.h"
 
+QELTVisualizationData::QELTVisualizationData() : QELTReferenceCount(0) {}
+QELTVisualizationData::~QELTVisualizationData() = default;
+
 const QELTString QELTVisualizationData::QELT_VIS_DATA_MESH(u"QELTVisualizationMesh");
 const QELTString QELTVisualizationData::QELT_VIS_DATA_POINTS(u"QELTVisualizationPoints");
 const QELTString QELTVisualizationData::QELT_VIS_DATA_POLYLINE(u"QELTVisualizationPolyline");

@@ -15,6 +15,8 @@ constexpr double kRightAngle = 1.5707964;
 
 }  // namespace
 
+const double QELTVisualizationLineSegment::QELT_VIS_LINE_SEG_TOL = 0.0001;
+
 QELTVisualizationLineSegment::QELTVisualizationLineSegment()
     : m_startPoint(std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                    std::numeric_limits<double>::max()),

@@ -1,0 +1,4 @@
+#include "QELTVisualizationColorsArray.h"
+
+QELTVisualizationColorsArray::QELTVisualizationColorsArray() = default;
+QELTVisualizationColorsArray::~QELTVisualizationColorsArray() = default;

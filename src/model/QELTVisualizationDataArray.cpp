@@ -1,0 +1,4 @@
+#include "QELTVisualizationDataArray.h"
+
+QELTVisualizationDataArray::QELTVisualizationDataArray() : QELTReferenceCount(0) {}
+QELTVisualizationDataArray::~QELTVisualizationDataArray() = default;

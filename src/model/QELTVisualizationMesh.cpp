@@ -1,0 +1,5 @@
+#include "QELTVisualizationMesh.h"
+
+QELTVisualizationMesh::QELTVisualizationMesh() = default;
+QELTVisualizationMesh::~QELTVisualizationMesh() = default;
+QELT_VIS_DEFINE_HANDLE(QELTVisualizationMeshHandle);

@@ -1,0 +1,5 @@
+#include "QELTVisualizationPointBody.h"
+
+QELTVisualizationPointBody::QELTVisualizationPointBody() = default;
+QELTVisualizationPointBody::~QELTVisualizationPointBody() = default;
+QELT_VIS_DEFINE_HANDLE(QELTVisualizationPointBodyHandle);

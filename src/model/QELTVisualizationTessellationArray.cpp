@@ -1,0 +1,5 @@
+#include "QELTVisualizationTessellationArray.h"
+
+QELTVisualizationTessellationArray::QELTVisualizationTessellationArray() = default;
+QELTVisualizationTessellationArray::~QELTVisualizationTessellationArray() = default;
+QELT_VIS_DEFINE_HANDLE(QELTVisualizationTessellationArrayHandle);

@@ -1,0 +1,4 @@
+#include "QELTVisualizationTransform.h"
+
+QELTVisualizationTransform::QELTVisualizationTransform() = default;
+QELTVisualizationTransform::~QELTVisualizationTransform() = default;

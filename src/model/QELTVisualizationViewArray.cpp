@@ -1,0 +1,5 @@
+#include "QELTVisualizationViewArray.h"
+
+QELTVisualizationViewArray::QELTVisualizationViewArray() {}
+QELTVisualizationViewArray::~QELTVisualizationViewArray() = default;
+QELT_VIS_DEFINE_HANDLE(QELTVisualizationViewArrayHandle);

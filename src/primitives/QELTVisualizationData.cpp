@@ -1,4 +1,0 @@
-#include "QELTVisualizationData.h"
-
-QELTVisualizationData::QELTVisualizationData() : QELTReferenceCount(0) {}
-QELTVisualizationData::~QELTVisualizationData() = default;

@@ -1,5 +1,0 @@
-#include "QELTVisualizationBody.h"
-
-QELTVisualizationBody::QELTVisualizationBody() : QELTReferenceCount(0) {}
-
-QELTVisualizationBody::~QELTVisualizationBody() = default;
