@@ -8,7 +8,7 @@ QELTDefaultVisualizationPointsArray::QELTDefaultVisualizationPointsArray() = def
 QELTDefaultVisualizationPointsArray::~QELTDefaultVisualizationPointsArray() = default;
 
 QELTResult QELTDefaultVisualizationPointsArray::GetPoints(const float*& points, int& count) {
-  return qelt_float_triples::Read(m_coordinates, points, count);
+  return qelt_arrays::Read(m_coordinates, points, count);
 }
 
 QELTResult QELTDefaultVisualizationPointsArray::GetPointCount(int& count) {
@@ -19,11 +19,11 @@ QELTResult QELTDefaultVisualizationPointsArray::GetPointCount(int& count) {
 bool QELTDefaultVisualizationPointsArray::IsEmpty() { return m_coordinates.Count() == 0; }
 
 QELTResult QELTDefaultVisualizationPointsArray::AddPoint(const float* const point) {
-  return qelt_float_triples::Append(m_coordinates, point, 1);
+  return qelt_arrays::Append(m_coordinates, point, 1);
 }
 
 QELTResult QELTDefaultVisualizationPointsArray::SetPoints(const float* const points, int count) {
-  return qelt_float_triples::Append(m_coordinates, points, count);
+  return qelt_arrays::Append(m_coordinates, points, count);
 }
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationPointsArrayHandle);

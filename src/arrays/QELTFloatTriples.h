@@ -7,7 +7,7 @@
 
 // The shared behaviour of the points and normals arrays, whose storage is one
 // flat float block of x, y, z triples and whose counts are triple counts.
-namespace qelt_float_triples {
+namespace qelt_arrays {
 
 // Appends `count` triples from `source` in one block copy. Refuses, leaving
 // the block unchanged, a null source, a non-positive count, and a count whose
@@ -28,6 +28,6 @@ inline QELTResult Read(const QELTDynamicArray<float>& block, const float*& data,
   return QELT_S_OK;
 }
 
-}  // namespace qelt_float_triples
+}  // namespace qelt_arrays
 
 #endif  // QELT_SRC_ARRAYS_FLOAT_TRIPLES_H

@@ -1,16 +1,13 @@
 #include "QELTDefaultVisualizationFont.h"
 
-#include <limits>
+#include "model/QELTUnset.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationFontHandle);
 
 namespace {
-// Factors holding this value have not been set.
-constexpr float kUnsetFactor = std::numeric_limits<float>::max();
-
 QELTResult FactorResult(float factor) {
   // Exact on purpose: only the sentinel itself means unset, a NaN counts as set.
-  return factor != kUnsetFactor ? QELT_S_OK : QELT_E_FAIL;
+  return factor != qelt_model::kUnset ? QELT_S_OK : QELT_E_FAIL;
 }
 
 bool PassesSlantTest(float angle) {
@@ -30,9 +27,9 @@ bool PassesRotationTest(float angle) {
 QELTDefaultVisualizationFont::QELTDefaultVisualizationFont()
     : m_fontName(QELT_VIZ_DEFAULT_FONT_NAME),
       m_pitch(QELT_VIZ_FONT_PITCH_UNSET),
-      m_spacingFactor(kUnsetFactor),
-      m_widthScalingFactor(kUnsetFactor),
-      m_textHeight(kUnsetFactor),
+      m_spacingFactor(qelt_model::kUnset),
+      m_widthScalingFactor(qelt_model::kUnset),
+      m_textHeight(qelt_model::kUnset),
       m_slantAngle(QELT_VIZ_SLANT_ANGLE_NONE),
       m_rotationAngle(QELT_VIZ_ROTATION_ANGLE_MIN) {}
 

@@ -1,27 +1,10 @@
 #include "QELTDefaultVisualizationExporter.h"
 
 #include "QELTExporterRepTypes.h"
+#include "model/QELTHeldObject.h"
 
 namespace {
 QELTExporterRepTypes repTypes;
-
-// Hands out what a handle holds as a borrowed pointer: the caller's output is null
-// and the result QELT_E_NOT_FOUND while the handle is empty.
-template <typename Held, typename Out>
-QELTResult BorrowHeld(Held* held, Out*& out) {
-  out = held;
-  return held != nullptr ? QELT_S_OK : QELT_E_NOT_FOUND;
-}
-
-// Makes the handle hold object; null is refused and leaves the handle as it was.
-// The temporary handle keeps object alive while the previous one is released, so
-// setting the object already held is safe.
-template <typename Handle, typename Object>
-QELTResult HoldObject(Handle& handle, Object* object) {
-  if (object == nullptr) return QELT_E_INVALID_ARGUMENT;
-  handle = Handle(object);
-  return QELT_S_OK;
-}
 }  // namespace
 
 QELTDefaultVisualizationExporter::QELTDefaultVisualizationExporter(QELTDocument& document)
@@ -108,25 +91,25 @@ QELTResult QELTDefaultVisualizationExporter::GetVisualizationDataSharing(QELTVis
 }
 
 QELTResult QELTDefaultVisualizationExporter::SetSceneRoot(QELTDefaultVisualizationSceneGraphNode* root) {
-  return HoldObject(m_sceneRoot, root);
+  return qelt_model::SetHeld(m_sceneRoot, root);
 }
 
 QELTResult QELTDefaultVisualizationExporter::SetViews(QELTDefaultVisualizationViewArray* views) {
-  return HoldObject(m_views, views);
+  return qelt_model::SetHeld(m_views, views);
 }
 
 QELTResult QELTDefaultVisualizationExporter::SetCaptures(QELTDefaultVisualizationCaptureArray* captures) {
-  return HoldObject(m_captures, captures);
+  return qelt_model::SetHeld(m_captures, captures);
 }
 
 QELTResult QELTDefaultVisualizationExporter::GetDefaultSceneRoot(QELTDefaultVisualizationSceneGraphNode*& root) {
-  return BorrowHeld(static_cast<QELTDefaultVisualizationSceneGraphNode*>(m_sceneRoot), root);
+  return qelt_model::GetHeld(m_sceneRoot, root, QELT_E_NOT_FOUND);
 }
 
 QELTResult QELTDefaultVisualizationExporter::GetDefaultViews(QELTDefaultVisualizationViewArray*& views) {
-  return BorrowHeld(static_cast<QELTDefaultVisualizationViewArray*>(m_views), views);
+  return qelt_model::GetHeld(m_views, views, QELT_E_NOT_FOUND);
 }
 
 QELTResult QELTDefaultVisualizationExporter::GetDefaultCaptures(QELTDefaultVisualizationCaptureArray*& captures) {
-  return BorrowHeld(static_cast<QELTDefaultVisualizationCaptureArray*>(m_captures), captures);
+  return qelt_model::GetHeld(m_captures, captures, QELT_E_NOT_FOUND);
 }

@@ -13,13 +13,13 @@
 #include "QELTVisualizationText.h"
 #include "QELTVisualizationTextProperties.h"
 #include "QELTVisualizationWire.h"
+#include "model/QELTUnset.h"
 
 namespace {
 
 // The cell separator of framed texts, U+25C6.
 constexpr int kSeparatorCode = 9670;
-// The value a text properties triple holds while it is not set.
-constexpr float kUnsetCoordinate = std::numeric_limits<float>::max();
+using qelt_model::kUnset;
 
 using LineFormat = QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat;
 
@@ -55,9 +55,9 @@ void QELTDefaultVisualizationPMIBody::ResolveText() {
     const QELTStringTokenizer tokenizer(string, static_cast<char16_t>(GetSeparatorChar()));
     const int tokenCount = tokenizer.GetTokenCount();
     if (tokenCount <= 1) continue;
-    float anchor[3] = {kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate};
-    float direction[3] = {kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate};
-    float normal[3] = {kUnsetCoordinate, kUnsetCoordinate, kUnsetCoordinate};
+    float anchor[3] = {kUnset, kUnset, kUnset};
+    float direction[3] = {kUnset, kUnset, kUnset};
+    float normal[3] = {kUnset, kUnset, kUnset};
     // Cells placed from an unset triple would land at sentinel coordinates.
     if (properties->GetTextProperties(anchor, direction, normal) != QELT_S_OK) continue;
     FindOrthogonalLineSegments(anchor, direction, normal);
@@ -98,7 +98,7 @@ void QELTDefaultVisualizationPMIBody::FindOrthogonalLineSegments(float* const an
     // then there is no last index to close the line from.
     if (IsClosedFormat(format) && indexCount > 0) addPiece(indices[indexCount - 1], indices[0]);
   }
-  QELTSortLineSegments(m_lineSegments.Data(), 0, m_lineSegments.Count() - 1);
+  qelt_pmi::SortLineSegments(m_lineSegments.Data(), 0, m_lineSegments.Count() - 1);
   RemoveExtraneousLineSegments(anchorPoint);
 }
 

@@ -1,7 +1,9 @@
-#ifndef QELT_PMI_LINE_SEGMENT_SORT_H
-#define QELT_PMI_LINE_SEGMENT_SORT_H
+#ifndef QELT_SRC_PMI_LINE_SEGMENT_SORT_H
+#define QELT_SRC_PMI_LINE_SEGMENT_SORT_H
 
 #include "QELTVisualizationLineSegment.h"
+
+namespace qelt_pmi {
 
 // Sorts list[lo .. hi] in place into ascending order of each segment's start
 // point projected on its reading direction, with the toolkit's quicksort:
@@ -19,7 +21,7 @@
 // so which one is sorted first does not change the result. Recursing into the
 // smaller one and looping on the larger one keeps the depth below log2 of the
 // element count for any input.
-inline void QELTSortLineSegments(QELTVisualizationLineSegment** list, int lo, int hi) {
+inline void SortLineSegments(QELTVisualizationLineSegment** list, int lo, int hi) {
   auto exchange = [list](int a, int b) {
     QELTVisualizationLineSegment* kept = list[a];
     list[a] = list[b];
@@ -37,13 +39,15 @@ inline void QELTSortLineSegments(QELTVisualizationLineSegment** list, int lo, in
     }
     exchange(lo, last);
     if (last - lo < hi - last) {
-      QELTSortLineSegments(list, lo, last - 1);
+      SortLineSegments(list, lo, last - 1);
       lo = last + 1;
     } else {
-      QELTSortLineSegments(list, last + 1, hi);
+      SortLineSegments(list, last + 1, hi);
       hi = last - 1;
     }
   }
 }
 
-#endif  // QELT_PMI_LINE_SEGMENT_SORT_H
+}  // namespace qelt_pmi
+
+#endif  // QELT_SRC_PMI_LINE_SEGMENT_SORT_H

@@ -1,6 +1,6 @@
 #include "QELTDefaultVisualizationMesh.h"
 
-#include "QELTCountedMember.h"
+#include "model/QELTCountedMember.h"
 #include "QELTDefaultVisualizationPoints.h"
 #include "QELTInternalPointSet.h"
 #include "QELTVisualizationNormalsArray.h"
@@ -8,7 +8,7 @@
 #include "QELTVisualizationTessellationArray.h"
 
 QELTDefaultVisualizationMesh::QELTDefaultVisualizationMesh()
-    : m_pointSet(qelt_internal_point_set::Create()), m_normals(nullptr), m_tessellation(nullptr), m_solid(false) {}
+    : m_pointSet(qelt_primitives::Create()), m_normals(nullptr), m_tessellation(nullptr), m_solid(false) {}
 
 QELTDefaultVisualizationMesh::~QELTDefaultVisualizationMesh() {
   CleanUpPoints();
@@ -34,7 +34,7 @@ QELTResult QELTDefaultVisualizationMesh::GetPID(QELTString& pid) const {
 }
 
 QELTResult QELTDefaultVisualizationMesh::GetPoints(QELTVisualizationPointsArray*& points) const {
-  return qelt_internal_point_set::GetPoints(m_pointSet, points);
+  return qelt_primitives::GetPoints(m_pointSet, points);
 }
 
 QELTResult QELTDefaultVisualizationMesh::GetNormals(QELTVisualizationNormalsArray*& normals) const {
@@ -77,8 +77,8 @@ QELTResult QELTDefaultVisualizationMesh::SetMeshData(QELTVisualizationPointsArra
     CleanUpEntityID();
     return QELT_E_FAIL;
   }
-  qelt_counted_member::Hold(m_normals, normals);
-  qelt_counted_member::Hold(m_tessellation, tessellation);
+  qelt_model::Hold(m_normals, normals);
+  qelt_model::Hold(m_tessellation, tessellation);
   // A null color or identifier is refused by the setter and stays unset.
   SetMeshColor(color);
   SetEntityID(id);
@@ -101,7 +101,7 @@ QELTResult QELTDefaultVisualizationMesh::SetSolid(const bool& solid) {
   return QELT_S_OK;
 }
 
-bool QELTDefaultVisualizationMesh::CheckAddPoints() const { return qelt_internal_point_set::CanTakePoints(m_pointSet); }
+bool QELTDefaultVisualizationMesh::CheckAddPoints() const { return qelt_primitives::CanTakePoints(m_pointSet); }
 
 bool QELTDefaultVisualizationMesh::CheckAddNormals() const { return m_normals == nullptr; }
 
@@ -115,11 +115,11 @@ bool QELTDefaultVisualizationMesh::CheckAddData() const {
   return CheckAddPoints() && CheckAddNormals() && CheckAddTessellation() && CheckAddColor() && CheckAddEntityID();
 }
 
-void QELTDefaultVisualizationMesh::CleanUpPoints() { qelt_counted_member::Release(m_pointSet); }
+void QELTDefaultVisualizationMesh::CleanUpPoints() { qelt_model::Release(m_pointSet); }
 
-void QELTDefaultVisualizationMesh::CleanUpNormals() { qelt_counted_member::Release(m_normals); }
+void QELTDefaultVisualizationMesh::CleanUpNormals() { qelt_model::Release(m_normals); }
 
-void QELTDefaultVisualizationMesh::CleanUpTessellation() { qelt_counted_member::Release(m_tessellation); }
+void QELTDefaultVisualizationMesh::CleanUpTessellation() { qelt_model::Release(m_tessellation); }
 
 void QELTDefaultVisualizationMesh::CleanUpColor() { m_color = QELTVisualizationColorHandle(); }
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <new>
 
-#include "QELTCountedMember.h"
+#include "model/QELTCountedMember.h"
 #include "QELTDefaultVisualizationColor.h"
 #include "QELTVisualizationPointsArray.h"
 
@@ -62,11 +62,11 @@ QELTResult QELTDefaultVisualizationPoints::SetPoints(QELTVisualizationPointsArra
   // Growing the index storage first is the only step that can fail, so a
   // refusal leaves the point set as it was.
   if (count > 0 && !m_indices.Reserve(count)) return QELT_E_FAIL;
-  qelt_counted_member::Hold(m_points, points);
+  qelt_model::Hold(m_points, points);
   CleanUpIndices();
   if (count > 0) m_indices.Append(indices, count);
   QELTVisualizationColorHandle defaultColor;
-  SetPointsColor(qelt_counted_member::GivenOrDefault<QELTDefaultVisualizationColor>(color, defaultColor));
+  SetPointsColor(qelt_model::GivenOrDefault<QELTDefaultVisualizationColor>(color, defaultColor));
   m_entityID = id;
   return QELT_S_OK;
 }
@@ -112,7 +112,7 @@ QELTResult QELTDefaultVisualizationPoints::GenerateTrivialIndexArray() const {
   return QELT_S_OK;
 }
 
-void QELTDefaultVisualizationPoints::CleanUpPoints() { qelt_counted_member::Release(m_points); }
+void QELTDefaultVisualizationPoints::CleanUpPoints() { qelt_model::Release(m_points); }
 
 void QELTDefaultVisualizationPoints::CleanUpIndices() { m_indices.Clear(); }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "QELTCountedMember.h"
+#include "model/QELTCountedMember.h"
 #include "QELTDefaultVisualizationColor.h"
 #include "QELTDefaultVisualizationEntityID.h"
 #include "QELTDefaultVisualizationPoints.h"
@@ -11,7 +11,7 @@
 #include "QELTVisualizationPointsArray.h"
 
 QELTDefaultVisualizationPolyline::QELTDefaultVisualizationPolyline()
-    : m_pointSet(qelt_internal_point_set::Create()), m_lineDefinition(nullptr) {}
+    : m_pointSet(qelt_primitives::Create()), m_lineDefinition(nullptr) {}
 
 QELTDefaultVisualizationPolyline::~QELTDefaultVisualizationPolyline() {
   CleanUpPoints();
@@ -24,7 +24,7 @@ QELTResult QELTDefaultVisualizationPolyline::GetType(QELTString& type) {
 }
 
 QELTResult QELTDefaultVisualizationPolyline::GetPoints(QELTVisualizationPointsArray*& points) const {
-  return qelt_internal_point_set::GetPoints(m_pointSet, points);
+  return qelt_primitives::GetPoints(m_pointSet, points);
 }
 
 QELTResult QELTDefaultVisualizationPolyline::GetLineDefinition(QELTVisualizationLineDefinitionArray*& lineDefinition,
@@ -50,17 +50,15 @@ QELTResult QELTDefaultVisualizationPolyline::SetPolylineData(QELTVisualizationPo
     CleanUpEntityID();
     return QELT_E_FAIL;
   }
-  qelt_counted_member::Hold(m_lineDefinition, lineDefinition);
+  qelt_model::Hold(m_lineDefinition, lineDefinition);
   QELTVisualizationColorHandle defaultColor;
-  SetWireColor(qelt_counted_member::GivenOrDefault<QELTDefaultVisualizationColor>(color, defaultColor));
+  SetWireColor(qelt_model::GivenOrDefault<QELTDefaultVisualizationColor>(color, defaultColor));
   QELTVisualizationEntityIDHandle defaultID;
-  SetEntityID(qelt_counted_member::GivenOrDefault<QELTDefaultVisualizationEntityID>(id, defaultID));
+  SetEntityID(qelt_model::GivenOrDefault<QELTDefaultVisualizationEntityID>(id, defaultID));
   return QELT_S_OK;
 }
 
-bool QELTDefaultVisualizationPolyline::CheckAddPoints() const {
-  return qelt_internal_point_set::CanTakePoints(m_pointSet);
-}
+bool QELTDefaultVisualizationPolyline::CheckAddPoints() const { return qelt_primitives::CanTakePoints(m_pointSet); }
 
 bool QELTDefaultVisualizationPolyline::CheckAddLineDefinition() const { return m_lineDefinition == nullptr; }
 
@@ -68,8 +66,8 @@ bool QELTDefaultVisualizationPolyline::CheckAddData() const {
   return CheckAddPoints() && CheckAddLineDefinition() && CheckAddColor() && CheckAddEntityID();
 }
 
-void QELTDefaultVisualizationPolyline::CleanUpPoints() { qelt_counted_member::Release(m_pointSet); }
+void QELTDefaultVisualizationPolyline::CleanUpPoints() { qelt_model::Release(m_pointSet); }
 
-void QELTDefaultVisualizationPolyline::CleanUpLineDefinition() { qelt_counted_member::Release(m_lineDefinition); }
+void QELTDefaultVisualizationPolyline::CleanUpLineDefinition() { qelt_model::Release(m_lineDefinition); }
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationPolylineHandle);

@@ -4,11 +4,11 @@
 
 #include "QELTDefaultVisualizationColor.h"
 #include "QELTDefaultVisualizationEntityID.h"
-#include "QELTCountedMember.h"
+#include "model/QELTCountedMember.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationTextHandle);
 
-using qelt_counted_member::GivenOrDefault;
+using qelt_model::GivenOrDefault;
 
 QELTDefaultVisualizationText::QELTDefaultVisualizationText() : m_properties(nullptr) {}
 
@@ -93,7 +93,7 @@ bool QELTDefaultVisualizationText::CheckAddData() const {
 
 void QELTDefaultVisualizationText::CleanUpTextString() { m_text = QELTString(); }
 
-void QELTDefaultVisualizationText::CleanUpTextProperties() { qelt_counted_member::Release(m_properties); }
+void QELTDefaultVisualizationText::CleanUpTextProperties() { qelt_model::Release(m_properties); }
 
 void QELTDefaultVisualizationText::CleanUpColor() { m_color = QELTVisualizationColorHandle(); }
 

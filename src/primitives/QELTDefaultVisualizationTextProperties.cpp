@@ -1,12 +1,13 @@
 #include "QELTDefaultVisualizationTextProperties.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "model/QELTUnset.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationTextPropertiesHandle);
 
 namespace {
-constexpr float kUnset = std::numeric_limits<float>::max();
+using qelt_model::kUnset;
 
 void CopyTriple(const float* from, float* to) { std::copy(from, from + 3, to); }
 }  // namespace

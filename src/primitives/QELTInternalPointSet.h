@@ -8,7 +8,7 @@
 
 // The point set that a mesh or a polyline keeps, never exposed, as the holder
 // of its points array.
-namespace qelt_internal_point_set {
+namespace qelt_primitives {
 
 // A new point set with one reference taken, or null when it cannot be created.
 inline QELTDefaultVisualizationPoints* Create() {
@@ -34,6 +34,6 @@ inline QELTResult GetPoints(const QELTDefaultVisualizationPoints* pointSet, QELT
   return result.IsSuccess() && points ? QELT_S_OK : QELT_E_FAIL;
 }
 
-}  // namespace qelt_internal_point_set
+}  // namespace qelt_primitives
 
 #endif  // QELT_SRC_PRIMITIVES_INTERNAL_POINT_SET_H

@@ -1,12 +1,13 @@
 #include "QELTDefaultVisualizationBoundingVolume.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "model/QELTUnset.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationBoundingVolumeHandle);
 
 namespace {
-constexpr float kUnset = std::numeric_limits<float>::max();
+using qelt_model::kUnset;
 
 // Exact on purpose: only the sentinel itself means unset, a NaN counts as set.
 bool AllSet(const float* values, int count) { return std::find(values, values + count, kUnset) == values + count; }

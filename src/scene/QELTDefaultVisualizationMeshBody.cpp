@@ -1,17 +1,19 @@
 #include "QELTDefaultVisualizationMeshBody.h"
 
-#include "QELTBodyCommon.h"
+#include "model/QELTBodyCommon.h"
+#include "model/QELTCountedList.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationMeshBodyHandle);
 
 QELTDefaultVisualizationMeshBody::QELTDefaultVisualizationMeshBody() : m_geometryType(VIZ_GEOMETRY_UNDEFINED) {}
 
 QELTDefaultVisualizationMeshBody::~QELTDefaultVisualizationMeshBody() {
-  qelt_scene::ReleaseAllCounted(m_faces);
-  qelt_scene::ReleaseAllCounted(m_edges);
+  qelt_model::ReleaseAllCounted(m_faces);
+  qelt_model::ReleaseAllCounted(m_edges);
 }
 
-QELT_SCENE_DEFINE_BODY_COMMON(QELTDefaultVisualizationMeshBody, QELT_VIS_BODY_MESH)
+QELT_MODEL_DEFINE_BODY_IDENTITY(QELTDefaultVisualizationMeshBody, QELT_VIS_BODY_MESH)
+QELT_MODEL_DEFINE_BODY_GEOMETRY_TYPE(QELTDefaultVisualizationMeshBody)
 
 QELTResult QELTDefaultVisualizationMeshBody::GetFaceCount(int& count) const {
   count = m_faces.Count();
@@ -19,7 +21,7 @@ QELTResult QELTDefaultVisualizationMeshBody::GetFaceCount(int& count) const {
 }
 
 QELTResult QELTDefaultVisualizationMeshBody::GetFace(int index, QELTVisualizationMesh*& face) const {
-  return qelt_scene::GetCountedAt(m_faces, index, face);
+  return qelt_model::GetCountedAt(m_faces, index, face);
 }
 
 QELTResult QELTDefaultVisualizationMeshBody::GetEdgeCount(int& count) const {
@@ -28,13 +30,13 @@ QELTResult QELTDefaultVisualizationMeshBody::GetEdgeCount(int& count) const {
 }
 
 QELTResult QELTDefaultVisualizationMeshBody::GetEdge(int index, QELTVisualizationWire*& edge) const {
-  return qelt_scene::GetCountedAt(m_edges, index, edge);
+  return qelt_model::GetCountedAt(m_edges, index, edge);
 }
 
 QELTResult QELTDefaultVisualizationMeshBody::AddFace(QELTVisualizationMesh* face) {
-  return qelt_scene::AddCounted(m_faces, face);
+  return qelt_model::AddCounted(m_faces, face);
 }
 
 QELTResult QELTDefaultVisualizationMeshBody::AddEdge(QELTVisualizationWire* edge) {
-  return qelt_scene::AddCounted(m_edges, edge);
+  return qelt_model::AddCounted(m_edges, edge);
 }

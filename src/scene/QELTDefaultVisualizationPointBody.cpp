@@ -1,14 +1,16 @@
 #include "QELTDefaultVisualizationPointBody.h"
 
-#include "QELTBodyCommon.h"
+#include "model/QELTBodyCommon.h"
+#include "model/QELTCountedList.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationPointBodyHandle);
 
 QELTDefaultVisualizationPointBody::QELTDefaultVisualizationPointBody() : m_geometryType(VIZ_GEOMETRY_UNDEFINED) {}
 
-QELTDefaultVisualizationPointBody::~QELTDefaultVisualizationPointBody() { qelt_scene::ReleaseAllCounted(m_pointSets); }
+QELTDefaultVisualizationPointBody::~QELTDefaultVisualizationPointBody() { qelt_model::ReleaseAllCounted(m_pointSets); }
 
-QELT_SCENE_DEFINE_BODY_COMMON(QELTDefaultVisualizationPointBody, QELT_VIS_BODY_POINT)
+QELT_MODEL_DEFINE_BODY_IDENTITY(QELTDefaultVisualizationPointBody, QELT_VIS_BODY_POINT)
+QELT_MODEL_DEFINE_BODY_GEOMETRY_TYPE(QELTDefaultVisualizationPointBody)
 
 QELTResult QELTDefaultVisualizationPointBody::GetPointSetCount(int& count) const {
   count = m_pointSets.Count();
@@ -16,9 +18,9 @@ QELTResult QELTDefaultVisualizationPointBody::GetPointSetCount(int& count) const
 }
 
 QELTResult QELTDefaultVisualizationPointBody::GetPointSet(int index, QELTVisualizationPoints*& pointSet) {
-  return qelt_scene::GetCountedAt(m_pointSets, index, pointSet);
+  return qelt_model::GetCountedAt(m_pointSets, index, pointSet);
 }
 
 QELTResult QELTDefaultVisualizationPointBody::AddPointSet(QELTVisualizationPoints* pointSet) {
-  return qelt_scene::AddCounted(m_pointSets, pointSet);
+  return qelt_model::AddCounted(m_pointSets, pointSet);
 }

@@ -1,18 +1,13 @@
 #include "QELTDefaultVisualizationSceneGraphNode.h"
 
-#include "QELTCountedList.h"
+#include "model/QELTCountedList.h"
+#include "model/QELTHeldObject.h"
 #include "QELTVisualizationBoundingVolume.h"
 #include "QELTVisualizationTransform.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationSceneGraphNodeHandle);
 
 namespace {
-template <class Held, class Out>
-QELTResult GetHeld(Held* held, Out*& out) {
-  out = held;
-  return held != nullptr ? QELT_S_OK : QELT_E_FAIL;
-}
-
 // A node with children takes no body, not even null.
 template <class Handle, class Body>
 QELTResult SetBody(bool hasChildren, Handle& slot, Body* body) {
@@ -67,7 +62,7 @@ QELTResult QELTDefaultVisualizationSceneGraphNode::GetChildCount(int& count) con
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::GetChildAt(int index,
                                                               QELTVisualizationSceneGraphNode*& child) const {
-  return qelt_scene::GetCountedAt(m_children, index, child);
+  return qelt_model::GetCountedAt(m_children, index, child);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::IsLeaf(bool& isLeaf) const {
@@ -76,31 +71,31 @@ QELTResult QELTDefaultVisualizationSceneGraphNode::IsLeaf(bool& isLeaf) const {
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::GetAttributes(QELTVisualizationAttributes*& attributes) const {
-  return GetHeld(static_cast<QELTVisualizationAttributes*>(m_attributes), attributes);
+  return qelt_model::GetHeld(m_attributes, attributes);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::GetVisualizationPointBody(QELTVisualizationPointBody*& body) const {
-  return GetHeld(static_cast<QELTVisualizationPointBody*>(m_pointBody), body);
+  return qelt_model::GetHeld(m_pointBody, body);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::GetVisualizationWireBody(QELTVisualizationWireBody*& body) const {
-  return GetHeld(static_cast<QELTVisualizationWireBody*>(m_wireBody), body);
+  return qelt_model::GetHeld(m_wireBody, body);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::GetVisualizationMeshBody(QELTVisualizationMeshBody*& body) const {
-  return GetHeld(static_cast<QELTVisualizationMeshBody*>(m_meshBody), body);
+  return qelt_model::GetHeld(m_meshBody, body);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::GetVisualizationPMIBody(QELTVisualizationPMIBody*& body) const {
-  return GetHeld(static_cast<QELTVisualizationPMIBody*>(m_pmiBody), body);
+  return qelt_model::GetHeld(m_pmiBody, body);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::GetTransform(QELTVisualizationTransform*& transform) const {
-  return GetHeld(m_transform, transform);
+  return qelt_model::GetHeld(m_transform, transform);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::GetBoundingVolume(QELTVisualizationBoundingVolume*& volume) const {
-  return GetHeld(m_boundingVolume, volume);
+  return qelt_model::GetHeld(m_boundingVolume, volume);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::GetName(QELTString& name) const {
@@ -111,7 +106,7 @@ QELTResult QELTDefaultVisualizationSceneGraphNode::GetName(QELTString& name) con
 QELTResult QELTDefaultVisualizationSceneGraphNode::AddChild(QELTVisualizationSceneGraphNode* child) {
   if (child == nullptr) return QELT_E_INVALID_ARGUMENT;
   if (HoldsBody()) return QELT_E_FAIL;
-  return qelt_scene::AddCounted(m_children, child);
+  return qelt_model::AddCounted(m_children, child);
 }
 
 QELTResult QELTDefaultVisualizationSceneGraphNode::DetachChildren() {
@@ -164,7 +159,7 @@ void QELTDefaultVisualizationSceneGraphNode::CleanUpChildren(
   if (children.Count() == 0) return;
   PendingStack pending;
   if (!pending.Push(PendingList{nullptr, &children, 0})) {
-    qelt_scene::ReleaseAllCounted(children);
+    qelt_model::ReleaseAllCounted(children);
     return;
   }
   while (!pending.Empty()) {

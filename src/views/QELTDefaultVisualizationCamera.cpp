@@ -1,6 +1,6 @@
 #include "QELTDefaultVisualizationCamera.h"
 
-#include "QELTVisualizationViewsCommon.h"
+#include "QELTViewRules.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationCameraHandle);
 
@@ -8,9 +8,9 @@ QELTDefaultVisualizationCamera::QELTDefaultVisualizationCamera()
     : m_cameraType(VIZ_CAMERA_UNDEFINED),
       m_perspectiveViewAngle(0.0f),
       m_orthographicZoomFactor(1.0f),
-      m_firstOrientationPoint(QELTViews::UnsetPoint()),
-      m_secondOrientationPoint(QELTViews::UnsetPoint()),
-      m_orientationVector(QELTViews::UnsetVector()),
+      m_firstOrientationPoint(qelt_views::UnsetPoint()),
+      m_secondOrientationPoint(qelt_views::UnsetPoint()),
+      m_orientationVector(qelt_views::UnsetVector()),
       m_orientationSet(false) {}
 
 QELTDefaultVisualizationCamera::~QELTDefaultVisualizationCamera() = default;
@@ -23,7 +23,7 @@ QELTResult QELTDefaultVisualizationCamera::GetCameraType(QELTVisualizationCamera
 }
 
 QELTResult QELTDefaultVisualizationCamera::GetCameraName(QELTString& name) const {
-  return QELTViews::GetString(m_cameraName, m_cameraName.length() > 0, name);
+  return qelt_views::GetString(m_cameraName, m_cameraName.length() > 0, name);
 }
 
 QELTResult QELTDefaultVisualizationCamera::GetPerspectiveViewAngle(float& angle) const {
@@ -42,15 +42,15 @@ QELTResult QELTDefaultVisualizationCamera::GetOrthographicZoomFactor(float& zoom
 
 QELTResult QELTDefaultVisualizationCamera::GetOrientation(float* const firstPoint, float* const secondPoint,
                                                           float* const vector) const {
-  if (!QELTViews::AllGiven(firstPoint, secondPoint, vector)) return QELT_E_INVALID_ARGUMENT;
-  QELTViews::CopyOut(m_firstOrientationPoint, firstPoint);
-  QELTViews::CopyOut(m_secondOrientationPoint, secondPoint);
-  QELTViews::CopyOut(m_orientationVector, vector);
+  if (!qelt_views::AllGiven(firstPoint, secondPoint, vector)) return QELT_E_INVALID_ARGUMENT;
+  qelt_views::CopyOut(m_firstOrientationPoint, firstPoint);
+  qelt_views::CopyOut(m_secondOrientationPoint, secondPoint);
+  qelt_views::CopyOut(m_orientationVector, vector);
   return m_orientationSet ? QELT_S_OK : QELT_E_FAIL;
 }
 
 QELTResult QELTDefaultVisualizationCamera::SetCameraName(const QELTString& name) {
-  return QELTViews::SetNonEmptyString(name, m_cameraName);
+  return qelt_views::SetNonEmptyString(name, m_cameraName);
 }
 
 QELTResult QELTDefaultVisualizationCamera::SetPerspectiveCamera(float viewAngle) {
@@ -71,7 +71,7 @@ QELTResult QELTDefaultVisualizationCamera::SetOrthographicCamera(float zoomFacto
 
 QELTResult QELTDefaultVisualizationCamera::SetOrientation(const float* const firstPoint, const float* const secondPoint,
                                                           const float* const vector) {
-  if (!QELTViews::AllGiven(firstPoint, secondPoint, vector)) return QELT_E_INVALID_ARGUMENT;
+  if (!qelt_views::AllGiven(firstPoint, secondPoint, vector)) return QELT_E_INVALID_ARGUMENT;
   const QELTPointf first(firstPoint[0], firstPoint[1], firstPoint[2]);
   const QELTPointf second(secondPoint[0], secondPoint[1], secondPoint[2]);
   const QELTVectorf direction(vector[0], vector[1], vector[2]);

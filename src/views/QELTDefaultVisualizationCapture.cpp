@@ -1,6 +1,8 @@
 #include "QELTDefaultVisualizationCapture.h"
 
-#include "QELTVisualizationViewsCommon.h"
+#include "QELTViewRules.h"
+#include "model/QELTHeldObject.h"
+#include "model/QELTUnset.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationCaptureHandle);
 
@@ -10,9 +12,9 @@ QELTDefaultVisualizationCapture::QELTDefaultVisualizationCapture()
       m_isActive(false),
       m_isActiveSet(false),
       m_hiddenTextSet(false),
-      m_clippingPlanePoint(QELTViews::UnsetPoint()),
-      m_clippingPlaneFirstDirection(QELTViews::UnsetVector()),
-      m_clippingPlaneSecondDirection(QELTViews::UnsetVector()),
+      m_clippingPlanePoint(qelt_views::UnsetPoint()),
+      m_clippingPlaneFirstDirection(qelt_views::UnsetVector()),
+      m_clippingPlaneSecondDirection(qelt_views::UnsetVector()),
       m_clippingPlaneSet(false),
       m_managesGeometry(false),
       m_pidSet(false),
@@ -21,37 +23,37 @@ QELTDefaultVisualizationCapture::QELTDefaultVisualizationCapture()
 QELTDefaultVisualizationCapture::~QELTDefaultVisualizationCapture() = default;
 
 QELTResult QELTDefaultVisualizationCapture::GetDisplayName(QELTString& name) const {
-  return QELTViews::GetString(m_displayName, m_displayNameSet, name);
+  return qelt_views::GetString(m_displayName, m_displayNameSet, name);
 }
 
 QELTResult QELTDefaultVisualizationCapture::GetIsHidden(bool& hidden) const {
-  return QELTViews::GetFlag(m_isHidden, m_isHiddenSet, hidden);
+  return qelt_views::GetFlag(m_isHidden, m_isHiddenSet, hidden);
 }
 
 QELTResult QELTDefaultVisualizationCapture::GetIsActive(bool& active) const {
-  return QELTViews::GetFlag(m_isActive, m_isActiveSet, active);
+  return qelt_views::GetFlag(m_isActive, m_isActiveSet, active);
 }
 
 QELTResult QELTDefaultVisualizationCapture::GetHiddenText(QELTString& text) const {
-  return QELTViews::GetString(m_hiddenText, m_hiddenTextSet, text);
+  return qelt_views::GetString(m_hiddenText, m_hiddenTextSet, text);
 }
 
 QELTResult QELTDefaultVisualizationCapture::GetCamera(QELTVisualizationCamera*& camera) const {
-  return QELTViews::GetHeld(m_camera, camera);
+  return qelt_model::GetHeld(m_camera, camera);
 }
 
 QELTResult QELTDefaultVisualizationCapture::GetClippingPlane(float* const point, float* const firstDirection,
                                                              float* const secondDirection) const {
-  if (!QELTViews::AllGiven(point, firstDirection, secondDirection)) return QELT_E_INVALID_ARGUMENT;
+  if (!qelt_views::AllGiven(point, firstDirection, secondDirection)) return QELT_E_INVALID_ARGUMENT;
   if (!m_clippingPlaneSet) return QELT_E_FAIL;
-  QELTViews::CopyOut(m_clippingPlanePoint, point);
-  QELTViews::CopyOut(m_clippingPlaneFirstDirection, firstDirection);
-  QELTViews::CopyOut(m_clippingPlaneSecondDirection, secondDirection);
+  qelt_views::CopyOut(m_clippingPlanePoint, point);
+  qelt_views::CopyOut(m_clippingPlaneFirstDirection, firstDirection);
+  qelt_views::CopyOut(m_clippingPlaneSecondDirection, secondDirection);
   return QELT_S_OK;
 }
 
 QELTResult QELTDefaultVisualizationCapture::GetClippingPlaneCoefficients(float& a, float& b, float& c, float& d) const {
-  a = b = c = d = QELTViews::UnsetCoordinate();
+  a = b = c = d = qelt_model::kUnset;
   if (!m_clippingPlaneSet) return QELT_E_FAIL;
   const QELTVectorf normal = m_clippingPlaneFirstDirection ^ m_clippingPlaneSecondDirection;
   a = normal[0];
@@ -72,25 +74,25 @@ QELTResult QELTDefaultVisualizationCapture::GetClippingPlaneCoefficients(float& 
 }
 
 QELTResult QELTDefaultVisualizationCapture::GetAnnotationPIDs(QELTVisualizationPIDArray*& pids) const {
-  return QELTViews::GetHeld(m_annotationPIDs, pids);
+  return qelt_model::GetHeld(m_annotationPIDs, pids);
 }
 
 QELTResult QELTDefaultVisualizationCapture::GetBodyPIDs(QELTVisualizationPIDArray*& pids) const {
-  return QELTViews::GetHeld(m_bodyPIDs, pids);
+  return qelt_model::GetHeld(m_bodyPIDs, pids);
 }
 
 QELTResult QELTDefaultVisualizationCapture::GetZRACGPIDs(QELTVisualizationPIDArray*& pids) const {
-  return QELTViews::GetHeld(m_zracgPIDs, pids);
+  return qelt_model::GetHeld(m_zracgPIDs, pids);
 }
 
 bool QELTDefaultVisualizationCapture::GetManagesGeometry() const { return m_managesGeometry; }
 
 QELTResult QELTDefaultVisualizationCapture::GetEntityID(QELTVisualizationEntityID*& id) {
-  return QELTViews::GetHeld(m_entityID, id);
+  return qelt_model::GetHeld(m_entityID, id);
 }
 
 QELTResult QELTDefaultVisualizationCapture::GetPID(QELTString& pid) const {
-  return QELTViews::GetString(m_pid, m_pidSet, pid);
+  return qelt_views::GetString(m_pid, m_pidSet, pid);
 }
 
 QELTResult QELTDefaultVisualizationCapture::SetDisplayName(const QELTString& name) {
@@ -118,19 +120,19 @@ QELTResult QELTDefaultVisualizationCapture::SetHiddenText(const QELTString& text
 }
 
 QELTResult QELTDefaultVisualizationCapture::SetCamera(QELTVisualizationCamera* camera) {
-  return QELTViews::SetRequired(m_camera, camera);
+  return qelt_model::SetHeld(m_camera, camera);
 }
 
 QELTResult QELTDefaultVisualizationCapture::SetClippingPlane(const float* const point,
                                                              const float* const firstDirection,
                                                              const float* const secondDirection) {
-  return QELTViews::SetPointAndDirections(point, firstDirection, secondDirection, m_clippingPlanePoint,
-                                          m_clippingPlaneFirstDirection, m_clippingPlaneSecondDirection,
-                                          m_clippingPlaneSet);
+  return qelt_views::SetPointAndDirections(point, firstDirection, secondDirection, m_clippingPlanePoint,
+                                           m_clippingPlaneFirstDirection, m_clippingPlaneSecondDirection,
+                                           m_clippingPlaneSet);
 }
 
 QELTResult QELTDefaultVisualizationCapture::SetAnnotationPIDs(QELTVisualizationPIDArray* pids) {
-  return QELTViews::SetRequired(m_annotationPIDs, pids);
+  return qelt_model::SetHeld(m_annotationPIDs, pids);
 }
 
 QELTResult QELTDefaultVisualizationCapture::SetBodyPIDs(QELTVisualizationPIDArray* pids) {
@@ -146,9 +148,9 @@ QELTResult QELTDefaultVisualizationCapture::SetZRACGPIDs(QELTVisualizationPIDArr
 void QELTDefaultVisualizationCapture::SetManagesGeometry(bool manages) { m_managesGeometry = manages; }
 
 QELTResult QELTDefaultVisualizationCapture::SetEntityID(QELTVisualizationEntityID* id) {
-  return QELTViews::SetRequired(m_entityID, id);
+  return qelt_model::SetHeld(m_entityID, id);
 }
 
 QELTResult QELTDefaultVisualizationCapture::SetPID(const QELTString& pid) {
-  return QELTViews::SetNonEmptyString(pid, m_pid, m_pidSet);
+  return qelt_views::SetNonEmptyString(pid, m_pid, m_pidSet);
 }

@@ -1,12 +1,14 @@
 #include "QELTDefaultVisualizationCaptureArray.h"
 
-#include "QELTVisualizationViewsCommon.h"
+#include "QELTViewRules.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationCaptureArrayHandle);
 
 QELTDefaultVisualizationCaptureArray::QELTDefaultVisualizationCaptureArray() {}
 
-QELTDefaultVisualizationCaptureArray::~QELTDefaultVisualizationCaptureArray() { QELTViews::ReleaseCounted(m_captures); }
+QELTDefaultVisualizationCaptureArray::~QELTDefaultVisualizationCaptureArray() {
+  qelt_model::ReleaseAllCounted(m_captures);
+}
 
 QELTResult QELTDefaultVisualizationCaptureArray::GetCaptureCount(int& count) const {
   count = m_captures.Count();
@@ -14,9 +16,9 @@ QELTResult QELTDefaultVisualizationCaptureArray::GetCaptureCount(int& count) con
 }
 
 QELTResult QELTDefaultVisualizationCaptureArray::GetCapture(int index, QELTVisualizationCapture*& capture) const {
-  return QELTViews::GetCounted(m_captures, index, capture);
+  return qelt_views::GetListed(m_captures, index, capture);
 }
 
 QELTResult QELTDefaultVisualizationCaptureArray::AddCapture(QELTVisualizationCapture* capture) {
-  return QELTViews::AddCounted(m_captures, capture);
+  return qelt_model::AddCounted(m_captures, capture);
 }

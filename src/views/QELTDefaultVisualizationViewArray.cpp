@@ -1,12 +1,12 @@
 #include "QELTDefaultVisualizationViewArray.h"
 
-#include "QELTVisualizationViewsCommon.h"
+#include "QELTViewRules.h"
 
 QELT_VIS_DEFINE_HANDLE(QELTDefaultVisualizationViewArrayHandle);
 
 QELTDefaultVisualizationViewArray::QELTDefaultVisualizationViewArray() {}
 
-QELTDefaultVisualizationViewArray::~QELTDefaultVisualizationViewArray() { QELTViews::ReleaseCounted(m_views); }
+QELTDefaultVisualizationViewArray::~QELTDefaultVisualizationViewArray() { qelt_model::ReleaseAllCounted(m_views); }
 
 QELTResult QELTDefaultVisualizationViewArray::GetViewCount(int& count) const {
   count = m_views.Count();
@@ -14,9 +14,9 @@ QELTResult QELTDefaultVisualizationViewArray::GetViewCount(int& count) const {
 }
 
 QELTResult QELTDefaultVisualizationViewArray::GetView(int index, QELTVisualizationView*& view) const {
-  return QELTViews::GetCounted(m_views, index, view);
+  return qelt_views::GetListed(m_views, index, view);
 }
 
 QELTResult QELTDefaultVisualizationViewArray::AddView(QELTVisualizationView* view) {
-  return QELTViews::AddCounted(m_views, view);
+  return qelt_model::AddCounted(m_views, view);
 }

@@ -1,4 +1,4 @@
-#include "../../src/pmi/QELTLineSegmentSort.h"
+#include "pmi/QELTLineSegmentSort.h"
 
 #include <pthread.h>
 
@@ -57,7 +57,7 @@ TEST(LineSegmentSort, GivesExactlyTheToolkitOrder) {
     std::vector<Segment*> expected = pieces.list;
     if (count > 0) ToolkitQuicksort(expected.data(), 0, count - 1);
     std::vector<Segment*> actual = pieces.list;
-    QELTSortLineSegments(actual.data(), 0, count - 1);
+    qelt_pmi::SortLineSegments(actual.data(), 0, count - 1);
     ASSERT_EQ(actual, expected) << "round " << round << ", " << count << " pieces";
     for (int i = 1; i < count; ++i) {
       EXPECT_TRUE(*actual[i - 1] <= *actual[i]) << "round " << round << " position " << i;
@@ -66,11 +66,11 @@ TEST(LineSegmentSort, GivesExactlyTheToolkitOrder) {
 }
 
 TEST(LineSegmentSort, EmptyAndSingleListsStayAsTheyAre) {
-  QELTSortLineSegments(nullptr, 0, -1);
+  qelt_pmi::SortLineSegments(nullptr, 0, -1);
   Pieces pieces;
   pieces.Add(4.0, 1.0, QELTVector(1, 0, 0));
   Segment* only = pieces.list[0];
-  QELTSortLineSegments(pieces.list.data(), 0, 0);
+  qelt_pmi::SortLineSegments(pieces.list.data(), 0, 0);
   EXPECT_EQ(pieces.list[0], only);
 }
 
@@ -78,7 +78,7 @@ struct DeepSort {
   Pieces* pieces;
   static void* Run(void* argument) {
     Pieces* pieces = static_cast<DeepSort*>(argument)->pieces;
-    QELTSortLineSegments(pieces->list.data(), 0, static_cast<int>(pieces->list.size()) - 1);
+    qelt_pmi::SortLineSegments(pieces->list.data(), 0, static_cast<int>(pieces->list.size()) - 1);
     return nullptr;
   }
 };

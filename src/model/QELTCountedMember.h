@@ -1,12 +1,12 @@
-#ifndef QELT_SRC_PRIMITIVES_COUNTED_MEMBER_H
-#define QELT_SRC_PRIMITIVES_COUNTED_MEMBER_H
+#ifndef QELT_SRC_MODEL_COUNTED_MEMBER_H
+#define QELT_SRC_MODEL_COUNTED_MEMBER_H
 
 #include <new>
 
 #include "QELTBase.h"
 
-// Plain-pointer members that a primitive counts by hand.
-namespace qelt_counted_member {
+// Plain-pointer members that their holder counts by hand.
+namespace qelt_model {
 
 // Stores `object` in `member` and takes a reference to it, then lets go of the
 // object held before. Raising first keeps an object that is set again alive.
@@ -39,6 +39,6 @@ T* GivenOrDefault(T* given, Handle& keeper) {
   return keeper;
 }
 
-}  // namespace qelt_counted_member
+}  // namespace qelt_model
 
-#endif  // QELT_SRC_PRIMITIVES_COUNTED_MEMBER_H
+#endif  // QELT_SRC_MODEL_COUNTED_MEMBER_H

@@ -1,20 +1,17 @@
-#ifndef QELT_VISUALIZATION_VIEWS_COMMON_H
-#define QELT_VISUALIZATION_VIEWS_COMMON_H
+#ifndef QELT_SRC_VIEWS_VIEW_RULES_H
+#define QELT_SRC_VIEWS_VIEW_RULES_H
 
 // Rules that cameras, views, captures and their arrays share: optional values with set flags,
-// point-and-two-directions triples, object members held by handles, and counted pointer lists.
-
-#include <limits>
+// point-and-two-directions triples, and the arrays' answer for an empty list.
 
 #include "QELTBase.h"
+#include "model/QELTCountedList.h"
+#include "model/QELTUnset.h"
 
-namespace QELTViews {
-// Marks a coordinate that was never set.
-inline float UnsetCoordinate() { return std::numeric_limits<float>::max(); }
+namespace qelt_views {
+inline QELTPointf UnsetPoint() { return QELTPointf(qelt_model::kUnset, qelt_model::kUnset, qelt_model::kUnset); }
 
-inline QELTPointf UnsetPoint() { return QELTPointf(UnsetCoordinate(), UnsetCoordinate(), UnsetCoordinate()); }
-
-inline QELTVectorf UnsetVector() { return QELTVectorf(UnsetCoordinate(), UnsetCoordinate(), UnsetCoordinate()); }
+inline QELTVectorf UnsetVector() { return QELTVectorf(qelt_model::kUnset, qelt_model::kUnset, qelt_model::kUnset); }
 
 // Three-float buffers of the point-and-directions operations: a null one is refused.
 inline bool AllGiven(const float* const first, const float* const second, const float* const third) {
@@ -73,48 +70,14 @@ inline QELTResult SetPointAndDirections(const float* const point, const float* c
   return QELT_S_OK;
 }
 
-// Writes null, then the borrowed object when the handle holds one.
-template <class Handle, class T>
-QELTResult GetHeld(const Handle& handle, T*& out) {
-  out = nullptr;
-  if (!handle.IsValid()) return QELT_E_FAIL;
-  out = handle;
-  return QELT_S_OK;
-}
-
-// The handle takes a reference on a non-null object and releases the one it held.
-template <class Handle, class T>
-QELTResult SetRequired(Handle& handle, T* object) {
-  if (object == nullptr) return QELT_E_INVALID_ARGUMENT;
-  handle = Handle(object);
-  return QELT_S_OK;
-}
-
-// A list of raw pointers that holds one counted reference on each element.
-template <class T>
-QELTResult AddCounted(QELTDynamicArray<T*>& list, T* object) {
-  if (object == nullptr) return QELT_E_INVALID_ARGUMENT;
-  if (!list.Add(object)) return QELT_E_FAIL;
-  object->RaiseReference();
-  return QELT_S_OK;
-}
-
-// Writes null first; QELT_E_FAIL for an empty list, QELT_E_INVALID_ARGUMENT outside the list.
+// Writes null first; QELT_E_FAIL for an empty list whatever the index, QELT_E_INVALID_ARGUMENT
+// outside the list.
 template <class T, class Out>
-QELTResult GetCounted(const QELTDynamicArray<T*>& list, int index, Out*& out) {
+QELTResult GetListed(const QELTDynamicArray<T*>& list, int index, Out*& out) {
   out = nullptr;
   if (list.Count() == 0) return QELT_E_FAIL;
-  if (index < 0 || index >= list.Count()) return QELT_E_INVALID_ARGUMENT;
-  out = list[index];
-  return QELT_S_OK;
+  return qelt_model::GetCountedAt(list, index, out);
 }
+}  // namespace qelt_views
 
-// Releases every element in order, destroying those whose count reaches 0, and empties the list.
-template <class T>
-void ReleaseCounted(QELTDynamicArray<T*>& list) {
-  for (int i = 0; i < list.Count(); ++i) qeltReleaseReference(list[i]);
-  list.Clear();
-}
-}  // namespace QELTViews
-
-#endif  // QELT_VISUALIZATION_VIEWS_COMMON_H
+#endif  // QELT_SRC_VIEWS_VIEW_RULES_H
