@@ -1,0 +1,142 @@
+// The child-process runner: every way a child can end is told apart, the step
+// it was in is known, and a hanging child is killed at the time limit.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "ChildProcess.h"
+
+namespace {
+
+using qeltviz::ChildEnd;
+using qeltviz::ChildLimits;
+using qeltviz::ChildOutcome;
+using qeltviz::RunInChild;
+using qeltviz::StepReporter;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+ChildLimits ShortLimits() {
+  ChildLimits limits;
+  limits.timeoutSeconds = 0.5;
+  limits.maxMemoryBytes = 0;
+  return limits;
+}
+
+// Ends the process by the signal with its default action (a sanitizer's
+// handler would otherwise turn it into an exit status).
+[[noreturn]] void DieBy(int signal) {
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+  _exit(99);
+}
+
+TEST(ChildProcessTest, TellsEveryEndApart) {
+  struct Case {
+    const char* name;
+    int (*work)(const StepReporter&);
+    ChildEnd end;
+    int exitCode;
+    int signal;
+    const char* lastStep;
+  };
+  const Case cases[] = {
+      {"returns done", [](const StepReporter&) { return 0; }, ChildEnd::kExited, 0, 0, ""},
+      {"returns a failure code",
+       [](const StepReporter& r) {
+         r.Step("read");
+         return 2;
+       },
+       ChildEnd::kExited, 2, 0, "read"},
+      {"crashes in a step",
+       [](const StepReporter& r) -> int {
+         r.Step("read");
+         r.Step("convert");
+         DieBy(SIGSEGV);
+       },
+       ChildEnd::kSignalled, 0, SIGSEGV, "convert"},
+      {"aborts", [](const StepReporter&) -> int { DieBy(SIGABRT); }, ChildEnd::kSignalled, 0, SIGABRT, ""},
+      {"throws bad_alloc", [](const StepReporter&) -> int { throw std::bad_alloc(); }, ChildEnd::kOutOfMemory, 0, 0,
+       ""},
+      {"throws something else", [](const StepReporter&) -> int { throw 42; }, ChildEnd::kException, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const ChildOutcome outcome = RunInChild(ShortLimits(), c.work);
+    EXPECT_EQ(outcome.end, c.end) << "case " << c.name;
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << "case " << c.name;
+    EXPECT_EQ(outcome.signal, c.signal) << "case " << c.name;
+    EXPECT_EQ(outcome.lastStep, c.lastStep) << "case " << c.name;
+  }
+}
+
+TEST(ChildProcessTest, KillsAHangingChildAtTheTimeLimit) {
+  const auto start = std::chrono::steady_clock::now();
+  const ChildOutcome outcome = RunInChild(ShortLimits(), [](const StepReporter& r) {
+    r.Step("read");
+    for (;;) {
+      pause();
+    }
+    return 0;
+  });
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(outcome.end, ChildEnd::kTimedOut);
+  EXPECT_EQ(outcome.lastStep, "read");
+  EXPECT_GE(seconds, 0.45);
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_NE(qeltviz::DescribeAbnormalEnd(outcome, ShortLimits()).find("0.5 s"), std::string::npos);
+}
+
+TEST(ChildProcessTest, AnAllocationBeyondTheMemoryLimitEndsAsOutOfMemory) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer builds run without an address-space limit";
+  }
+  ChildLimits limits = ShortLimits();
+  limits.timeoutSeconds = 20;
+  limits.maxMemoryBytes = 512ULL << 20;
+  const ChildOutcome outcome = RunInChild(limits, [](const StepReporter&) {
+    std::vector<char> large(1ULL << 30);  // twice the limit
+    return static_cast<int>(large.size() & 1);
+  });
+  EXPECT_EQ(outcome.end, ChildEnd::kOutOfMemory);
+  EXPECT_NE(qeltviz::DescribeAbnormalEnd(outcome, limits).find("512 MB"), std::string::npos);
+}
+
+int OpenDescriptorCount() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+TEST(ChildProcessTest, LeavesNoDescriptorOrChildBehind) {
+  const int before = OpenDescriptorCount();
+  for (int i = 0; i < 20; ++i) {
+    const ChildOutcome outcome = RunInChild(ShortLimits(), [i](const StepReporter&) { return i % 2 ? 3 : 0; });
+    ASSERT_EQ(outcome.end, ChildEnd::kExited) << "child " << i;
+    ASSERT_EQ(outcome.exitCode, i % 2 ? 3 : 0) << "child " << i;
+  }
+  EXPECT_EQ(OpenDescriptorCount(), before);
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child was left unreaped";
+}
+
+}  // namespace

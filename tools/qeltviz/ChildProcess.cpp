@@ -1,0 +1,196 @@
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QELTVIZ_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QELTVIZ_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace qeltviz {
+
+namespace {
+
+// Exit statuses the child uses for what work could not return itself.
+constexpr int kStatusOutOfMemory = 125;
+constexpr int kStatusException = 124;
+
+void ApplyLimits(const ChildLimits& limits) {
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);  // a crash on bad input leaves no core file behind
+#ifndef QELTVIZ_ADDRESS_SANITIZER
+  if (limits.maxMemoryBytes > 0) {
+    rlimit memory{static_cast<rlim_t>(limits.maxMemoryBytes), static_cast<rlim_t>(limits.maxMemoryBytes)};
+    setrlimit(RLIMIT_AS, &memory);
+  }
+#else
+  (void)limits;
+#endif
+}
+
+[[noreturn]] void RunChild(int fd, pid_t parent, const ChildLimits& limits,
+                           const std::function<int(const StepReporter&)>& work) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) {
+    _exit(kStatusException);  // the parent died before the death signal was armed
+  }
+  ApplyLimits(limits);
+  int status = kStatusException;
+  try {
+    status = work(StepReporter(fd));
+  } catch (const std::bad_alloc&) {
+    status = kStatusOutOfMemory;
+  } catch (...) {
+    status = kStatusException;
+  }
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+// Reads the child's step reports until it closes its end of the pipe (it
+// ended) or the deadline passes. Returns false on time-out.
+bool ReadUntilClosed(int fd, double timeoutSeconds, std::string& reports) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+  char buffer[512];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      return false;
+    }
+    pollfd watch{fd, POLLIN, 0};
+    const int ready = poll(&watch, 1, static_cast<int>(std::min<long long>(left, 1000 * 1000)));
+    if (ready < 0 && errno != EINTR) {
+      return true;  // cannot watch: fall back to waiting for the child
+    }
+    if (ready <= 0) {
+      continue;
+    }
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+      return true;
+    }
+    if (got > 0) {
+      reports.append(buffer, static_cast<size_t>(got));
+    }
+  }
+}
+
+std::string LastLine(std::string reports) {
+  if (!reports.empty() && reports.back() == '\n') {
+    reports.pop_back();
+  }
+  const size_t start = reports.rfind('\n');
+  return start == std::string::npos ? reports : reports.substr(start + 1);
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+}  // namespace
+
+unsigned long long DefaultMaxMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) {
+    return 0;
+  }
+  return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize) / 2;
+}
+
+void StepReporter::Step(const std::string& name) const {
+  const std::string line = name + "\n";
+  // A lost report only makes a later message less precise.
+  [[maybe_unused]] ssize_t written = write(m_fd, line.data(), line.size());
+}
+
+ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(const StepReporter&)>& work) {
+  ChildOutcome outcome;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    outcome.error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    return outcome;
+  }
+  std::fflush(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) {
+    outcome.error = std::string("cannot start a child process: ") + std::strerror(errno);
+    close(fds[0]);
+    close(fds[1]);
+    return outcome;
+  }
+  if (pid == 0) {
+    close(fds[0]);
+    RunChild(fds[1], parent, limits, work);
+  }
+  close(fds[1]);
+  std::string reports;
+  const bool ended = ReadUntilClosed(fds[0], limits.timeoutSeconds, reports);
+  close(fds[0]);
+  if (!ended) {
+    kill(pid, SIGKILL);
+  }
+  const int status = WaitFor(pid);
+  outcome.lastStep = LastLine(reports);
+  if (!ended) {
+    outcome.end = ChildEnd::kTimedOut;
+  } else if (WIFSIGNALED(status)) {
+    outcome.end = ChildEnd::kSignalled;
+    outcome.signal = WTERMSIG(status);
+  } else if (WEXITSTATUS(status) == kStatusOutOfMemory) {
+    outcome.end = ChildEnd::kOutOfMemory;
+  } else if (WEXITSTATUS(status) == kStatusException) {
+    outcome.end = ChildEnd::kException;
+  } else {
+    outcome.end = ChildEnd::kExited;
+    outcome.exitCode = WEXITSTATUS(status);
+  }
+  return outcome;
+}
+
+std::string DescribeAbnormalEnd(const ChildOutcome& outcome, const ChildLimits& limits) {
+  char buffer[160];
+  switch (outcome.end) {
+    case ChildEnd::kExited:
+      std::snprintf(buffer, sizeof buffer, "ended with the unexpected status %d", outcome.exitCode);
+      return buffer;
+    case ChildEnd::kSignalled:
+      std::snprintf(buffer, sizeof buffer, "crashed (signal %d, %s)", outcome.signal, strsignal(outcome.signal));
+      return buffer;
+    case ChildEnd::kTimedOut:
+      std::snprintf(buffer, sizeof buffer, "did not finish within %g s (--timeout)", limits.timeoutSeconds);
+      return buffer;
+    case ChildEnd::kOutOfMemory:
+      std::snprintf(buffer, sizeof buffer, "ran out of memory (limit %llu MB, --max-memory)",
+                    limits.maxMemoryBytes / (1024 * 1024));
+      return buffer;
+    case ChildEnd::kException: return "stopped on an unexpected exception";
+    case ChildEnd::kNotStarted: return outcome.error;
+  }
+  return "ended in an unknown way";
+}
+
+}  // namespace qeltviz

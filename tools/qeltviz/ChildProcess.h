@@ -1,0 +1,67 @@
+#ifndef QELTVIZ_CHILD_PROCESS_H
+#define QELTVIZ_CHILD_PROCESS_H
+
+// Runs work in a forked child process with a wall-clock time limit and an
+// address-space limit, so that a reader which crashes, hangs or allocates
+// without end on a bad file takes only the child down. The parent waits with
+// the time limit, kills the child on time-out and reports how it ended.
+
+#include <functional>
+#include <string>
+
+namespace qeltviz {
+
+struct ChildLimits {
+  double timeoutSeconds = 600.0;  // wall clock; the child is killed after it
+  // Address space of the child in bytes (RLIMIT_AS); 0 sets no limit. Builds
+  // with AddressSanitizer cannot run under an address-space limit (its shadow
+  // memory alone reserves terabytes) and leave it unset.
+  unsigned long long maxMemoryBytes = 0;
+};
+
+// Half of the machine's physical memory: a normal file never comes near it,
+// and a runaway import stops before the machine starts swapping.
+unsigned long long DefaultMaxMemoryBytes();
+
+// How the child ended.
+enum class ChildEnd {
+  kExited,       // exitCode holds the value work returned (or the child's exit status)
+  kSignalled,    // killed by `signal` (a crash)
+  kTimedOut,     // killed by the parent after timeoutSeconds
+  kOutOfMemory,  // work threw std::bad_alloc
+  kException,    // work threw something else
+  kNotStarted,   // fork or pipe failed; `error` says why
+};
+
+struct ChildOutcome {
+  ChildEnd end = ChildEnd::kNotStarted;
+  int exitCode = 0;
+  int signal = 0;
+  std::string lastStep;  // the last step the child reported, empty when none
+  std::string error;
+};
+
+// Lets the child tell the parent which step it is in, so a crash or time-out
+// can be reported against that step.
+class StepReporter {
+ public:
+  explicit StepReporter(int fd) : m_fd(fd) {}
+  void Step(const std::string& name) const;
+
+ private:
+  int m_fd;
+};
+
+// Runs work(reporter) in a child process under `limits` and waits for it.
+// stdout and stderr are flushed before the fork and shared with the child.
+// The child ends through exit(), so atexit handlers (and a sanitizer's leak
+// check) run in it; it is killed when the parent dies.
+ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(const StepReporter&)>& work);
+
+// One line for an outcome that is not a normal exit: "crashed (signal 11,
+// Segmentation fault)", "did not finish within 5 s", ...
+std::string DescribeAbnormalEnd(const ChildOutcome& outcome, const ChildLimits& limits);
+
+}  // namespace qeltviz
+
+#endif  // QELTVIZ_CHILD_PROCESS_H

@@ -1,0 +1,32 @@
+#include <cstdio>
+
+#include "Command.h"
+
+namespace qeltviz {
+
+const std::vector<const Command*>& AllCommands() {
+  // One line per command; each is defined in its own source file.
+  static const std::vector<const Command*> commands = {
+      &InfoCommand(),
+  };
+  return commands;
+}
+
+void PrintFailure(const std::string& file, const std::string& step, const std::string& detail) {
+  // Readers' messages may span lines; the failure stays one line.
+  std::string line = "qeltviz: " + file + ": " + step + ": " + detail;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') {
+      c = ' ';
+    }
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+int CommandContext::Fail(int code, const std::string& file, const std::string& step, const std::string& detail) const {
+  PrintFailure(file, step, detail);
+  return code;
+}
+
+}  // namespace qeltviz

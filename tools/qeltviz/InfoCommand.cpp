@@ -1,0 +1,58 @@
+// qeltviz info FILE [--json]: the model read from FILE as a tree of text, or
+// as JSON for other tools.
+
+#include <cstdio>
+
+#include "Command.h"
+#include "ModelInfo.h"
+
+namespace qeltviz {
+
+namespace {
+
+std::string PlanInfo(const Invocation& invocation, std::vector<std::string>&) {
+  if (!invocation.operands.empty()) {
+    return "info takes one FILE, not also \"" + invocation.operands.front() + "\"";
+  }
+  return "";
+}
+
+int RunInfo(CommandContext& context) {
+  const std::string& file = context.GetInvocation().input;
+  std::string failure;
+  QELTVisualizationExporter* exporter = PrepareExporter(context.GetModel(), failure);
+  if (exporter == nullptr) {
+    return context.Fail(kExitBadInput, file, "info", failure);
+  }
+  std::string text;
+  const bool json = context.GetInvocation().Has("json");
+  const bool described =
+      json ? ModelJson(context.GetModel(), *exporter, file, text, failure) : DescribeModel(*exporter, text, failure);
+  if (!described) {
+    return context.Fail(kExitBadInput, file, "info", "reading the model: " + failure);
+  }
+  // Written in one piece once complete, so a failure never leaves half of it.
+  if (json) {
+    text += '\n';
+  }
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    return context.Fail(kExitCannotWrite, "stdout", "info", "cannot write the output");
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+const Command& InfoCommand() {
+  static const Command command{
+      "info",
+      "FILE [--json]",
+      "print the model read from FILE: its tree, bodies, views and captures",
+      {{"json", nullptr, "print JSON instead of text (docs/qeltviz.md)"}},
+      &PlanInfo,
+      &RunInfo,
+  };
+  return command;
+}
+
+}  // namespace qeltviz

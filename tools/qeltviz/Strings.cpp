@@ -1,0 +1,127 @@
+#include "Strings.h"
+
+#include <cctype>
+#include <vector>
+
+namespace qeltviz {
+
+namespace {
+
+constexpr unsigned long kReplacement = 0xFFFD;
+
+void AppendUtf8(unsigned long code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+bool IsHighSurrogate(unsigned long unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(unsigned long unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// Decodes one UTF-8 sequence at text[i], advancing i; kReplacement for a
+// malformed, overlong or surrogate sequence (one byte consumed).
+unsigned long DecodeUtf8(const std::string& text, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || i + length > text.size()) {
+    ++i;
+    return kReplacement;
+  }
+  unsigned long code = length == 1 ? lead : lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return kReplacement;
+    }
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  static const unsigned long kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+    ++i;
+    return kReplacement;
+  }
+  i += length;
+  return code;
+}
+
+}  // namespace
+
+std::string Utf8(const QELTString& text) {
+  std::vector<char16_t> units(static_cast<size_t>(text.length()) + 1);
+  text.convertToWideCharacter(units.data(), static_cast<int>(units.size()));
+  std::string out;
+  out.reserve(units.size());
+  for (size_t i = 0; units[i] != 0; ++i) {
+    unsigned long code = units[i];
+    if (IsHighSurrogate(code) && IsLowSurrogate(units[i + 1])) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    } else if (IsHighSurrogate(code) || IsLowSurrogate(code)) {
+      code = kReplacement;
+    }
+    AppendUtf8(code, out);
+  }
+  return out;
+}
+
+QELTString FromUtf8(const std::string& text) {
+  std::u16string units;
+  units.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned long code = DecodeUtf8(text, i);
+    if (code == 0) {
+      continue;  // the model's strings end at the first zero unit
+    }
+    if (code >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(code);
+    }
+  }
+  return QELTString(units.c_str());
+}
+
+const char* UnitName(QELTUnit unit) {
+  switch (unit) {
+    case QELT_UNIT_INCH: return "in";
+    case QELT_UNIT_FOOT: return "ft";
+    case QELT_UNIT_METER: return "m";
+    case QELT_UNIT_MILLIMETER: return "mm";
+    case QELT_UNIT_CENTIMETER: return "cm";
+    case QELT_UNIT_MICROMETER: return "um";
+    case QELT_UNIT_KILOMETER: return "km";
+    case QELT_UNIT_MIL: return "mil";
+    case QELT_UNIT_YARD: return "yd";
+    case QELT_UNIT_MILE: return "mi";
+    default: return "none";
+  }
+}
+
+std::string LowerExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return "";
+  }
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return extension;
+}
+
+}  // namespace qeltviz

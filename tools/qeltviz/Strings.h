@@ -1,0 +1,27 @@
+#ifndef QELTVIZ_STRINGS_H
+#define QELTVIZ_STRINGS_H
+
+// Text helpers every command needs: the model's UTF-16 strings as UTF-8, and
+// unit names as the tool prints them.
+
+#include <string>
+
+#include "QELTBase.h"
+
+namespace qeltviz {
+
+// The string as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf8(const QELTString& text);
+
+// UTF-8 to the model's strings; a malformed byte sequence becomes U+FFFD.
+QELTString FromUtf8(const std::string& text);
+
+// "mm", "in", "m", ..., "none" for QELT_UNIT_NONE or a value outside the enumeration.
+const char* UnitName(QELTUnit unit);
+
+// The file's extension in lower case without the dot ("STEP" -> "step"); empty when it has none.
+std::string LowerExtension(const std::string& path);
+
+}  // namespace qeltviz
+
+#endif  // QELTVIZ_STRINGS_H

@@ -1,0 +1,271 @@
+// qeltviz: reads a CAD or mesh file into the visualization model and runs one
+// command on it. docs/qeltviz.md describes the commands, options, exit codes
+// and the JSON of `info --json`.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ChildProcess.h"
+#include "Command.h"
+#include "QELTImportedModel.h"
+#include "ReadModel.h"
+
+namespace qeltviz {
+namespace {
+
+const std::vector<OptionSpec>& CommonOptions() {
+  static const std::vector<OptionSpec> options = {
+      {"quiet", nullptr, "print no warnings; failures are still printed"},
+      {"timeout", "SECONDS", "stop reading and working after this wall-clock time (default 600)"},
+      {"max-memory", "MB", "address-space limit of the reading process (default: half the physical memory)"},
+  };
+  return options;
+}
+
+void PrintOptions(const std::vector<OptionSpec>& options) {
+  for (const OptionSpec& option : options) {
+    std::string left = std::string("--") + option.name + (option.valueName ? std::string(" ") + option.valueName : "");
+    std::printf("    %-22s %s\n", left.c_str(), option.help);
+  }
+}
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out, "usage: qeltviz COMMAND FILE [OPTIONS]\n\ncommands:\n");
+  for (const Command* command : AllCommands()) {
+    std::fprintf(out, "  qeltviz %s %s\n      %s\n", command->name, command->synopsis, command->summary);
+  }
+  std::fprintf(out, "\ninput formats:");
+  for (const Reader& reader : AllReaders()) {
+    std::fprintf(out, " %s (%zu extensions)", reader.name, reader.extensions.size());
+  }
+  std::fprintf(out, "%s\n\nexit codes: 0 done, 1 usage, 2 input that cannot be read, 3 output that cannot be written\n",
+               AllReaders().empty() ? " none: built without readers" : "");
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "qeltviz: %s (qeltviz --help lists the commands and options)\n", message.c_str());
+  return kExitUsage;
+}
+
+const Command* FindCommand(const std::string& name) {
+  for (const Command* command : AllCommands()) {
+    if (name == command->name) {
+      return command;
+    }
+  }
+  return nullptr;
+}
+
+const OptionSpec* FindOption(const std::string& name, const Command& command) {
+  std::vector<const std::vector<OptionSpec>*> lists = {&CommonOptions(), &command.options};
+  for (const Reader& reader : AllReaders()) {
+    lists.push_back(&reader.options);
+  }
+  for (const auto* list : lists) {
+    for (const OptionSpec& option : *list) {
+      if (name == option.name) {
+        return &option;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Fills `invocation` from argv after the command name; returns "" or a usage message.
+std::string ParseArguments(int argc, char** argv, const Command& command, Invocation& invocation) {
+  std::vector<std::string> positional;
+  bool optionsEnded = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (optionsEnded || argument.rfind("--", 0) != 0) {
+      positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::string name = argument.substr(2), value;
+    const size_t equals = name.find('=');
+    const bool inlineValue = equals != std::string::npos;
+    if (inlineValue) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    const OptionSpec* option = FindOption(name, command);
+    if (option == nullptr) {
+      return "unknown option --" + name + " for " + command.name;
+    }
+    if (option->valueName == nullptr && inlineValue) {
+      return "--" + name + " takes no value";
+    }
+    if (option->valueName != nullptr && !inlineValue) {
+      if (i + 1 >= argc) {
+        return "--" + name + " needs a value (" + option->valueName + ")";
+      }
+      value = argv[++i];
+    }
+    invocation.options[name] = value;
+  }
+  if (positional.empty()) {
+    return std::string("missing FILE: qeltviz ") + command.name + " " + command.synopsis;
+  }
+  invocation.input = positional.front();
+  invocation.operands.assign(positional.begin() + 1, positional.end());
+  invocation.quiet = invocation.Has("quiet");
+  return "";
+}
+
+// A positive number from an option's text; false when it is not one.
+bool ReadPositive(const std::string& text, double& value) {
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return !text.empty() && errno == 0 && end && *end == '\0' && value > 0 && value < 1e12;
+}
+
+std::string ReadLimits(const Invocation& invocation, ChildLimits& limits) {
+  limits.maxMemoryBytes = DefaultMaxMemoryBytes();
+  double value = 0;
+  if (invocation.Has("timeout")) {
+    if (!ReadPositive(invocation.Get("timeout"), value)) {
+      return "--timeout wants a positive number of seconds, not \"" + invocation.Get("timeout") + "\"";
+    }
+    limits.timeoutSeconds = value;
+  }
+  if (invocation.Has("max-memory")) {
+    if (!ReadPositive(invocation.Get("max-memory"), value) || value > 1e9) {
+      return "--max-memory wants a positive number of megabytes, not \"" + invocation.Get("max-memory") + "\"";
+    }
+    limits.maxMemoryBytes = static_cast<unsigned long long>(value * 1024.0 * 1024.0);
+  }
+  return "";
+}
+
+// A hidden name beside the final one, in the same directory, unique to this run.
+std::string TemporaryName(const std::string& final) {
+  const std::filesystem::path path(final);
+  const std::string name = "." + path.filename().string() + ".qeltviz-" + std::to_string(getpid()) + ".tmp";
+  return (path.parent_path() / name).string();
+}
+
+void RemoveTemporaries(const std::vector<OutputFile>& outputs) {
+  for (const OutputFile& output : outputs) {
+    std::error_code ignored;
+    std::filesystem::remove_all(output.temporary, ignored);
+  }
+}
+
+int CommitOutputs(const std::vector<OutputFile>& outputs) {
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (std::rename(outputs[i].temporary.c_str(), outputs[i].final.c_str()) != 0) {
+      PrintFailure(outputs[i].final, "write",
+                   std::string("cannot move the finished file into place: ") + std::strerror(errno));
+      RemoveTemporaries(std::vector<OutputFile>(outputs.begin() + static_cast<long>(i), outputs.end()));
+      return kExitCannotWrite;
+    }
+  }
+  return kExitDone;
+}
+
+// The child's part: read, then run the command. Failures print their own line.
+int ReadAndRun(const Command& command, const Invocation& invocation, const std::vector<OutputFile>& outputs,
+               const StepReporter& reporter) {
+  try {
+    QELTImportedModel model;
+    reporter.Step("read");
+    const int read = ReadModel(invocation.input, invocation, model);
+    if (read != kExitDone) {
+      return read;
+    }
+    reporter.Step(command.name);
+    CommandContext context(invocation, model, outputs);
+    return command.run(context);
+  } catch (const std::bad_alloc&) {
+    throw;  // reported by the parent with the memory limit
+  } catch (const std::exception& failure) {
+    PrintFailure(invocation.input, command.name, std::string("unexpected failure: ") + failure.what());
+    return kExitBadInput;
+  }
+}
+
+int Run(const Command& command, const Invocation& invocation, const ChildLimits& limits) {
+  std::vector<std::string> finals;
+  if (command.plan) {
+    const std::string problem = command.plan(invocation, finals);
+    if (!problem.empty()) {
+      return UsageError(problem);
+    }
+  }
+  std::vector<OutputFile> outputs;
+  for (const std::string& final : finals) {
+    outputs.push_back({final, TemporaryName(final)});
+  }
+  const ChildOutcome outcome = RunInChild(
+      limits, [&](const StepReporter& reporter) { return ReadAndRun(command, invocation, outputs, reporter); });
+  if (outcome.end == ChildEnd::kExited && outcome.exitCode == kExitDone) {
+    return CommitOutputs(outputs);
+  }
+  RemoveTemporaries(outputs);
+  if (outcome.end == ChildEnd::kExited && (outcome.exitCode == kExitBadInput || outcome.exitCode == kExitCannotWrite)) {
+    return outcome.exitCode;  // the child printed the failure line
+  }
+  const std::string step = outcome.lastStep.empty() ? "start" : outcome.lastStep;
+  PrintFailure(invocation.input, step, DescribeAbnormalEnd(outcome, limits));
+  return kExitBadInput;
+}
+
+int Main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return kExitUsage;
+  }
+  const std::string first = argv[1];
+  if (first == "--help" || first == "-h" || first == "help") {
+    PrintUsage(stdout);
+    std::printf("\noptions of every command:\n");
+    PrintOptions(CommonOptions());
+    for (const Command* command : AllCommands()) {
+      if (!command->options.empty()) {
+        std::printf("options of %s:\n", command->name);
+        PrintOptions(command->options);
+      }
+    }
+    return kExitDone;
+  }
+  const Command* command = FindCommand(first);
+  if (command == nullptr) {
+    return UsageError("unknown command \"" + first + "\"");
+  }
+  Invocation invocation;
+  invocation.command = command->name;
+  std::string problem = ParseArguments(argc, argv, *command, invocation);
+  ChildLimits limits;
+  if (problem.empty()) {
+    problem = ReadLimits(invocation, limits);
+  }
+  if (!problem.empty()) {
+    return UsageError(problem);
+  }
+  return Run(*command, invocation, limits);
+}
+
+}  // namespace
+}  // namespace qeltviz
+
+int main(int argc, char** argv) {
+  try {
+    return qeltviz::Main(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "qeltviz: %s\n", failure.what());
+  }
+  return qeltviz::kExitBadInput;
+}
