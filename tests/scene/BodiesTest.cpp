@@ -1,4 +1,5 @@
 #include "QELTDefaultVisualizationMeshBody.h"
+#include "QELTDefaultVisualizationPMIBody.h"
 #include "QELTDefaultVisualizationPointBody.h"
 #include "QELTDefaultVisualizationWireBody.h"
 
@@ -6,6 +7,7 @@
 #include "QELTDefaultVisualizationMesh.h"
 #include "QELTDefaultVisualizationPoints.h"
 #include "QELTDefaultVisualizationPolyline.h"
+#include "QELTDefaultVisualizationText.h"
 #include "QELTDefaultVisualizationWire.h"
 #include "support/TestSupport.h"
 
@@ -46,6 +48,25 @@ struct PointSets {
   static QELTResult Get(Body& b, int i, Element*& e) { return b.GetPointSet(i, e); }
 };
 
+// The PMI body's texts hold no cell separator here, so the text resolution that their first query
+// runs leaves the list as it was added.
+struct PMIWires {
+  using Body = QELTDefaultVisualizationPMIBody;
+  using Element = QELTVisualizationWire;
+  using Object = QELTDefaultVisualizationPolyline;
+  static QELTResult Add(Body& b, Element* e) { return b.AddWire(e); }
+  static QELTResult Count(const Body& b, int& n) { return b.GetWireCount(n); }
+  static QELTResult Get(Body& b, int i, Element*& e) { return b.GetWire(i, e); }
+};
+struct PMITexts {
+  using Body = QELTDefaultVisualizationPMIBody;
+  using Element = QELTVisualizationText;
+  using Object = QELTDefaultVisualizationText;
+  static QELTResult Add(Body& b, Element* e) { return b.AddText(e); }
+  static QELTResult Count(const Body& b, int& n) { return b.GetTextCount(n); }
+  static QELTResult Get(Body& b, int i, Element*& e) { return b.GetText(i, e); }
+};
+
 template <typename List>
 class BodyListTest : public ::testing::Test {
  protected:
@@ -65,7 +86,7 @@ class BodyListTest : public ::testing::Test {
   }
 };
 
-using Lists = ::testing::Types<MeshFaces, MeshEdges, WireWires, PointSets>;
+using Lists = ::testing::Types<MeshFaces, MeshEdges, WireWires, PointSets, PMIWires, PMITexts>;
 TYPED_TEST_SUITE(BodyListTest, Lists);
 
 TYPED_TEST(BodyListTest, NewListIsEmptyAndEveryIndexIsOutOfRange) {
@@ -148,8 +169,16 @@ template <typename Body>
 class BodyCommonTest : public ::testing::Test {};
 
 using BodyKinds = ::testing::Types<QELTDefaultVisualizationMeshBody, QELTDefaultVisualizationWireBody,
-                                   QELTDefaultVisualizationPointBody>;
+                                   QELTDefaultVisualizationPointBody, QELTDefaultVisualizationPMIBody>;
 TYPED_TEST_SUITE(BodyCommonTest, BodyKinds);
+
+// The geometry type, which every body kind but the PMI body stores.
+template <typename Body>
+class BodyGeometryTypeTest : public ::testing::Test {};
+
+using GeometryBodyKinds = ::testing::Types<QELTDefaultVisualizationMeshBody, QELTDefaultVisualizationWireBody,
+                                           QELTDefaultVisualizationPointBody>;
+TYPED_TEST_SUITE(BodyGeometryTypeTest, GeometryBodyKinds);
 
 const QELTString& TypeNameOf(const QELTDefaultVisualizationMeshBody*) {
   return QELTVisualizationBody::QELT_VIS_BODY_MESH;
@@ -159,6 +188,9 @@ const QELTString& TypeNameOf(const QELTDefaultVisualizationWireBody*) {
 }
 const QELTString& TypeNameOf(const QELTDefaultVisualizationPointBody*) {
   return QELTVisualizationBody::QELT_VIS_BODY_POINT;
+}
+const QELTString& TypeNameOf(const QELTDefaultVisualizationPMIBody*) {
+  return QELTVisualizationBody::QELT_VIS_BODY_PMI;
 }
 
 TYPED_TEST(BodyCommonTest, NewBodyHasNoNameIdentifierOrGeometryType) {
@@ -200,7 +232,7 @@ constexpr GeometryCase kGeometryCases[] = {
     {"unknown 7", 7, false, false, false},   {"negative", -1, false, false, false},
 };
 
-TYPED_TEST(BodyCommonTest, GeometryTypeIsStoredUncheckedAndTestedByEquality) {
+TYPED_TEST(BodyGeometryTypeTest, GeometryTypeIsStoredUncheckedAndTestedByEquality) {
   for (const GeometryCase& c : kGeometryCases) {
     TypeParam body;
     const auto type = static_cast<QELTVisualizationBody::VizGeometryType_t>(c.value);
