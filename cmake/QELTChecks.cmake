@@ -1,5 +1,6 @@
 # Delivery checks that run with the tests:
-#   QELTHeaderCheck (built)        every published header compiles on its own
+#   QELTHeaderCheck (built)        every published header compiles on its own, and the
+#                                  model header leaves the translation framework out
 #   QELTSymbolCheck (ctest)        the library exports its published classes only
 #   QELTLayoutCheck (ctest, GCC)   bases and virtual slot order of the published
 #                                  classes match tests/abi/layout.txt
@@ -20,6 +21,14 @@ foreach(header IN LISTS QELT_CHECKED_HEADERS)
   file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${name}\"\n#include \"${name}\"\n" @ONLY)
   list(APPEND QELT_HEADER_CHECK_SOURCES ${source})
 endforeach()
+# The model header must not bring in the translation framework.
+set(source ${PROJECT_BINARY_DIR}/header_check/ModelWithoutFramework.cpp)
+file(CONFIGURE OUTPUT ${source} CONTENT [=[#include "QELTVisualizationModel.h"
+#ifdef QELT_MIVOR_H
+#error "QELTVisualizationModel.h brings in the translation framework"
+#endif
+]=])
+list(APPEND QELT_HEADER_CHECK_SOURCES ${source})
 add_library(QELTHeaderCheck OBJECT ${QELT_HEADER_CHECK_SOURCES})
 qelt_configure_target(QELTHeaderCheck)
 target_link_libraries(QELTHeaderCheck PRIVATE QELT::VisualizationRep)
