@@ -1,0 +1,596 @@
+#include "GltfMeshes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+
+#include "GltfText.h"
+#include "QELTIoConventions.h"
+#include "QELTVisualizationColor.h"
+#include "QELTVisualizationLineDefinitionArray.h"
+#include "QELTVisualizationMesh.h"
+#include "QELTVisualizationMeshBody.h"
+#include "QELTVisualizationNormalsArray.h"
+#include "QELTVisualizationPMIBody.h"
+#include "QELTVisualizationPointBody.h"
+#include "QELTVisualizationPoints.h"
+#include "QELTVisualizationPointsArray.h"
+#include "QELTVisualizationTessellationArray.h"
+#include "QELTVisualizationWire.h"
+#include "QELTVisualizationWireBody.h"
+
+namespace qelt_gltf {
+
+namespace {
+
+// Indices of one primitive stay below 65535 so that they fit 16 bits (65535
+// itself is the restart value and may not be used).
+constexpr std::size_t kMaxVerticesFor16Bit = 0xFFFF;
+
+const Rgba kDefaultFace{{204, 204, 204, 255}};
+const Rgba kDefaultEdge{{26, 26, 26, 255}};
+const Rgba kDefaultPmi{{0, 0, 0, 255}};
+
+bool IsFinite(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+
+// A coordinate offset names point offset / 3 when it is a multiple of three
+// inside the block; -1 otherwise.
+int PointNumber(int offset, int pointCount) {
+  if (offset < 0 || offset % 3 != 0 || offset / 3 >= pointCount) {
+    return -1;
+  }
+  return offset / 3;
+}
+
+Rgba Pick(const std::optional<Rgba>& own, const std::optional<Rgba>& inherited, const Rgba& fallback) {
+  return own ? *own : (inherited ? *inherited : fallback);
+}
+
+std::string BodyName(const QELTVisualizationBody* body) {
+  QELTString name;
+  const_cast<QELTVisualizationBody*>(body)->GetDisplayName(name);
+  return Utf8(name);
+}
+
+// Triangles of one tessellation group as coordinate offsets, by the group
+// formats of io/common. False for a format this writer does not know.
+bool GroupTriangles(int format, const int* indices, int count, std::vector<std::array<int, 3>>& triangles) {
+  switch (format) {
+    case qelt_io::kTessellationTriangleList:
+      for (int i = 0; i + 2 < count; i += 3) {
+        triangles.push_back({indices[i], indices[i + 1], indices[i + 2]});
+      }
+      return true;
+    case qelt_io::kTessellationTriangleStrip:
+      for (int i = 0; i + 2 < count; ++i) {
+        if (i % 2 == 0) {
+          triangles.push_back({indices[i], indices[i + 1], indices[i + 2]});
+        } else {
+          triangles.push_back({indices[i + 1], indices[i], indices[i + 2]});
+        }
+      }
+      return true;
+    case qelt_io::kTessellationTriangleFan:
+      for (int i = 0; i + 2 < count; ++i) {
+        triangles.push_back({indices[0], indices[i + 1], indices[i + 2]});
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Normalize(float* n) {
+  const double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+  for (int i = 0; i < 3; ++i) {
+    n[i] = static_cast<float>(n[i] / length);
+  }
+}
+
+bool IsUsableNormal(const float* n) {
+  if (!IsFinite(n)) {
+    return false;
+  }
+  const double length = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+  return length > 1e-12 && std::isfinite(length);
+}
+
+struct PairHash {
+  std::size_t operator()(const std::pair<const float*, int>& key) const {
+    return std::hash<const float*>()(key.first) ^ (std::hash<int>()(key.second) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+}  // namespace
+
+std::optional<Rgba> ReadColour(const QELTVisualizationColor* colour) {
+  if (colour == nullptr) {
+    return std::nullopt;
+  }
+  unsigned short rgb[3] = {0, 0, 0};
+  if (!colour->GetRGBColor(rgb).IsSuccess()) {
+    return std::nullopt;
+  }
+  unsigned short alpha = 255;
+  if (!colour->GetAlpha(alpha).IsSuccess()) {
+    alpha = 255;
+  }
+  return Rgba{{rgb[0], rgb[1], rgb[2], alpha}};
+}
+
+// The primitives of one mesh while it is filled: one open primitive per mode
+// and material, closed when the next piece would push it past 16-bit indices.
+class GltfMeshes::Builder {
+ public:
+  explicit Builder(GltfBuffers& buffers) : m_buffers(buffers) {}
+
+  // A face: its kept points (compacted), their normals, and triangles over them.
+  void AddFace(int material, const std::vector<float>& positions, const std::vector<float>& normals,
+               const std::vector<std::uint32_t>& triangles) {
+    Open& open = Reserve(TINYGLTF_MODE_TRIANGLES, material, positions.size() / 3);
+    const auto base = static_cast<std::uint32_t>(open.positions.size() / 3);
+    open.positions.insert(open.positions.end(), positions.begin(), positions.end());
+    open.normals.insert(open.normals.end(), normals.begin(), normals.end());
+    for (std::uint32_t index : triangles) {
+      open.indices.push_back(base + index);
+    }
+    for (std::size_t i = 0; i < positions.size(); i += 3) {
+      m_bounds.Add(&positions[i]);
+    }
+  }
+
+  // Segments between points of one block; a point used by several segments
+  // (or several polylines on the same block) is written once.
+  void AddSegments(int material, const float* block, const std::vector<std::pair<int, int>>& segments) {
+    Open& open = Reserve(TINYGLTF_MODE_LINE, material, 2 * segments.size());
+    for (const auto& segment : segments) {
+      open.indices.push_back(Vertex(open, block, segment.first));
+      open.indices.push_back(Vertex(open, block, segment.second));
+    }
+  }
+
+  void AddPoints(int material, const std::vector<float>& positions) {
+    Open& open = Reserve(TINYGLTF_MODE_POINTS, material, positions.size() / 3);
+    open.positions.insert(open.positions.end(), positions.begin(), positions.end());
+    for (std::size_t i = 0; i < positions.size(); i += 3) {
+      m_bounds.Add(&positions[i]);
+    }
+  }
+
+  // Closes every open primitive; the primitives in the order they were opened.
+  std::vector<tinygltf::Primitive> Primitives() {
+    for (auto& entry : m_open) {
+      Close(entry.second);
+    }
+    m_open.clear();
+    return std::move(m_done);
+  }
+
+  const Box& Bounds() const { return m_bounds; }
+
+ private:
+  struct Open {
+    int mode = 0;
+    int material = -1;
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<std::uint32_t> indices;
+    std::unordered_map<std::pair<const float*, int>, std::uint32_t, PairHash> shared;
+  };
+
+  Open& Reserve(int mode, int material, std::size_t newVertices) {
+    Open& open = m_open[{mode, material}];
+    open.mode = mode;
+    open.material = material;
+    if (!open.positions.empty() && open.positions.size() / 3 + newVertices > kMaxVerticesFor16Bit) {
+      Close(open);
+    }
+    return open;
+  }
+
+  std::uint32_t Vertex(Open& open, const float* block, int point) {
+    auto inserted = open.shared.emplace(std::make_pair(block, point), static_cast<std::uint32_t>(open.positions.size() / 3));
+    if (inserted.second) {
+      const float* p = block + 3 * point;
+      open.positions.insert(open.positions.end(), p, p + 3);
+      m_bounds.Add(p);
+    }
+    return inserted.first->second;
+  }
+
+  void Close(Open& open) {
+    if (open.positions.empty()) {
+      return;
+    }
+    tinygltf::Primitive primitive;
+    primitive.mode = open.mode;
+    primitive.material = open.material;
+    primitive.attributes["POSITION"] = m_buffers.AddVec3(open.positions, true);
+    if (!open.normals.empty()) {
+      primitive.attributes["NORMAL"] = m_buffers.AddVec3(open.normals, false);
+    }
+    if (!open.indices.empty()) {
+      primitive.indices = m_buffers.AddIndices(open.indices);
+    }
+    m_done.push_back(std::move(primitive));
+    open.positions.clear();
+    open.normals.clear();
+    open.indices.clear();
+    open.shared.clear();
+  }
+
+  GltfBuffers& m_buffers;
+  std::map<std::pair<int, int>, Open> m_open;
+  std::vector<tinygltf::Primitive> m_done;
+  Box m_bounds;
+};
+
+namespace {
+
+// What one face contributes, or an empty result with the reason counted.
+struct FaceParts {
+  std::vector<float> positions;
+  std::vector<float> normals;
+  std::vector<std::uint32_t> triangles;
+};
+
+struct FaceProblems {
+  int badIndices = 0;       // triangles naming a point outside the block
+  int nonFinite = 0;        // triangles touching a non-finite point
+  int unknownFormats = 0;   // groups of a format this writer does not know
+};
+
+FaceParts ReadFace(QELTVisualizationMesh* face, FaceProblems& problems) {
+  FaceParts parts;
+  QELTVisualizationPointsArray* pointArray = nullptr;
+  QELTVisualizationTessellationArray* tessellation = nullptr;
+  QELTVisualizationColor* colour = nullptr;
+  const float* points = nullptr;
+  int pointCount = 0;
+  if (!face->GetPoints(pointArray).IsSuccess() || !pointArray->GetPoints(points, pointCount).IsSuccess() ||
+      !face->GetMeshDefinition(tessellation, colour).IsSuccess()) {
+    return parts;
+  }
+  std::vector<std::array<int, 3>> triangles;
+  int groupCount = 0;
+  tessellation->GetTessellationCount(groupCount);
+  for (int g = 0; g < groupCount; ++g) {
+    QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat format{};
+    const int* indices = nullptr;
+    int count = 0;
+    if (tessellation->GetTessellationData(g, format, indices, count).IsSuccess() &&
+        !GroupTriangles(static_cast<int>(format), indices, count, triangles)) {
+      ++problems.unknownFormats;
+    }
+  }
+  // Keep the points the triangles use, in first-use order.
+  std::vector<std::int32_t> remap(static_cast<std::size_t>(pointCount), -1);
+  std::vector<int> kept;
+  for (const auto& triangle : triangles) {
+    std::array<int, 3> p{};
+    bool valid = true;
+    for (int k = 0; k < 3; ++k) {
+      p[k] = PointNumber(triangle[k], pointCount);
+      valid = valid && p[k] >= 0;
+    }
+    if (!valid) {
+      ++problems.badIndices;
+      continue;
+    }
+    if (!IsFinite(points + 3 * p[0]) || !IsFinite(points + 3 * p[1]) || !IsFinite(points + 3 * p[2])) {
+      ++problems.nonFinite;
+      continue;
+    }
+    if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2]) {
+      continue;  // strips restart through repeated points; nothing to draw
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (remap[p[k]] < 0) {
+        remap[p[k]] = static_cast<std::int32_t>(kept.size());
+        kept.push_back(p[k]);
+      }
+      parts.triangles.push_back(static_cast<std::uint32_t>(remap[p[k]]));
+    }
+  }
+  for (int point : kept) {
+    parts.positions.insert(parts.positions.end(), points + 3 * point, points + 3 * point + 3);
+  }
+  // Normals as given where they are usable, else the area-weighted normal of
+  // the triangles around the point.
+  QELTVisualizationNormalsArray* normalArray = nullptr;
+  const float* normals = nullptr;
+  int normalCount = 0;
+  const bool haveNormals = face->GetNormals(normalArray).IsSuccess() && normalArray != nullptr &&
+                           normalArray->GetNormals(normals, normalCount).IsSuccess() && normalCount == pointCount;
+  parts.normals.assign(parts.positions.size(), 0.0f);
+  std::vector<bool> given(kept.size(), false);
+  bool missing = false;
+  for (std::size_t v = 0; v < kept.size(); ++v) {
+    if (haveNormals && IsUsableNormal(normals + 3 * kept[v])) {
+      std::copy(normals + 3 * kept[v], normals + 3 * kept[v] + 3, &parts.normals[3 * v]);
+      Normalize(&parts.normals[3 * v]);
+      given[v] = true;
+    } else {
+      missing = true;
+    }
+  }
+  if (missing) {
+    std::vector<double> sums(parts.positions.size(), 0.0);
+    for (std::size_t t = 0; t < parts.triangles.size(); t += 3) {
+      const float* a = &parts.positions[3 * parts.triangles[t]];
+      const float* b = &parts.positions[3 * parts.triangles[t + 1]];
+      const float* c = &parts.positions[3 * parts.triangles[t + 2]];
+      const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+      const double w[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+      const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+      for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 3; ++j) {
+          sums[3 * parts.triangles[t + k] + j] += n[j];
+        }
+      }
+    }
+    for (std::size_t v = 0; v < kept.size(); ++v) {
+      if (given[v]) {
+        continue;
+      }
+      float n[3] = {static_cast<float>(sums[3 * v]), static_cast<float>(sums[3 * v + 1]),
+                    static_cast<float>(sums[3 * v + 2])};
+      if (!IsUsableNormal(n)) {
+        n[0] = 0.0f, n[1] = 0.0f, n[2] = 1.0f;  // a point of zero-area triangles only
+      }
+      Normalize(n);
+      std::copy(n, n + 3, &parts.normals[3 * v]);
+    }
+  }
+  return parts;
+}
+
+void Report(Warnings& warnings, const std::string& nodePath, int count, const std::string& what) {
+  if (count > 0) {
+    warnings.Add(nodePath, std::to_string(count) + " " + what);
+  }
+}
+
+// The segments of one polyline as point numbers, by the line formats of
+// io/common (closed formats join the last point to the first).
+struct LineProblems {
+  int badIndices = 0;
+  int nonFinite = 0;
+  int empty = 0;
+};
+
+struct Polyline {
+  const float* block = nullptr;
+  std::vector<std::pair<int, int>> segments;
+  std::optional<Rgba> colour;
+};
+
+Polyline ReadPolyline(QELTVisualizationWire* wire, LineProblems& problems) {
+  Polyline line;
+  QELTVisualizationPointsArray* pointArray = nullptr;
+  QELTVisualizationLineDefinitionArray* definition = nullptr;
+  QELTVisualizationColor* colour = nullptr;
+  int pointCount = 0;
+  QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
+  const int* indices = nullptr;
+  int count = 0;
+  if (wire == nullptr || !wire->GetPoints(pointArray).IsSuccess() ||
+      !pointArray->GetPoints(line.block, pointCount).IsSuccess() ||
+      !wire->GetLineDefinition(definition, colour).IsSuccess() ||
+      !definition->GetLineDefinitionData(format, indices, count).IsSuccess()) {
+    ++problems.empty;
+    return line;
+  }
+  line.colour = ReadColour(colour);
+  std::vector<int> points;
+  points.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const int p = PointNumber(indices[i], pointCount);
+    if (p < 0) {
+      ++problems.badIndices;
+      points.push_back(-1);
+    } else if (!IsFinite(line.block + 3 * p)) {
+      ++problems.nonFinite;
+      points.push_back(-1);
+    } else {
+      points.push_back(p);
+    }
+  }
+  auto add = [&](int a, int b) {
+    if (a >= 0 && b >= 0 && a != b) {
+      line.segments.emplace_back(a, b);
+    }
+  };
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    add(points[i], points[i + 1]);
+  }
+  if (qelt_io::IsClosedLineFormat(static_cast<std::int32_t>(format)) && points.size() > 2) {
+    add(points.back(), points.front());
+  }
+  if (line.segments.empty()) {
+    ++problems.empty;
+  }
+  return line;
+}
+
+void ReportLines(Warnings& warnings, const std::string& nodePath, const LineProblems& problems, const char* what) {
+  Report(warnings, nodePath, problems.badIndices, std::string(what) + " indices outside the points block skipped");
+  Report(warnings, nodePath, problems.nonFinite, std::string(what) + " indices of non-finite points skipped");
+  Report(warnings, nodePath, problems.empty, std::string(what) + "s without a segment to draw skipped");
+}
+
+}  // namespace
+
+GltfMeshes::GltfMeshes(tinygltf::Model& model, GltfBuffers& buffers, Warnings& warnings)
+    : m_model(model), m_buffers(buffers), m_warnings(warnings) {}
+
+int GltfMeshes::Finish(Builder& builder, const std::string& name, const std::string& nodePath, const char* what) {
+  std::vector<tinygltf::Primitive> primitives = builder.Primitives();
+  if (primitives.empty()) {
+    m_warnings.Add(nodePath, std::string(what) + " has nothing glTF can draw; written without it");
+    return -1;
+  }
+  tinygltf::Mesh mesh;
+  mesh.name = name;
+  mesh.primitives = std::move(primitives);
+  m_model.meshes.push_back(std::move(mesh));
+  m_bounds.push_back(builder.Bounds());
+  return static_cast<int>(m_model.meshes.size()) - 1;
+}
+
+int GltfMeshes::MeshBody(const QELTVisualizationMeshBody* body, const std::optional<Rgba>& inherited,
+                         const std::string& nodePath) {
+  const CacheKey key{body, inherited};
+  auto cached = m_cache.find(key);
+  if (cached != m_cache.end()) {
+    return cached->second;
+  }
+  Builder builder(m_buffers);
+  int faceCount = 0;
+  body->GetFaceCount(faceCount);
+  FaceProblems problems;
+  int emptyFaces = 0;
+  for (int i = 0; i < faceCount; ++i) {
+    QELTVisualizationMesh* face = nullptr;
+    if (!body->GetFace(i, face).IsSuccess() || face == nullptr) {
+      ++emptyFaces;
+      continue;
+    }
+    FaceParts parts = ReadFace(face, problems);
+    if (parts.triangles.empty()) {
+      ++emptyFaces;
+      continue;
+    }
+    QELTVisualizationTessellationArray* tessellation = nullptr;
+    QELTVisualizationColor* colour = nullptr;
+    face->GetMeshDefinition(tessellation, colour);
+    bool solid = false;
+    const bool doubleSided = !(face->GetSolid(solid).IsSuccess() && solid);
+    const int material = m_buffers.Material(MaterialKind::Face, Pick(ReadColour(colour), inherited, kDefaultFace),
+                                            doubleSided);
+    builder.AddFace(material, parts.positions, parts.normals, parts.triangles);
+  }
+  Report(m_warnings, nodePath, problems.badIndices, "triangles with indices outside the points block skipped");
+  Report(m_warnings, nodePath, problems.nonFinite, "triangles with non-finite coordinates skipped");
+  Report(m_warnings, nodePath, problems.unknownFormats, "tessellation groups of an unknown format skipped");
+  Report(m_warnings, nodePath, emptyFaces, "faces without a triangle to draw skipped");
+
+  int edgeCount = 0;
+  body->GetEdgeCount(edgeCount);
+  LineProblems lineProblems;
+  for (int i = 0; i < edgeCount; ++i) {
+    QELTVisualizationWire* edge = nullptr;
+    body->GetEdge(i, edge);
+    Polyline line = ReadPolyline(edge, lineProblems);
+    if (!line.segments.empty()) {
+      builder.AddSegments(m_buffers.Material(MaterialKind::Edge, Pick(line.colour, std::nullopt, kDefaultEdge), false),
+                          line.block, line.segments);
+    }
+  }
+  ReportLines(m_warnings, nodePath, lineProblems, "edge");
+  const int mesh = Finish(builder, BodyName(body), nodePath, "mesh body");
+  m_cache.emplace(key, mesh);
+  return mesh;
+}
+
+int GltfMeshes::WireBody(const QELTVisualizationWireBody* body, const std::optional<Rgba>& inherited,
+                         const std::string& nodePath) {
+  int count = 0;
+  body->GetWireCount(count);
+  return Lines({body, inherited}, count, [body](int i) {
+    QELTVisualizationWire* wire = nullptr;
+    body->GetWire(i, wire);
+    return wire;
+  }, {MaterialKind::Wire, kDefaultEdge, BodyName(body), "wire"}, inherited, nodePath);
+}
+
+int GltfMeshes::PmiWires(const QELTVisualizationPMIBody* body, const std::optional<Rgba>& inherited,
+                         const std::string& nodePath) {
+  int count = 0;
+  body->GetWireCount(count);
+  if (count == 0) {
+    return -1;  // a PMI body of texts only: nothing to draw, and nothing wrong
+  }
+  return Lines({body, inherited}, count, [body](int i) {
+    QELTVisualizationWire* wire = nullptr;
+    body->GetWire(i, wire);
+    return wire;
+  }, {MaterialKind::Pmi, kDefaultPmi, BodyName(body), "PMI wire"}, inherited, nodePath);
+}
+
+int GltfMeshes::Lines(const CacheKey& key, int count, const std::function<QELTVisualizationWire*(int)>& wireAt,
+                      const LineStyle& style, const std::optional<Rgba>& inherited, const std::string& nodePath) {
+  auto cached = m_cache.find(key);
+  if (cached != m_cache.end()) {
+    return cached->second;
+  }
+  Builder builder(m_buffers);
+  LineProblems problems;
+  for (int i = 0; i < count; ++i) {
+    Polyline line = ReadPolyline(wireAt(i), problems);
+    if (!line.segments.empty()) {
+      builder.AddSegments(m_buffers.Material(style.kind, Pick(line.colour, inherited, style.fallback), false),
+                          line.block, line.segments);
+    }
+  }
+  ReportLines(m_warnings, nodePath, problems, style.what);
+  const int mesh = Finish(builder, style.name, nodePath, (std::string(style.what) + "s").c_str());
+  m_cache.emplace(key, mesh);
+  return mesh;
+}
+
+int GltfMeshes::PointBody(QELTVisualizationPointBody* body, const std::optional<Rgba>& inherited,
+                          const std::string& nodePath) {
+  const CacheKey key{body, inherited};
+  auto cached = m_cache.find(key);
+  if (cached != m_cache.end()) {
+    return cached->second;
+  }
+  Builder builder(m_buffers);
+  int count = 0;
+  body->GetPointSetCount(count);
+  int badIndices = 0, nonFinite = 0;
+  for (int i = 0; i < count; ++i) {
+    QELTVisualizationPoints* pointSet = nullptr;
+    QELTVisualizationPointsArray* pointArray = nullptr;
+    const float* block = nullptr;
+    int pointCount = 0;
+    const int* indices = nullptr;
+    int indexCount = 0;
+    QELTVisualizationColor* colour = nullptr;
+    QELTVisualizationPoints::QELTVisualizationMarkerStyle style{};
+    if (!body->GetPointSet(i, pointSet).IsSuccess() || pointSet == nullptr ||
+        !pointSet->GetPoints(pointArray).IsSuccess() || !pointArray->GetPoints(block, pointCount).IsSuccess()) {
+      continue;
+    }
+    // The answer also reports a missing colour; the indices are what count.
+    pointSet->GetPointData(indices, indexCount, colour, style);
+    if (indices == nullptr) {
+      continue;
+    }
+    std::vector<float> positions;
+    for (int k = 0; k < indexCount; ++k) {
+      const int p = PointNumber(indices[k], pointCount);
+      if (p < 0) {
+        ++badIndices;
+      } else if (!IsFinite(block + 3 * p)) {
+        ++nonFinite;
+      } else {
+        positions.insert(positions.end(), block + 3 * p, block + 3 * p + 3);
+      }
+    }
+    if (!positions.empty()) {
+      builder.AddPoints(m_buffers.Material(MaterialKind::Points, Pick(ReadColour(colour), inherited, kDefaultEdge), false),
+                        positions);
+    }
+  }
+  Report(m_warnings, nodePath, badIndices, "point indices outside the points block skipped");
+  Report(m_warnings, nodePath, nonFinite, "points with non-finite coordinates skipped");
+  const int mesh = Finish(builder, BodyName(body), nodePath, "point body");
+  m_cache.emplace(key, mesh);
+  return mesh;
+}
+
+}  // namespace qelt_gltf

@@ -1,0 +1,617 @@
+#include "GltfScene.h"
+
+#include <array>
+#include <cmath>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "GltfBuffers.h"
+#include "GltfText.h"
+#include "QELTIoConventions.h"
+#include "QELTVisualizationAttributes.h"
+#include "QELTVisualizationCamera.h"
+#include "QELTVisualizationCapture.h"
+#include "QELTVisualizationCaptureArray.h"
+#include "QELTVisualizationColor.h"
+#include "QELTVisualizationExporter.h"
+#include "QELTVisualizationFont.h"
+#include "QELTVisualizationHidden.h"
+#include "QELTVisualizationMeshBody.h"
+#include "QELTVisualizationPIDArray.h"
+#include "QELTVisualizationPMIBody.h"
+#include "QELTVisualizationPointBody.h"
+#include "QELTVisualizationSceneGraphNode.h"
+#include "QELTVisualizationText.h"
+#include "QELTVisualizationTextProperties.h"
+#include "QELTVisualizationTransform.h"
+#include "QELTVisualizationWireBody.h"
+
+namespace qelt_gltf {
+
+namespace {
+
+// A model that expands (through nodes shared by several parents) past this
+// many glTF nodes is refused rather than written without end.
+constexpr std::size_t kMaxNodes = 2000000;
+constexpr double kPi = 3.14159265358979323846;
+
+using Matrix = std::array<double, 16>;  // column-major, as glTF stores it
+using Vec3 = std::array<double, 3>;
+
+constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix out{};
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0.0;
+      for (int k = 0; k < 4; ++k) {
+        sum += a[k * 4 + r] * b[c * 4 + k];
+      }
+      out[c * 4 + r] = sum;
+    }
+  }
+  return out;
+}
+
+Vec3 Apply(const Matrix& m, const Vec3& p) {
+  return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+          m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+}
+
+double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Vec3 Minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
+bool Normalize(Vec3& a) {
+  const double length = Length(a);
+  if (!(length > 1e-12) || !std::isfinite(length)) {
+    return false;
+  }
+  for (double& x : a) {
+    x /= length;
+  }
+  return true;
+}
+
+// Model (x, y, z) with Z up to glTF (x, z, -y) with Y up.
+Vec3 ToYUp(const Vec3& p) { return {p[0], p[2], -p[1]}; }
+
+// The model transform p' = M p + t as a glTF matrix; false when glTF cannot
+// hold it: a non-finite or singular matrix, or one with shear (glTF wants a
+// matrix that splits into translation, rotation and scale).
+bool LocalMatrix(QELTVisualizationTransform* transform, Matrix& out, std::string& why) {
+  float m[3][3];
+  float t[3];
+  out = kIdentity;
+  if (transform == nullptr || !transform->GetTransform(m, t).IsSuccess()) {
+    return true;
+  }
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      out[c * 4 + r] = m[r][c];
+    }
+    out[12 + r] = t[r];
+  }
+  for (double value : out) {
+    if (!std::isfinite(value)) {
+      why = "transform with non-finite values";
+      return false;
+    }
+  }
+  const Vec3 columns[3] = {{out[0], out[1], out[2]}, {out[4], out[5], out[6]}, {out[8], out[9], out[10]}};
+  const double lengths[3] = {Length(columns[0]), Length(columns[1]), Length(columns[2])};
+  if (!(lengths[0] > 1e-12 && lengths[1] > 1e-12 && lengths[2] > 1e-12) ||
+      std::fabs(Dot(Cross(columns[0], columns[1]), columns[2])) < 1e-12 * lengths[0] * lengths[1] * lengths[2]) {
+    why = "singular transform";
+    return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i + 1; j < 3; ++j) {
+      if (std::fabs(Dot(columns[i], columns[j])) > 1e-4 * lengths[i] * lengths[j]) {
+        why = "transform with shear, which a glTF node cannot hold";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool IsIdentity(const Matrix& m) {
+  for (int i = 0; i < 16; ++i) {
+    if (m[i] != kIdentity[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const char* UnitName(QELTUnit unit) {
+  switch (unit) {
+    case QELT_UNIT_INCH: return "in";
+    case QELT_UNIT_FOOT: return "ft";
+    case QELT_UNIT_METER: return "m";
+    case QELT_UNIT_MILLIMETER: return "mm";
+    case QELT_UNIT_CENTIMETER: return "cm";
+    case QELT_UNIT_MICROMETER: return "um";
+    case QELT_UNIT_KILOMETER: return "km";
+    case QELT_UNIT_MIL: return "mil";
+    case QELT_UNIT_YARD: return "yd";
+    case QELT_UNIT_MILE: return "mi";
+    default: return "none";
+  }
+}
+
+tinygltf::Value Triple(const float* v) {
+  return tinygltf::Value(tinygltf::Value::Array{tinygltf::Value(double(v[0])), tinygltf::Value(double(v[1])),
+                                                tinygltf::Value(double(v[2]))});
+}
+
+tinygltf::Value Strings(QELTVisualizationPIDArray* pids) {
+  tinygltf::Value::Array list;
+  int count = 0;
+  if (pids != nullptr) {
+    pids->GetPIDCount(count);
+  }
+  for (int i = 0; i < count; ++i) {
+    QELTString pid;
+    if (pids->GetPID(i, pid).IsSuccess()) {
+      list.emplace_back(Utf8(pid));
+    }
+  }
+  return tinygltf::Value(std::move(list));
+}
+
+void UnitVector(float* v, const float fallback[3]) {
+  Vec3 d{v[0], v[1], v[2]};
+  if (!Normalize(d)) {
+    d = {fallback[0], fallback[1], fallback[2]};
+  }
+  for (int i = 0; i < 3; ++i) {
+    v[i] = static_cast<float>(d[i]);
+  }
+}
+
+bool IsFinite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+// The texts of a PMI body after its first text query (framed texts come
+// back cell by cell), in the node's frame.
+tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, Warnings& warnings, const std::string& path) {
+  static const float kReading[3] = {1, 0, 0};
+  static const float kUp[3] = {0, 0, 1};
+  tinygltf::Value::Array texts;
+  int count = 0;
+  body->GetTextCount(count);
+  int unplaced = 0, defaulted = 0;
+  double bodyHeight = 0.0;
+  for (int i = 0; i < count; ++i) {
+    QELTVisualizationText* text = nullptr;
+    QELTString string;
+    QELTVisualizationTextProperties* properties = nullptr;
+    QELTVisualizationColor* colour = nullptr;
+    float anchor[3], direction[3], normal[3];
+    if (!body->GetText(i, text).IsSuccess() || text == nullptr ||
+        !text->GetText(string, properties, colour).IsSuccess() ||
+        !properties->GetTextProperties(anchor, direction, normal).IsSuccess() || !IsFinite3(anchor)) {
+      ++unplaced;
+      continue;
+    }
+    if (!IsFinite3(direction) || !IsFinite3(normal)) {
+      ++defaulted;
+    }
+    UnitVector(direction, kReading);
+    UnitVector(normal, kUp);
+    tinygltf::Value::Object entry;
+    entry["text"] = tinygltf::Value(Utf8(string));
+    entry["anchor"] = Triple(anchor);
+    entry["direction"] = Triple(direction);
+    entry["normal"] = Triple(normal);
+    QELTVisualizationFontHandle font;
+    float height = 0.0f;
+    if (properties->GetFont(font).IsSuccess() && font->GetTextHeight(height).IsSuccess() && std::isfinite(height) &&
+        height > 0.0f) {
+      entry["height"] = tinygltf::Value(double(height));
+      bodyHeight = bodyHeight > 0.0 ? bodyHeight : height;
+    }
+    if (std::optional<Rgba> rgba = ReadColour(colour)) {
+      entry["color"] = tinygltf::Value(tinygltf::Value::Array{
+          tinygltf::Value(rgba->value[0]), tinygltf::Value(rgba->value[1]), tinygltf::Value(rgba->value[2])});
+    }
+    texts.emplace_back(std::move(entry));
+  }
+  // The cells split off a framed text come without a font: they take the
+  // height of the body's first text that has one.
+  for (tinygltf::Value& entry : texts) {
+    if (!entry.Has("height") && bodyHeight > 0.0) {
+      entry.Get<tinygltf::Value::Object>()["height"] = tinygltf::Value(bodyHeight);
+    }
+  }
+  if (unplaced > 0) {
+    warnings.Add(path, std::to_string(unplaced) + " texts without a finite placement skipped");
+  }
+  if (defaulted > 0) {
+    warnings.Add(path, std::to_string(defaulted) + " texts with a non-finite direction or normal written along x in z = 0");
+  }
+  return texts;
+}
+
+struct Frame {
+  QELTVisualizationSceneGraphNode* node = nullptr;
+  int parent = -1;  // glTF node that receives this one as a child
+  std::string path;
+  std::optional<Rgba> colour;
+  bool inPmi = false;
+  Matrix world = kIdentity;  // parent's frame to model world
+  bool leaving = false;      // marks the end of node's subtree
+};
+
+class SceneWalk {
+ public:
+  SceneWalk(const QELTGltfWriterOptions& options, tinygltf::Model& model, Warnings& warnings)
+      : m_options(options), m_model(model), m_warnings(warnings), m_buffers(model), m_meshes(model, m_buffers, warnings) {}
+
+  bool Walk(QELTVisualizationSceneGraphNode* root, int documentNode, std::string& error);
+  void Cameras(QELTVisualizationCaptureArray* captures, double metresPerUnit, tinygltf::Scene& scene);
+
+ private:
+  int NewNode(int parent, std::string name) {
+    m_model.nodes.emplace_back();
+    m_model.nodes.back().name = std::move(name);
+    const int index = static_cast<int>(m_model.nodes.size()) - 1;
+    if (parent >= 0) {
+      m_model.nodes[static_cast<std::size_t>(parent)].children.push_back(index);
+    }
+    return index;
+  }
+  void Enter(const Frame& frame, std::vector<Frame>& stack);
+  void Bodies(const Frame& frame, const Matrix& world, int gltfNode, tinygltf::Value::Object& extras);
+  void GrowWorldBounds(int mesh, const Matrix& world);
+
+  const QELTGltfWriterOptions& m_options;
+  tinygltf::Model& m_model;
+  Warnings& m_warnings;
+  GltfBuffers m_buffers;
+  GltfMeshes m_meshes;
+  std::unordered_multiset<const QELTVisualizationSceneGraphNode*> m_onPath;
+  bool m_cycle = false;
+  std::string m_cyclePath;
+  Box m_world;  // what the scene draws, in model world coordinates
+};
+
+bool SceneWalk::Walk(QELTVisualizationSceneGraphNode* root, int documentNode, std::string& error) {
+  // Depth first with an explicit stack: the tree's depth is the producer's
+  // choice and must not become ours.
+  std::vector<Frame> stack;
+  Frame first;
+  first.node = root;
+  first.parent = documentNode;
+  stack.push_back(first);
+  while (!stack.empty()) {
+    Frame frame = std::move(stack.back());
+    stack.pop_back();
+    if (frame.leaving) {
+      m_onPath.erase(m_onPath.find(frame.node));
+      continue;
+    }
+    if (m_onPath.count(frame.node) > 0) {
+      error = "the scene graph has a cycle through " + frame.path;
+      return false;
+    }
+    if (m_model.nodes.size() >= kMaxNodes) {
+      error = "the scene expands to more than " + std::to_string(kMaxNodes) + " nodes";
+      return false;
+    }
+    Enter(frame, stack);
+  }
+  return true;
+}
+
+void SceneWalk::Enter(const Frame& frame, std::vector<Frame>& stack) {
+  QELTVisualizationSceneGraphNode* node = frame.node;
+  QELTString name;
+  node->GetName(name);
+  const std::string utf8 = Utf8(name);
+  const std::string path = frame.path.empty() ? utf8 : frame.path + "/" + utf8;
+
+  std::optional<Rgba> colour = frame.colour;
+  bool hidden = false;
+  QELTVisualizationAttributes* attributes = nullptr;
+  if (node->GetAttributes(attributes).IsSuccess() && attributes != nullptr) {
+    QELTVisualizationColorHandle held;
+    if (attributes->GetColor(held).IsSuccess()) {
+      if (std::optional<Rgba> own = ReadColour(held)) {
+        colour = own;
+      }
+    }
+    QELTVisualizationHiddenHandle hiddenFlag;
+    if (attributes->GetHidden(hiddenFlag).IsSuccess()) {
+      hiddenFlag->GetHidden(hidden);
+    }
+  }
+  if (hidden && !m_options.keepHidden) {
+    return;
+  }
+  QELTVisualizationTransform* transform = nullptr;
+  node->GetTransform(transform);
+  Matrix local;
+  std::string why;
+  if (!LocalMatrix(transform, local, why)) {
+    m_warnings.Add(path, why + "; the node and everything below it skipped");
+    return;
+  }
+  const Matrix world = Multiply(frame.world, local);
+  const int gltfNode = NewNode(frame.parent, utf8);
+  if (!IsIdentity(local)) {
+    m_model.nodes[static_cast<std::size_t>(gltfNode)].matrix.assign(local.begin(), local.end());
+  }
+
+  const bool inPmi = frame.inPmi || name.equals(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);
+  int childCount = 0;
+  node->GetChildCount(childCount);
+  tinygltf::Value::Object extras;
+  if (hidden) {
+    extras["hidden"] = tinygltf::Value(true);
+  }
+  if (childCount > 0 && inPmi) {
+    extras["qelt"] = tinygltf::Value(std::string("pmiGroup"));
+  }
+  Frame leaving;
+  leaving.node = node;
+  leaving.leaving = true;
+  m_onPath.insert(node);
+  stack.push_back(leaving);
+  // Children go on the stack last to first so that they come off in order.
+  for (int i = childCount - 1; i >= 0; --i) {
+    QELTVisualizationSceneGraphNode* child = nullptr;
+    if (node->GetChildAt(i, child).IsSuccess() && child != nullptr) {
+      Frame next;
+      next.node = child;
+      next.parent = gltfNode;
+      next.path = path;
+      next.colour = colour;
+      next.inPmi = inPmi;
+      next.world = world;
+      stack.push_back(std::move(next));
+    }
+  }
+  Frame self = frame;
+  self.path = path;
+  self.colour = colour;
+  Bodies(self, world, gltfNode, extras);
+  if (!extras.empty()) {
+    m_model.nodes[static_cast<std::size_t>(gltfNode)].extras = tinygltf::Value(std::move(extras));
+  }
+}
+
+void SceneWalk::GrowWorldBounds(int mesh, const Matrix& world) {
+  const Box& box = m_meshes.Bounds(mesh);
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 p{(corner & 1) ? box.upper[0] : box.lower[0], (corner & 2) ? box.upper[1] : box.lower[1],
+                 (corner & 4) ? box.upper[2] : box.lower[2]};
+    const Vec3 q = Apply(world, p);
+    const float f[3] = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2])};
+    m_world.Add(f);
+  }
+}
+
+// The node's own mesh is its first body that draws something; each further
+// one goes on a child node marked as a body of this node.
+void SceneWalk::Bodies(const Frame& frame, const Matrix& world, int gltfNode, tinygltf::Value::Object& extras) {
+  QELTVisualizationSceneGraphNode* node = frame.node;
+  QELTVisualizationMeshBody* meshBody = nullptr;
+  QELTVisualizationWireBody* wireBody = nullptr;
+  QELTVisualizationPointBody* pointBody = nullptr;
+  QELTVisualizationPMIBody* pmiBody = nullptr;
+  std::vector<std::pair<const char*, int>> meshes;
+  if (node->GetVisualizationMeshBody(meshBody).IsSuccess() && meshBody != nullptr) {
+    meshes.emplace_back("mesh", m_meshes.MeshBody(meshBody, frame.colour, frame.path));
+  }
+  if (node->GetVisualizationWireBody(wireBody).IsSuccess() && wireBody != nullptr) {
+    meshes.emplace_back("wire", m_meshes.WireBody(wireBody, frame.colour, frame.path));
+  }
+  if (node->GetVisualizationPointBody(pointBody).IsSuccess() && pointBody != nullptr) {
+    meshes.emplace_back("points", m_meshes.PointBody(pointBody, frame.colour, frame.path));
+  }
+  const bool hasPmi = node->GetVisualizationPMIBody(pmiBody).IsSuccess() && pmiBody != nullptr;
+  if (hasPmi) {
+    meshes.emplace_back("pmi", m_meshes.PmiWires(pmiBody, frame.colour, frame.path));
+  }
+  bool nodeTaken = false;
+  for (const auto& [kind, mesh] : meshes) {
+    const bool isPmi = std::string(kind) == "pmi";
+    if (mesh < 0 && !isPmi) {
+      continue;
+    }
+    int target = gltfNode;
+    tinygltf::Value::Object bodyExtras;
+    if (nodeTaken) {
+      target = NewNode(gltfNode, m_model.nodes[static_cast<std::size_t>(gltfNode)].name);
+      bodyExtras["qelt"] = tinygltf::Value(std::string("body"));
+      bodyExtras["body"] = tinygltf::Value(std::string(kind));
+    }
+    nodeTaken = true;
+    if (mesh >= 0) {
+      m_model.nodes[static_cast<std::size_t>(target)].mesh = mesh;
+      GrowWorldBounds(mesh, world);
+    }
+    if (isPmi) {
+      tinygltf::Value::Object& pmiExtras = target == gltfNode ? extras : bodyExtras;
+      QELTString pid, name;
+      pmiBody->GetPID(pid);
+      pmiBody->GetDisplayName(name);
+      pmiExtras["qelt"] = tinygltf::Value(std::string("pmi"));
+      pmiExtras["pid"] = tinygltf::Value(Utf8(pid));
+      pmiExtras["name"] = tinygltf::Value(Utf8(name));
+      tinygltf::Value::Array texts = PmiTexts(pmiBody, m_warnings, frame.path);
+      if (!texts.empty()) {
+        pmiExtras["texts"] = tinygltf::Value(std::move(texts));
+      }
+    }
+    if (target != gltfNode) {
+      m_model.nodes[static_cast<std::size_t>(target)].extras = tinygltf::Value(std::move(bodyExtras));
+    }
+  }
+}
+
+std::string CaptureName(QELTVisualizationCapture* capture, QELTVisualizationCamera* camera, int index) {
+  QELTString name;
+  if (capture->GetDisplayName(name).IsSuccess() && name.length() > 0) {
+    return Utf8(name);
+  }
+  if (camera->GetCameraName(name).IsSuccess() && name.length() > 0) {
+    return Utf8(name);
+  }
+  return "Capture " + std::to_string(index + 1);
+}
+
+void SceneWalk::Cameras(QELTVisualizationCaptureArray* captures, double metresPerUnit, tinygltf::Scene& scene) {
+  int count = 0;
+  if (captures != nullptr) {
+    captures->GetCaptureCount(count);
+  }
+  // The model's extent in glTF world coordinates sets the clipping range.
+  Vec3 centre{0, 0, 0};
+  double radius = metresPerUnit;
+  if (!m_world.IsEmpty()) {
+    const Vec3 lower = ToYUp({m_world.lower[0], m_world.lower[1], m_world.lower[2]});
+    const Vec3 upper = ToYUp({m_world.upper[0], m_world.upper[1], m_world.upper[2]});
+    for (int i = 0; i < 3; ++i) {
+      centre[i] = (lower[i] + upper[i]) / 2 * metresPerUnit;
+    }
+    radius = std::max(Length(Minus(upper, lower)) / 2 * metresPerUnit, 1e-6);
+  }
+  for (int i = 0; i < count; ++i) {
+    QELTVisualizationCapture* capture = nullptr;
+    QELTVisualizationCamera* camera = nullptr;
+    if (!captures->GetCapture(i, capture).IsSuccess() || capture == nullptr ||
+        !capture->GetCamera(camera).IsSuccess() || camera == nullptr) {
+      continue;
+    }
+    const std::string name = CaptureName(capture, camera, i);
+    float first[3], second[3], up[3];
+    QELTVisualizationCamera::QELTVisualizationCameraType type{};
+    if (!camera->GetOrientation(first, second, up).IsSuccess() || !camera->GetCameraType(type).IsSuccess() ||
+        !IsFinite3(first) || !IsFinite3(second) || !IsFinite3(up)) {
+      m_warnings.Add("capture " + name, "camera without a finite orientation or projection skipped");
+      continue;
+    }
+    Vec3 eye = ToYUp({first[0], first[1], first[2]});
+    Vec3 target = ToYUp({second[0], second[1], second[2]});
+    for (int k = 0; k < 3; ++k) {
+      eye[k] *= metresPerUnit;
+      target[k] *= metresPerUnit;
+    }
+    Vec3 upAxis = ToYUp({up[0], up[1], up[2]});
+    Vec3 back = Minus(eye, target);  // glTF cameras look along their local -Z
+    Vec3 right = Cross(upAxis, back);
+    if (!Normalize(back) || !Normalize(right)) {
+      m_warnings.Add("capture " + name, "camera whose eye, target and up do not span a view skipped");
+      continue;
+    }
+    const Vec3 trueUp = Cross(back, right);
+    tinygltf::Camera gltfCamera;
+    gltfCamera.name = name;
+    const double distance = Length(Minus(eye, centre));
+    const double far = distance + 2.0 * radius;
+    if (type == QELTVisualizationCamera::VIZ_CAMERA_PERSPECTIVE) {
+      float angle = 0.0f;
+      camera->GetPerspectiveViewAngle(angle);
+      if (!(angle > 0.0f && angle < 180.0f)) {
+        m_warnings.Add("capture " + name, "perspective view angle outside (0, 180) degrees skipped");
+        continue;
+      }
+      gltfCamera.type = "perspective";
+      gltfCamera.perspective.yfov = angle * kPi / 180.0;
+      gltfCamera.perspective.zfar = far;
+      gltfCamera.perspective.znear = std::max(far * 1e-4, distance > 2 * radius ? distance - 2 * radius : 0.0);
+      gltfCamera.perspective.aspectRatio = 0.0;  // the viewport's
+    } else {
+      float window = 0.0f;
+      camera->GetOrthographicZoomFactor(window);
+      const double half = (std::isfinite(window) && window > 0.0f) ? window / 2.0 * metresPerUnit : radius;
+      gltfCamera.type = "orthographic";
+      gltfCamera.orthographic.xmag = half;
+      gltfCamera.orthographic.ymag = half;
+      gltfCamera.orthographic.znear = 0.0;
+      gltfCamera.orthographic.zfar = far;
+    }
+    m_model.cameras.push_back(gltfCamera);
+    const int node = NewNode(-1, name);
+    tinygltf::Node& cameraNode = m_model.nodes[static_cast<std::size_t>(node)];
+    cameraNode.camera = static_cast<int>(m_model.cameras.size()) - 1;
+    cameraNode.matrix = {right[0], right[1], right[2], 0, trueUp[0], trueUp[1], trueUp[2], 0,
+                         back[0],  back[1],  back[2],  0, eye[0],    eye[1],    eye[2],    1};
+    tinygltf::Value::Object extras;
+    extras["qelt"] = tinygltf::Value(std::string("capture"));
+    QELTString pid;
+    if (capture->GetPID(pid).IsSuccess()) {
+      extras["pid"] = tinygltf::Value(Utf8(pid));
+    }
+    bool flag = false;
+    if (capture->GetIsActive(flag).IsSuccess()) {
+      extras["active"] = tinygltf::Value(flag);
+    }
+    if (capture->GetIsHidden(flag).IsSuccess() && flag) {
+      extras["hidden"] = tinygltf::Value(true);
+    }
+    QELTVisualizationPIDArray* pids = nullptr;
+    if (capture->GetAnnotationPIDs(pids).IsSuccess() && Strings(pids).ArrayLen() > 0) {
+      extras["annotationPIDs"] = Strings(pids);
+    }
+    if (capture->GetBodyPIDs(pids).IsSuccess() && Strings(pids).ArrayLen() > 0) {
+      extras["bodyPIDs"] = Strings(pids);
+    }
+    cameraNode.extras = tinygltf::Value(std::move(extras));
+    scene.nodes.push_back(node);
+  }
+}
+
+}  // namespace
+
+bool BuildScene(QELTVisualizationExporter& exporter, const QELTGltfWriterOptions& options, tinygltf::Model& model,
+                Warnings& warnings, std::string& error) {
+  QELTVisualizationSceneGraphNode* root = nullptr;
+  if (!exporter.GetSceneRoot(root).IsSuccess() || root == nullptr) {
+    error = "the document's visualization has no scene root";
+    return false;
+  }
+  QELTUnit unit = QELT_UNIT_NONE;
+  exporter.GetVisualizationUnit(unit);
+  const double perUnit = qelt_io::MetresPerUnit(unit);
+  const double metresPerUnit = perUnit > 0.0 ? perUnit : 1.0;
+
+  model.asset.version = "2.0";
+  model.asset.generator = "QELTGltfWriter";
+  tinygltf::Scene scene;
+  SceneWalk walk(options, model, warnings);
+  // The document node turns document units into metres and Z up into Y up.
+  model.nodes.emplace_back();
+  tinygltf::Node& document = model.nodes.back();
+  document.name = "Document";
+  const double s = metresPerUnit;
+  document.matrix = {s, 0, 0, 0, 0, 0, -s, 0, 0, s, 0, 0, 0, 0, 0, 1};
+  tinygltf::Value::Object documentExtras;
+  documentExtras["qelt"] = tinygltf::Value(std::string("document"));
+  documentExtras["unit"] = tinygltf::Value(std::string(UnitName(unit)));
+  documentExtras["metresPerUnit"] = tinygltf::Value(metresPerUnit);
+  document.extras = tinygltf::Value(std::move(documentExtras));
+  scene.nodes.push_back(0);
+  if (!walk.Walk(root, 0, error)) {
+    return false;
+  }
+  QELTVisualizationCaptureArray* captures = nullptr;
+  exporter.GetCaptures(captures);
+  walk.Cameras(captures, metresPerUnit, scene);
+  scene.name = "Scene";
+  model.scenes.push_back(std::move(scene));
+  model.defaultScene = 0;
+  if (model.buffers.size() == 1 && model.buffers[0].data.empty()) {
+    model.buffers.clear();  // a model with nothing to draw needs no buffer
+  }
+  return true;
+}
+
+}  // namespace qelt_gltf

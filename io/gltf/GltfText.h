@@ -1,0 +1,47 @@
+#ifndef QELT_GLTF_TEXT_H
+#define QELT_GLTF_TEXT_H
+
+#include <string>
+#include <vector>
+
+#include "QELTBase.h"
+
+namespace qelt_gltf {
+
+// UTF-8 of a model string. glTF's JSON must be valid UTF-8, so a lone
+// surrogate becomes U+FFFD instead of an invalid byte sequence.
+inline std::string Utf8(const QELTString& text) {
+  std::vector<char16_t> units(static_cast<std::size_t>(text.length()) + 1, 0);
+  text.convertToWideCharacter(units.data(), static_cast<int>(units.size()));
+  std::string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; units[i] != 0; ++i) {
+    unsigned long code = units[i];
+    if (code >= 0xD800 && code < 0xDC00 && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    } else if (code >= 0xD800 && code < 0xE000) {
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace qelt_gltf
+
+#endif  // QELT_GLTF_TEXT_H

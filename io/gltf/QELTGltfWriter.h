@@ -1,0 +1,61 @@
+#ifndef QELT_GLTF_WRITER_H
+#define QELT_GLTF_WRITER_H
+
+// Writes the "Visualization" representation of a document as glTF 2.0: a
+// binary .glb, or a .gltf with its buffer embedded or in a .bin beside it.
+// The writer reads the model through its interfaces only, so it writes any
+// producer's model. docs/gltf.md describes what lands where in the file (node
+// layout, PMI extras, cameras, materials).
+
+#include <string>
+
+#include "QELTBase.h"
+#include "QELTMivor.h"
+
+#if defined(__GNUC__)
+#define QELT_GLTF_API __attribute__((visibility("default")))
+#else
+#define QELT_GLTF_API
+#endif
+
+struct QELTGltfWriterOptions {
+  enum class Container {
+    ByExtension,   // .glb: Binary; .gltf: TextEmbedded; any other extension is refused
+    Binary,        // one .glb file
+    TextEmbedded,  // one .gltf file, the buffer as a data URI
+    TextSeparate,  // a .gltf file and <stem>.bin beside it
+  };
+  Container container = Container::ByExtension;
+  // Hidden nodes (attribute set says hidden) are left out with their subtree;
+  // with keepHidden they are written and marked with extras.hidden = true.
+  bool keepHidden = false;
+};
+
+class QELT_GLTF_API QELTGltfWriter {
+ public:
+  // Reaches the document's "Visualization" exporter, preprocesses it
+  // (QELTVizUtils::PreProcess; the options steps may answer
+  // QELT_E_NOT_IMPLEMENTED), and writes its scene root, captures and unit to
+  // path.
+  //
+  // The file appears whole or not at all: it is written under a temporary
+  // name in the same folder and renamed over path at the end.
+  //
+  // Returns QELT_S_OK when the file is written; message then holds the
+  // warnings, one per line (empty when there are none): model values glTF
+  // cannot hold (non-finite coordinates, indices outside the points block,
+  // unknown group formats, empty groups and bodies) are skipped, and each
+  // warning names the node. On failure message says why and nothing is left
+  // at path:
+  //   QELT_E_INVALID_ARGUMENT  path is null or empty, or its extension does not
+  //                            fit the container (ByExtension: .glb or .gltf)
+  //   QELT_E_NOT_FOUND         no "Visualization" exporter, or it has no scene root
+  //   QELT_E_FAIL              the model cannot be walked (a cycle, too many
+  //                            nodes) or the file cannot be written (missing
+  //                            folder, no permission, path is a folder, disk full)
+  // No exception leaves this function.
+  static QELTResult Write(QELTDocument& document, const char* path, const QELTGltfWriterOptions& options,
+                          std::string& message);
+};
+
+#endif  // QELT_GLTF_WRITER_H

@@ -1,0 +1,784 @@
+// The glTF writer, checked by reading its files back with tinygltf's loader
+// (a reader we did not write). Every file written here lands in
+// $QELT_GLTF_TEST_OUTPUT, which the validator test then checks.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tiny_gltf.h>
+
+#include "GltfTestModels.h"
+#include "QELTGltfWriter.h"
+#include "QELTIoConventions.h"
+
+namespace {
+
+using namespace gltf_test;
+namespace fs = std::filesystem;
+using Container = QELTGltfWriterOptions::Container;
+
+std::string OutputDir() {
+  const char* configured = std::getenv("QELT_GLTF_TEST_OUTPUT");
+  const std::string dir = configured ? configured : testing::TempDir() + "qelt-gltf";
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string Written(const std::string& name) { return OutputDir() + "/" + name; }
+
+// A folder of its own for tests that look at what is left behind.
+std::string ScratchDir(const std::string& name) {
+  const std::string dir = testing::TempDir() + "qelt-gltf-scratch/" + name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string WriteOk(QELTImportedModel& model, const std::string& path, QELTGltfWriterOptions options = {}) {
+  std::string message;
+  const QELTResult result = QELTGltfWriter::Write(model.GetDocument(), path.c_str(), options, message);
+  EXPECT_TRUE(result.IsSuccess()) << path << ": " << message;
+  return message;
+}
+
+tinygltf::Model Load(const std::string& path) {
+  tinygltf::TinyGLTF loader;
+  tinygltf::Model model;
+  std::string error, warning;
+  const bool loaded = path.size() > 4 && path.substr(path.size() - 4) == ".glb"
+                          ? loader.LoadBinaryFromFile(&model, &error, &warning, path)
+                          : loader.LoadASCIIFromFile(&model, &error, &warning, path);
+  EXPECT_TRUE(loaded) << path << ": " << error;
+  EXPECT_EQ(warning, "") << path;
+  return model;
+}
+
+template <typename T>
+std::vector<T> Read(const tinygltf::Model& model, int accessorIndex) {
+  const tinygltf::Accessor& accessor = model.accessors.at(static_cast<std::size_t>(accessorIndex));
+  const tinygltf::BufferView& view = model.bufferViews.at(static_cast<std::size_t>(accessor.bufferView));
+  const unsigned char* data = model.buffers.at(static_cast<std::size_t>(view.buffer)).data.data() + view.byteOffset +
+                              accessor.byteOffset;
+  const std::size_t components = accessor.type == TINYGLTF_TYPE_VEC3 ? 3 : 1;
+  std::vector<T> values(accessor.count * components);
+  if (accessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      std::uint16_t v;
+      std::memcpy(&v, data + 2 * i, 2);
+      values[i] = static_cast<T>(v);
+    }
+  } else {
+    std::memcpy(values.data(), data, values.size() * sizeof(T));
+  }
+  return values;
+}
+
+std::string Kind(const tinygltf::Value& extras) {
+  return extras.IsObject() && extras.Has("qelt") ? extras.Get("qelt").Get<std::string>() : "";
+}
+
+// What a glTF file holds, counted the way the model counts it.
+struct Counts {
+  int nodes = 0;       // glTF nodes made from model nodes
+  int bodies = 0;      // nodes that carry a mesh
+  int triangles = 0;
+  int segments = 0;
+  int points = 0;
+  int texts = 0;
+  bool operator==(const Counts& o) const {
+    return nodes == o.nodes && bodies == o.bodies && triangles == o.triangles && segments == o.segments &&
+           points == o.points && texts == o.texts;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+  return out << "{nodes " << c.nodes << ", bodies " << c.bodies << ", triangles " << c.triangles << ", segments "
+             << c.segments << ", points " << c.points << ", texts " << c.texts << "}";
+}
+
+Counts CountGltf(const tinygltf::Model& model) {
+  Counts counts;
+  for (const tinygltf::Node& node : model.nodes) {
+    const std::string kind = Kind(node.extras);
+    if (kind != "document" && kind != "capture" && kind != "body") {
+      ++counts.nodes;
+    }
+    if (node.extras.IsObject() && node.extras.Has("texts")) {
+      counts.texts += static_cast<int>(node.extras.Get("texts").ArrayLen());
+    }
+    if (node.mesh < 0) {
+      continue;
+    }
+    ++counts.bodies;
+    for (const tinygltf::Primitive& primitive : model.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
+      const int count = primitive.indices >= 0
+                            ? static_cast<int>(model.accessors[static_cast<std::size_t>(primitive.indices)].count)
+                            : static_cast<int>(model.accessors[static_cast<std::size_t>(primitive.attributes.at("POSITION"))].count);
+      if (primitive.mode == TINYGLTF_MODE_TRIANGLES) counts.triangles += count / 3;
+      if (primitive.mode == TINYGLTF_MODE_LINE) counts.segments += count / 2;
+      if (primitive.mode == TINYGLTF_MODE_POINTS) counts.points += count;
+    }
+  }
+  return counts;
+}
+
+// The same counts read from the model through its interfaces: one per node
+// appearance, triangles by group format, segments by line format.
+void CountModelNode(QELTVisualizationSceneGraphNode* node, Counts& counts) {
+  ++counts.nodes;
+  QELTVisualizationMeshBody* mesh = nullptr;
+  QELTVisualizationWireBody* wires = nullptr;
+  QELTVisualizationPointBody* points = nullptr;
+  QELTVisualizationPMIBody* pmi = nullptr;
+  auto segments = [](QELTVisualizationWire* wire) {
+    QELTVisualizationLineDefinitionArray* line = nullptr;
+    QELTVisualizationColor* colour = nullptr;
+    QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
+    const int* indices = nullptr;
+    int count = 0;
+    wire->GetLineDefinition(line, colour);
+    line->GetLineDefinitionData(format, indices, count);
+    return count - 1 + (qelt_io::IsClosedLineFormat(format) && count > 2 ? 1 : 0);
+  };
+  if (node->GetVisualizationMeshBody(mesh).IsSuccess()) {
+    ++counts.bodies;
+    int faces = 0, edges = 0;
+    mesh->GetFaceCount(faces);
+    for (int i = 0; i < faces; ++i) {
+      QELTVisualizationMesh* face = nullptr;
+      QELTVisualizationTessellationArray* groups = nullptr;
+      QELTVisualizationColor* colour = nullptr;
+      mesh->GetFace(i, face);
+      face->GetMeshDefinition(groups, colour);
+      int groupCount = 0;
+      groups->GetTessellationCount(groupCount);
+      for (int g = 0; g < groupCount; ++g) {
+        QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat format{};
+        const int* indices = nullptr;
+        int count = 0;
+        groups->GetTessellationData(g, format, indices, count);
+        counts.triangles += format == qelt_io::kTessellationTriangleList ? count / 3 : count - 2;
+      }
+    }
+    mesh->GetEdgeCount(edges);
+    for (int i = 0; i < edges; ++i) {
+      QELTVisualizationWire* edge = nullptr;
+      mesh->GetEdge(i, edge);
+      counts.segments += segments(edge);
+    }
+  }
+  if (node->GetVisualizationWireBody(wires).IsSuccess()) {
+    ++counts.bodies;
+    int count = 0;
+    wires->GetWireCount(count);
+    for (int i = 0; i < count; ++i) {
+      QELTVisualizationWire* wire = nullptr;
+      wires->GetWire(i, wire);
+      counts.segments += segments(wire);
+    }
+  }
+  if (node->GetVisualizationPointBody(points).IsSuccess()) {
+    ++counts.bodies;
+    int sets = 0;
+    points->GetPointSetCount(sets);
+    for (int i = 0; i < sets; ++i) {
+      QELTVisualizationPoints* set = nullptr;
+      const int* indices = nullptr;
+      int count = 0;
+      QELTVisualizationColor* colour = nullptr;
+      QELTVisualizationPoints::QELTVisualizationMarkerStyle style{};
+      points->GetPointSet(i, set);
+      set->GetPointData(indices, count, colour, style);
+      counts.points += count;
+    }
+  }
+  if (node->GetVisualizationPMIBody(pmi).IsSuccess()) {
+    int wireCount = 0, textCount = 0;
+    pmi->GetWireCount(wireCount);
+    pmi->GetTextCount(textCount);
+    counts.bodies += wireCount > 0 ? 1 : 0;
+    counts.texts += textCount;
+    for (int i = 0; i < wireCount; ++i) {
+      QELTVisualizationWire* wire = nullptr;
+      pmi->GetWire(i, wire);
+      counts.segments += segments(wire);
+    }
+  }
+  int children = 0;
+  node->GetChildCount(children);
+  for (int i = 0; i < children; ++i) {
+    QELTVisualizationSceneGraphNode* child = nullptr;
+    node->GetChildAt(i, child);
+    CountModelNode(child, counts);
+  }
+}
+
+Counts CountModel(QELTImportedModel& model) {
+  QELTVisualizationSceneGraphNode* root = nullptr;
+  model.GetExporter().GetSceneRoot(root);
+  Counts counts;
+  CountModelNode(root, counts);
+  return counts;
+}
+
+const tinygltf::Node* FindNode(const tinygltf::Model& model, const std::string& name) {
+  for (const tinygltf::Node& node : model.nodes) {
+    if (node.name == name) return &node;
+  }
+  return nullptr;
+}
+
+// Triangles of a mesh as point triples, each rotated to start at its
+// smallest point so that only the winding matters.
+using Triangle = std::array<std::array<float, 3>, 3>;
+std::set<Triangle> Triangles(const tinygltf::Model& model, int mesh) {
+  std::set<Triangle> out;
+  for (const tinygltf::Primitive& primitive : model.meshes.at(static_cast<std::size_t>(mesh)).primitives) {
+    if (primitive.mode != TINYGLTF_MODE_TRIANGLES) continue;
+    const std::vector<float> xyz = Read<float>(model, primitive.attributes.at("POSITION"));
+    const std::vector<std::uint32_t> indices = Read<std::uint32_t>(model, primitive.indices);
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+      Triangle triangle;
+      for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 3; ++j) triangle[k][j] = xyz[3 * indices[t + k] + j];
+      }
+      while (!(triangle[0] <= triangle[1] && triangle[0] <= triangle[2])) {
+        std::rotate(triangle.begin(), triangle.begin() + 1, triangle.end());
+      }
+      out.insert(triangle);
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The demo part: every kind of body, PMI, a capture.
+
+TEST(GltfWriterTest, DemoPartReadsBackWithTheModelsCountsInEveryContainer) {
+  struct Case {
+    const char* file;
+    Container container;
+  };
+  const Case cases[] = {{"demo-part.glb", Container::ByExtension},
+                        {"demo-part-embedded.gltf", Container::ByExtension},
+                        {"demo-part-separate.gltf", Container::TextSeparate}};
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    BuildDemoPart(model);
+    QELTGltfWriterOptions options;
+    options.container = c.container;
+    EXPECT_EQ(WriteOk(model, Written(c.file), options), "") << c.file;
+    const tinygltf::Model gltf = Load(Written(c.file));
+    const Counts expected = CountModel(model);
+    EXPECT_EQ(CountGltf(gltf), expected) << c.file;
+    // 12 block triangles, 12 edges + the axis + frame (4) and borders (4),
+    // 2 target points, 5 frame cells and the note.
+    EXPECT_EQ(expected, (Counts{10, 4, 12, 21, 2, 6})) << c.file;
+    EXPECT_EQ(gltf.buffers.size(), 1u) << c.file;
+    if (c.container == Container::TextSeparate) {
+      EXPECT_EQ(gltf.buffers[0].uri, "demo-part-separate.bin");
+      EXPECT_TRUE(fs::exists(Written("demo-part-separate.bin")));
+    }
+  }
+}
+
+TEST(GltfWriterTest, DocumentNodeTurnsMillimetresZUpIntoMetresYUp) {
+  QELTImportedModel model;
+  BuildDemoPart(model);
+  WriteOk(model, Written("demo-part.glb"));
+  const tinygltf::Model gltf = Load(Written("demo-part.glb"));
+  ASSERT_EQ(gltf.scenes.size(), 1u);
+  ASSERT_EQ(gltf.scenes[0].nodes.size(), 2u);  // the document node and the capture's camera
+  const tinygltf::Node& document = gltf.nodes[static_cast<std::size_t>(gltf.scenes[0].nodes[0])];
+  EXPECT_EQ(Kind(document.extras), "document");
+  EXPECT_EQ(document.extras.Get("unit").Get<std::string>(), "mm");
+  // Model +y (0, 1, 0) lands on glTF -z, model +z on glTF +y, each scaled to metres.
+  const std::vector<double> expected = {0.001, 0, 0, 0, 0, 0, -0.001, 0, 0, 0.001, 0, 0, 0, 0, 0, 1};
+  EXPECT_EQ(document.matrix, expected);
+  ASSERT_EQ(document.children.size(), 1u);
+  EXPECT_EQ(gltf.nodes[static_cast<std::size_t>(document.children[0])].name, "Root");
+}
+
+TEST(GltfWriterTest, PmiNodesCarryTheirCellTextsAndGroupsAreMarked) {
+  QELTImportedModel model;
+  BuildDemoPart(model);
+  WriteOk(model, Written("demo-part.glb"));
+  const tinygltf::Model gltf = Load(Written("demo-part.glb"));
+  for (const char* group : {"PMI", "GeomTols", "Notes"}) {
+    ASSERT_NE(FindNode(gltf, group), nullptr) << group;
+    EXPECT_EQ(Kind(FindNode(gltf, group)->extras), "pmiGroup") << group;
+  }
+  const tinygltf::Node* frame = FindNode(gltf, "PositionGeomTol");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Kind(frame->extras), "pmi");
+  EXPECT_EQ(frame->extras.Get("pid").Get<std::string>(), "PMI-FCF-1");
+  const tinygltf::Value& texts = frame->extras.Get("texts");
+  ASSERT_EQ(texts.ArrayLen(), 5u);
+  const char* cells[] = {"\u2316", "\u23000.1", "A", "B", "C"};
+  // Cell borders at x = 5, 13, 37, 45, 53, 61: each anchor lies in its cell.
+  const double borders[] = {5, 13, 37, 45, 53, 61};
+  for (int i = 0; i < 5; ++i) {
+    const tinygltf::Value& text = texts.Get(i);
+    EXPECT_EQ(text.Get("text").Get<std::string>(), cells[i]) << "cell " << i;
+    const double x = text.Get("anchor").Get(0).GetNumberAsDouble();
+    EXPECT_GT(x, borders[i]) << "cell " << i;
+    EXPECT_LT(x, borders[i + 1]) << "cell " << i;
+    EXPECT_EQ(text.Get("anchor").Get(2).GetNumberAsDouble(), 10.0);
+    EXPECT_EQ(text.Get("direction").Get(0).GetNumberAsDouble(), 1.0);
+    EXPECT_EQ(text.Get("normal").Get(2).GetNumberAsDouble(), 1.0);
+    EXPECT_EQ(text.Get("height").GetNumberAsDouble(), 5.0);
+  }
+  EXPECT_FALSE(FindNode(gltf, "Geometry")->extras.IsObject());
+}
+
+TEST(GltfWriterTest, CaptureBecomesACameraAtTheSceneRootInMetres) {
+  QELTImportedModel model;
+  BuildDemoPart(model);
+  WriteOk(model, Written("demo-part.glb"));
+  const tinygltf::Model gltf = Load(Written("demo-part.glb"));
+  ASSERT_EQ(gltf.cameras.size(), 1u);
+  const tinygltf::Camera& camera = gltf.cameras[0];
+  EXPECT_EQ(camera.name, "Inspection");
+  EXPECT_EQ(camera.type, "orthographic");
+  EXPECT_DOUBLE_EQ(camera.orthographic.ymag, 0.06);  // half of a 120 mm window
+  const tinygltf::Node& node = gltf.nodes[static_cast<std::size_t>(gltf.scenes[0].nodes[1])];
+  EXPECT_EQ(node.camera, 0);
+  EXPECT_EQ(node.extras.Get("pid").Get<std::string>(), "CAPTURE-1");
+  EXPECT_EQ(node.extras.Get("annotationPIDs").Get(0).Get<std::string>(), "PMI-FCF-1");
+  ASSERT_EQ(node.matrix.size(), 16u);
+  // Eye (130, -90, 110) mm with Z up is (0.13, 0.11, 0.09) m with Y up.
+  EXPECT_NEAR(node.matrix[12], 0.13, 1e-9);
+  EXPECT_NEAR(node.matrix[13], 0.11, 1e-9);
+  EXPECT_NEAR(node.matrix[14], 0.09, 1e-9);
+  // The camera looks along its -Z: from the eye to the target (30, 20, 5) mm.
+  const double look[3] = {-node.matrix[8], -node.matrix[9], -node.matrix[10]};
+  const double toTarget[3] = {0.03 - 0.13, 0.005 - 0.11, -0.02 - 0.09};
+  const double length = std::sqrt(toTarget[0] * toTarget[0] + toTarget[1] * toTarget[1] + toTarget[2] * toTarget[2]);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(look[i], toTarget[i] / length, 1e-9) << i;
+  EXPECT_GT(node.matrix[5], 0.0);  // up stays up
+}
+
+TEST(GltfWriterTest, MaterialsTurnSrgbIntoLinearAndLinesAreUnlit) {
+  QELTImportedModel model;
+  BuildDemoPart(model);
+  WriteOk(model, Written("demo-part.glb"));
+  const tinygltf::Model gltf = Load(Written("demo-part.glb"));
+  bool sawTop = false, sawEdge = false;
+  for (const tinygltf::Material& material : gltf.materials) {
+    const std::vector<double>& c = material.pbrMetallicRoughness.baseColorFactor;
+    const bool unlit = material.extensions.count("KHR_materials_unlit") > 0;
+    if (material.name == "face 96,160,220") {
+      sawTop = true;
+      EXPECT_NEAR(c[0], qelt_io::SrgbToLinear(96 / 255.0), 1e-12);
+      EXPECT_NEAR(c[1], 0.3515, 1e-3);  // sRGB 160 is linear 0.3515
+      EXPECT_FALSE(unlit);
+      EXPECT_FALSE(material.doubleSided);  // the block's faces are solid
+    }
+    if (material.name.rfind("edge", 0) == 0 || material.name.rfind("pmi", 0) == 0 ||
+        material.name.rfind("wire", 0) == 0 || material.name.rfind("points", 0) == 0) {
+      sawEdge = true;
+      EXPECT_TRUE(unlit) << material.name;
+    }
+  }
+  EXPECT_TRUE(sawTop);
+  EXPECT_TRUE(sawEdge);
+  EXPECT_EQ(gltf.extensionsUsed, std::vector<std::string>{"KHR_materials_unlit"});
+}
+
+// ---------------------------------------------------------------------------
+// Tessellation, sharing and index width.
+
+TEST(GltfWriterTest, EveryGroupFormatGivesItsTrianglesWithTheirWinding) {
+  // Points 0..4 of a fan/strip around the square's corners; coordinate offsets.
+  const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 2, 0};
+  using T = std::array<int, 3>;
+  struct Case {
+    const char* name;
+    int format;
+    std::vector<int> offsets;
+    std::vector<T> triangles;  // point numbers, counter-clockwise as written
+  };
+  const Case cases[] = {
+      {"list", qelt_io::kTessellationTriangleList, {0, 3, 6, 0, 6, 9}, {{0, 1, 2}, {0, 2, 3}}},
+      {"list with a partial triangle", qelt_io::kTessellationTriangleList, {0, 3, 6, 9}, {{0, 1, 2}}},
+      {"strip", qelt_io::kTessellationTriangleStrip, {0, 3, 9, 6, 12}, {{0, 1, 3}, {3, 1, 2}, {3, 2, 4}}},
+      {"fan", qelt_io::kTessellationTriangleFan, {0, 3, 6, 9}, {{0, 1, 2}, {0, 2, 3}}},
+      {"strip restarting through a repeated point", qelt_io::kTessellationTriangleStrip, {0, 3, 6, 6, 9, 0},
+       {{0, 1, 2}, {3, 2, 0}}},
+  };
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
+    ASSERT_TRUE(body->AddFace(Face(xyz, c.format, c.offsets)).IsSuccess());
+    Node root = Leaf(u"Root", body);
+    Serve(model, root);
+    std::string path = Written(std::string("format-") + c.name + ".glb");
+    for (char& ch : path) ch = ch == ' ' ? '-' : ch;
+    WriteOk(model, path);
+    const tinygltf::Model gltf = Load(path);
+    ASSERT_EQ(gltf.meshes.size(), 1u) << c.name;
+    std::set<Triangle> expected;
+    for (const T& t : c.triangles) {
+      Triangle triangle;
+      for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 3; ++j) triangle[k][j] = xyz[3 * t[k] + j];
+      }
+      while (!(triangle[0] <= triangle[1] && triangle[0] <= triangle[2])) {
+        std::rotate(triangle.begin(), triangle.begin() + 1, triangle.end());
+      }
+      expected.insert(triangle);
+    }
+    EXPECT_EQ(Triangles(gltf, 0), expected) << c.name;
+    // Normals computed from the triangles: everything lies in z = 0.
+    const tinygltf::Primitive& primitive = gltf.meshes[0].primitives[0];
+    for (float n : Read<float>(gltf, primitive.attributes.at("NORMAL"))) {
+      EXPECT_TRUE(n == 0.0f || std::fabs(n) == 1.0f) << c.name << " normal component " << n;
+    }
+  }
+}
+
+TEST(GltfWriterTest, ABodyHeldByManyNodesIsOneMeshAndEachAppearanceIsANode) {
+  QELTImportedModel model;
+  QELTDefaultVisualizationMeshBodyHandle block = BlockBody();
+  Node root = NewNode(u"Root");
+  Node left = Leaf(u"Left", block);
+  Node right = Leaf(u"Right", block);
+  const float turn[3][3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};  // 90 degrees about z
+  const float shift[3] = {100, 0, 0};
+  SetMatrix(right, turn, shift);
+  const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const float none[3] = {0, 0, 0};
+  SetMatrix(left, identity, none);
+  Node group = NewNode(u"Pair");
+  Add(group, left);
+  Add(group, right);
+  Add(root, group);
+  Add(root, group);  // the same subtree twice
+  Serve(model, root);
+  WriteOk(model, Written("shared-bodies.glb"));
+  const tinygltf::Model gltf = Load(Written("shared-bodies.glb"));
+  EXPECT_EQ(gltf.meshes.size(), 1u);
+  EXPECT_EQ(CountGltf(gltf), CountModel(model));
+  int holders = 0;
+  for (const tinygltf::Node& node : gltf.nodes) {
+    if (node.mesh == 0) ++holders;
+    if (node.name == "Left") {
+      EXPECT_TRUE(node.matrix.empty()) << "identity left out";
+    }
+    if (node.name == "Right") {
+      // Column-major: the first column is the image of x, (0, 1, 0).
+      const std::vector<double> expected = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 100, 0, 0, 1};
+      EXPECT_EQ(node.matrix, expected);
+    }
+  }
+  EXPECT_EQ(holders, 4);
+}
+
+TEST(GltfWriterTest, IndicesAreSixteenBitWhenTheyFit) {
+  // A row of points joined by a fan: n points give n - 2 triangles.
+  auto fanFace = [](int n) {
+    std::vector<float> xyz;
+    std::vector<int> offsets;
+    for (int i = 0; i < n; ++i) {
+      xyz.insert(xyz.end(), {static_cast<float>(i % 1000), static_cast<float>(i / 1000), (i == 0) ? 1.0f : 0.0f});
+      offsets.push_back(3 * i);
+    }
+    return Face(xyz, qelt_io::kTessellationTriangleFan, offsets);
+  };
+  struct Case {
+    const char* name;
+    std::vector<int> faces;  // points per face
+    std::vector<int> componentTypes;  // of the triangle primitives' indices
+  };
+  const Case cases[] = {
+      {"small", {4, 4}, {TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT}},
+      {"one face past 65535 points", {70000}, {TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT}},
+      {"two faces that fit one by one",
+       {40000, 40000},
+       {TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT}},
+  };
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
+    int triangles = 0;
+    for (int n : c.faces) {
+      ASSERT_TRUE(body->AddFace(fanFace(n)).IsSuccess());
+      triangles += n - 2;
+    }
+    Node root = Leaf(u"Root", body);
+    Serve(model, root);
+    std::string path = Written(std::string("index-width-") + c.name + ".glb");
+    for (char& ch : path) ch = ch == ' ' ? '-' : ch;
+    WriteOk(model, path);
+    const tinygltf::Model gltf = Load(path);
+    std::vector<int> types;
+    for (const tinygltf::Primitive& primitive : gltf.meshes.at(0).primitives) {
+      types.push_back(gltf.accessors[static_cast<std::size_t>(primitive.indices)].componentType);
+    }
+    EXPECT_EQ(types, c.componentTypes) << c.name;
+    EXPECT_EQ(CountGltf(gltf).triangles, triangles) << c.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Values glTF cannot hold are skipped with a warning that names the node.
+
+TEST(GltfWriterTest, FaultyValuesAreSkippedWithAWarningNamingTheNode) {
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  struct Case {
+    const char* name;
+    std::vector<float> xyz;
+    int format;
+    std::vector<int> offsets;
+    int triangles;        // written
+    const char* warning;  // part of the message
+  };
+  const Case cases[] = {
+      {"nan point", {0, 0, 0, 1, 0, 0, 1, 1, 0, nan, 1, 0}, 1, {0, 3, 6, 0, 6, 9}, 1, "non-finite coordinates"},
+      {"infinite point", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, inf, 0}, 1, {0, 3, 6, 0, 6, 9}, 1, "non-finite coordinates"},
+      {"index past the block", square, 1, {0, 3, 6, 0, 6, 12}, 1, "outside the points block"},
+      {"negative index", square, 1, {0, 3, 6, -3, 6, 9}, 1, "outside the points block"},
+      {"index not a point offset", square, 1, {0, 3, 6, 0, 6, 10}, 1, "outside the points block"},
+      {"unknown group format", square, 9, {0, 3, 6}, 0, "unknown format"},
+      {"only repeated points", square, 1, {0, 0, 3, 6, 6, 6}, 0, "nothing glTF can draw"},
+  };
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
+    ASSERT_TRUE(body->AddFace(Face(c.xyz, c.format, c.offsets)).IsSuccess());
+    Node root = NewNode(u"Root");
+    Add(root, Leaf(u"Faulty part", body));
+    Serve(model, root);
+    std::string path = Written(std::string("faulty-") + c.name + ".glb");
+    for (char& ch : path) ch = ch == ' ' ? '-' : ch;
+    const std::string message = WriteOk(model, path);
+    EXPECT_NE(message.find("Root/Faulty part"), std::string::npos) << c.name << ": " << message;
+    EXPECT_NE(message.find(c.warning), std::string::npos) << c.name << ": " << message;
+    const tinygltf::Model gltf = Load(path);
+    EXPECT_EQ(CountGltf(gltf).triangles, c.triangles) << c.name;
+    EXPECT_EQ(gltf.meshes.size(), c.triangles > 0 ? 1u : 0u) << c.name;
+  }
+}
+
+TEST(GltfWriterTest, FaultyLinesPointsTextsAndTransformsAreSkippedWithAWarning) {
+  const float nan = std::nanf("");
+  QELTImportedModel model;
+  Node root = NewNode(u"Root");
+  // Wires: one good segment, one through a NaN point, one past the block.
+  QELTDefaultVisualizationPointsArrayHandle points = Points({0, 0, 0, 1, 0, 0, nan, 0, 0});
+  QELTDefaultVisualizationWireBodyHandle wires(new QELTDefaultVisualizationWireBody);
+  ASSERT_TRUE(wires->AddWire(Polyline(points, qelt_io::kLineOpenPolyline, {0, 3})).IsSuccess());
+  ASSERT_TRUE(wires->AddWire(Polyline(points, qelt_io::kLineOpenPolyline, {3, 6})).IsSuccess());
+  ASSERT_TRUE(wires->AddWire(Polyline(points, qelt_io::kLineOpenPolyline, {0, 30})).IsSuccess());
+  Node wireNode = NewNode(u"Wires");
+  ASSERT_TRUE(wireNode->SetVisualizationWireBody(wires).IsSuccess());
+  Add(root, wireNode);
+  // Points: one good, one NaN.
+  QELTDefaultVisualizationPointsHandle set(new QELTDefaultVisualizationPoints);
+  const int offsets[] = {0, 6};
+  ASSERT_TRUE(set->SetPoints(points, offsets, 2, nullptr, nullptr).IsSuccess());
+  QELTDefaultVisualizationPointBodyHandle pointBody(new QELTDefaultVisualizationPointBody);
+  ASSERT_TRUE(pointBody->AddPointSet(set).IsSuccess());
+  Node pointNode = NewNode(u"Marks");
+  ASSERT_TRUE(pointNode->SetVisualizationPointBody(pointBody).IsSuccess());
+  Add(root, pointNode);
+  // A sheared placement glTF cannot hold, and a singular one.
+  const float shear[3][3] = {{1, 0.5f, 0}, {0, 1, 0}, {0, 0, 1}};
+  const float flat[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
+  const float none[3] = {0, 0, 0};
+  Node sheared = Leaf(u"Sheared", BlockBody());
+  SetMatrix(sheared, shear, none);
+  Add(root, sheared);
+  Node singular = Leaf(u"Flattened", BlockBody());
+  SetMatrix(singular, flat, none);
+  Add(root, singular);
+  // An empty mesh body.
+  Add(root, Leaf(u"Empty", QELTDefaultVisualizationMeshBodyHandle(new QELTDefaultVisualizationMeshBody)));
+  Serve(model, root);
+  const std::string message = WriteOk(model, Written("faulty-lines-points-transforms.glb"));
+  for (const char* expected :
+       {"Root/Wires: 1 wire indices outside the points block", "Root/Wires: 1 wire indices of non-finite points",
+        "Root/Marks: 1 points with non-finite", "Root/Sheared: transform with shear", "Root/Flattened: singular",
+        "Root/Empty: mesh body has nothing glTF can draw"}) {
+    EXPECT_NE(message.find(expected), std::string::npos) << expected << "\nin: " << message;
+  }
+  const tinygltf::Model gltf = Load(Written("faulty-lines-points-transforms.glb"));
+  const Counts counts = CountGltf(gltf);
+  EXPECT_EQ(counts.segments, 1);
+  EXPECT_EQ(counts.points, 1);
+  EXPECT_EQ(counts.triangles, 0);
+  EXPECT_EQ(FindNode(gltf, "Sheared"), nullptr);
+  EXPECT_NE(FindNode(gltf, "Empty"), nullptr);
+}
+
+TEST(GltfWriterTest, HiddenNodesAreLeftOutOrKeptAndMarked) {
+  for (bool keep : {false, true}) {
+    QELTImportedModel model;
+    Node root = NewNode(u"Root");
+    Node shown = Leaf(u"Shown", BlockBody());
+    Node hidden = NewNode(u"Hidden group");
+    Add(hidden, Leaf(u"Inside hidden", BlockBody()));
+    SetHidden(hidden, true);
+    SetHidden(shown, false);
+    Add(root, shown);
+    Add(root, hidden);
+    Serve(model, root);
+    QELTGltfWriterOptions options;
+    options.keepHidden = keep;
+    const std::string path = Written(keep ? "hidden-kept.glb" : "hidden-left-out.glb");
+    WriteOk(model, path, options);
+    const tinygltf::Model gltf = Load(path);
+    EXPECT_EQ(FindNode(gltf, "Inside hidden") != nullptr, keep);
+    EXPECT_EQ(gltf.meshes.size(), keep ? 2u : 1u);
+    if (keep) {
+      EXPECT_TRUE(FindNode(gltf, "Hidden group")->extras.Get("hidden").Get<bool>());
+      EXPECT_FALSE(FindNode(gltf, "Shown")->extras.IsObject());
+    }
+  }
+}
+
+TEST(GltfWriterTest, FacesWithoutColourTakeTheNearestAttributeColourAndAlphaBlends) {
+  const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  QELTImportedModel model;
+  QELTDefaultVisualizationMeshBodyHandle plain(new QELTDefaultVisualizationMeshBody);
+  ASSERT_TRUE(plain->AddFace(Face(square, 1, {0, 3, 6})).IsSuccess());
+  QELTDefaultVisualizationMeshBodyHandle glass(new QELTDefaultVisualizationMeshBody);
+  ASSERT_TRUE(glass->AddFace(Face(square, 1, {0, 3, 6}, Colour(0, 0, 255, 128))).IsSuccess());
+  Node root = NewNode(u"Root");
+  SetColour(root, Colour(255, 0, 0));
+  Node group = NewNode(u"Group");  // no colour of its own: the root's applies
+  Add(group, Leaf(u"Plain", plain));
+  Add(root, group);
+  Add(root, Leaf(u"Glass", glass));
+  Serve(model, root);
+  WriteOk(model, Written("colours.glb"));
+  const tinygltf::Model gltf = Load(Written("colours.glb"));
+  auto materialOf = [&](const char* name) {
+    const tinygltf::Node* node = FindNode(gltf, name);
+    return gltf.materials[static_cast<std::size_t>(gltf.meshes[static_cast<std::size_t>(node->mesh)].primitives[0].material)];
+  };
+  EXPECT_EQ(materialOf("Plain").pbrMetallicRoughness.baseColorFactor, (std::vector<double>{1, 0, 0, 1}));
+  EXPECT_TRUE(materialOf("Plain").doubleSided);  // not marked solid
+  EXPECT_EQ(materialOf("Glass").alphaMode, "BLEND");
+  EXPECT_NEAR(materialOf("Glass").pbrMetallicRoughness.baseColorFactor[3], 128 / 255.0, 1e-12);
+}
+
+// ---------------------------------------------------------------------------
+// Output that cannot be written.
+
+TEST(GltfWriterTest, UnwritableOutputFailsAndLeavesNothingBehind) {
+  const std::string dir = ScratchDir("unwritable");
+  fs::create_directories(dir + "/a-folder.glb");
+  const std::string existing = dir + "/existing.glb";
+  std::ofstream(existing) << "old content";
+  struct Case {
+    const char* name;
+    std::string path;
+    Container container;
+    long code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing folder", dir + "/missing/out.glb", Container::ByExtension, QELT_E_FAIL, "No such file"},
+      {"path is a folder", dir + "/a-folder.glb", Container::ByExtension, QELT_E_FAIL, "is a folder"},
+      {"unknown extension", dir + "/out.obj", Container::ByExtension, QELT_E_INVALID_ARGUMENT, ".glb or .gltf"},
+      {"binary asked for a .gltf", dir + "/out.gltf", Container::Binary, QELT_E_INVALID_ARGUMENT, "does not match"},
+      {"separate buffer into a missing folder", dir + "/missing/out.gltf", Container::TextSeparate, QELT_E_FAIL,
+       "No such file"},
+  };
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    BuildDemoPart(model);
+    QELTGltfWriterOptions options;
+    options.container = c.container;
+    std::string message;
+    EXPECT_EQ(static_cast<long>(QELTGltfWriter::Write(model.GetDocument(), c.path.c_str(), options, message)), c.code)
+        << c.name;
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
+  }
+  // A folder nobody may write to (root may write anywhere, so only where the
+  // permission bits are honoured).
+  if (geteuid() != 0) {
+    const std::string locked = dir + "/locked";
+    fs::create_directories(locked);
+    chmod(locked.c_str(), 0555);
+    QELTImportedModel model;
+    BuildDemoPart(model);
+    std::string message;
+    EXPECT_EQ(static_cast<long>(QELTGltfWriter::Write(model.GetDocument(), (locked + "/out.glb").c_str(), {}, message)),
+              QELT_E_FAIL);
+    EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
+    chmod(locked.c_str(), 0755);
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  const std::vector<std::string> before = geteuid() != 0 ? std::vector<std::string>{"a-folder.glb", "existing.glb", "locked"}
+                                                         : std::vector<std::string>{"a-folder.glb", "existing.glb"};
+  EXPECT_EQ(left, before);
+}
+
+TEST(GltfWriterTest, ARewriteReplacesTheFileWhole) {
+  const std::string dir = ScratchDir("rewrite");
+  const std::string path = dir + "/part.glb";
+  std::ofstream(path) << "old content, longer than nothing";
+  QELTImportedModel model;
+  BuildDemoPart(model);
+  WriteOk(model, path);
+  EXPECT_EQ(CountGltf(Load(path)), CountModel(model));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"part.glb"});
+}
+
+TEST(GltfWriterTest, ModelsThatCannotBeWalkedAreRefused) {
+  {
+    QELTDocument document;  // no "Visualization" representation at all
+    std::string message;
+    EXPECT_EQ(static_cast<long>(QELTGltfWriter::Write(document, Written("never.glb").c_str(), {}, message)),
+              QELT_E_NOT_FOUND);
+    EXPECT_NE(message.find("Visualization"), std::string::npos) << message;
+  }
+  {
+    QELTImportedModel model;  // an exporter without a scene root
+    std::string message;
+    EXPECT_EQ(static_cast<long>(QELTGltfWriter::Write(model.GetDocument(), Written("never.glb").c_str(), {}, message)),
+              QELT_E_NOT_FOUND);
+  }
+  {
+    // A cycle breaks the model's rules; the writer still must not loop.
+    QELTImportedModel model;
+    Node root = NewNode(u"Root");
+    Node inner = NewNode(u"Inner");
+    Add(root, inner);
+    Add(inner, root);
+    Serve(model, root);
+    std::string message;
+    EXPECT_EQ(static_cast<long>(QELTGltfWriter::Write(model.GetDocument(), Written("never.glb").c_str(), {}, message)),
+              QELT_E_FAIL);
+    EXPECT_NE(message.find("cycle"), std::string::npos) << message;
+    inner->DetachChildren();
+  }
+  EXPECT_FALSE(fs::exists(Written("never.glb")));
+  std::string message;
+  QELTDocument document;
+  EXPECT_EQ(static_cast<long>(QELTGltfWriter::Write(document, nullptr, {}, message)), QELT_E_INVALID_ARGUMENT);
+}
+
+}  // namespace
