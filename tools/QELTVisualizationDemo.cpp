@@ -117,10 +117,11 @@ std::string Triple(const float* v) {
 // Producer road: small builders. Every object is held by a handle from its
 // creation, so a failing step releases everything on the way out.
 
-// Tessellation and line formats as this producer and its consumers agree on
-// them; the library stores them without meaning.
+// Tessellation and line formats as the readers and writers of this toolkit
+// agree on them (io/common: 1 list, 2 strip, 3 fan); the library stores them
+// without meaning.
 const auto kTriangleList = QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat(1);
-const auto kTriangleFan = QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat(4);
+const auto kTriangleFan = QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat(3);
 const auto kOpenLine = QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat(1);
 const auto kClosedLine = QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat(2);
 
