@@ -34,6 +34,8 @@ stages=(
   "release   stage_release   GCC RelWithDebInfo -Werror: every ctest test"
   "clang     stage_clang     clang-14 Debug: every ctest test"
   "sanitize  stage_sanitize  GCC Debug under ASan+UBSan+LSan: every ctest test"
+  "clang-asan stage_clang_asan clang-14 Debug under ASan+UBSan+LSan: the model's ctest tests"
+  "tsan      stage_tsan      clang-14 under ThreadSanitizer: the platform and thread tests"
   "consumer  stage_consumer  install, then find_package, pkg-config and add_subdirectory"
   "fuzz      stage_fuzz      libFuzzer targets under the sanitizers, 30 s each"
 )
@@ -52,6 +54,22 @@ stage_clang() {
 
 stage_sanitize() {
   build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQELT_SANITIZE=ON "${lean_options[@]}"
+}
+
+# Without the io rooms, tools and install rules: the other stages build those.
+model_only_options=(-DQELT_BUILD_TOOLS=OFF -DQELT_INSTALL=OFF -DQELT_BUILD_STEP=OFF -DQELT_BUILD_MESH=OFF
+  -DQELT_BUILD_GLTF=OFF -DQELT_BUILD_SVG=OFF)
+
+stage_clang_asan() {
+  need_command clang++-14
+  CXX=clang++-14 build_and_test build/clang-asan -DCMAKE_BUILD_TYPE=Debug -DQELT_SANITIZE=ON \
+    "${lean_options[@]}" "${model_only_options[@]}"
+}
+
+stage_tsan() {
+  need_command clang++-14
+  CXX=clang++-14 build_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELT_SANITIZE_THREAD=ON \
+    "${lean_options[@]}" "${model_only_options[@]}"
 }
 
 stage_consumer() {
@@ -248,10 +266,12 @@ for line in "${stages[@]}"; do
     continue
   fi
   # ctest's list of tests that did not run, and the configure step's own
-  # "skipped: <why>" of a part whose library was not found.
+  # "skipped: <why>" of a part whose library was not found (not of one a stage
+  # turned off on purpose: "skipped: QELT_BUILD_<ROOM> is OFF").
   while read -r test_name; do
     [[ -n $test_name ]] && skipped_tests+=("$name: $test_name")
   done < <(sed -n -e 's/^[[:space:]]*[0-9]* - \(.*\) (\(Skipped\|Disabled\))$/\1/p' \
+    -e '/[Ss]kipped: QELT_BUILD_[A-Z]* is OFF$/d' \
     -e 's/^-- \(.*[Ss]kipped: .*\)$/\1 (configure)/p' "$log" | sort -u)
   if ((rc != 0)); then
     printf '%-10s FAILED   %6s  %s\n' "$name" "$took" "$text"
