@@ -1,0 +1,445 @@
+#include "QELTStepPart21.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace qelt_step {
+
+namespace {
+
+// Lists nest a few levels in real files (a list of lists of three reals);
+// anything deeper than this is not AP242 data.
+constexpr std::size_t kMaxNesting = 32;
+
+bool IsKeywordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '!'; }
+bool IsKeywordChar(char c) { return IsKeywordStart(c) || (c >= '0' && c <= '9') || c == '-'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+void AppendUtf8(std::string& out, unsigned long code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x110000) {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Reads hex groups of the given width after \X2\ or \X4\ until \X0\.
+const char* DecodeHexRun(const char* p, const char* end, int width, std::string& out) {
+  unsigned long pendingHigh = 0;
+  while (end - p >= width) {
+    if (p[0] == '\\') break;
+    unsigned long code = 0;
+    for (int i = 0; i < width; ++i) {
+      const int digit = HexDigit(p[i]);
+      if (digit < 0) return p;
+      code = code * 16 + static_cast<unsigned long>(digit);
+    }
+    p += width;
+    if (width == 4 && code >= 0xD800 && code < 0xDC00) {
+      pendingHigh = code;
+      continue;
+    }
+    if (width == 4 && code >= 0xDC00 && code < 0xE000 && pendingHigh != 0) {
+      code = 0x10000 + ((pendingHigh - 0xD800) << 10) + (code - 0xDC00);
+    }
+    pendingHigh = 0;
+    AppendUtf8(out, code);
+  }
+  if (end - p >= 4 && std::strncmp(p, "\\X0\\", 4) == 0) p += 4;
+  return p;
+}
+
+// The characters between the quotes of a string literal, with '' and the
+// \X\, \X2\, \X4\ and \S\ escapes decoded to UTF-8.
+std::string DecodeString(const char* p, const char* end) {
+  std::string out;
+  while (p < end) {
+    if (*p == '\'' && p + 1 < end && p[1] == '\'') {
+      out += '\'';
+      p += 2;
+    } else if (*p == '\\' && end - p >= 4 && p[1] == 'X' && (p[2] == '2' || p[2] == '4') && p[3] == '\\') {
+      p = DecodeHexRun(p + 4, end, p[2] == '2' ? 4 : 8, out);
+    } else if (*p == '\\' && end - p >= 5 && p[1] == 'X' && p[2] == '\\' && HexDigit(p[3]) >= 0 && HexDigit(p[4]) >= 0) {
+      AppendUtf8(out, static_cast<unsigned long>(HexDigit(p[3]) * 16 + HexDigit(p[4])));
+      p += 5;
+    } else if (*p == '\\' && end - p >= 4 && p[1] == 'S' && p[2] == '\\') {
+      AppendUtf8(out, static_cast<unsigned char>(p[3]) + 128UL);
+      p += 4;
+    } else if (*p == '\\' && p + 1 < end && p[1] == '\\') {
+      out += '\\';
+      p += 2;
+    } else {
+      out += *p++;
+    }
+  }
+  return out;
+}
+
+class Lexer {
+ public:
+  enum class Token { End, Error, Open, Close, Comma, Value, Keyword };
+
+  Lexer(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+
+  // The next token; a value token fills value, a keyword token fills keyword.
+  Token Next(StepValue& value, std::string& keyword) {
+    SkipSpaceAndComments();
+    if (m_p >= m_end) return Token::End;
+    const char c = *m_p;
+    if (c == '(') return ++m_p, Token::Open;
+    if (c == ')') return ++m_p, Token::Close;
+    if (c == ',') return ++m_p, Token::Comma;
+    value = StepValue();
+    if (c == '$') return ++m_p, value.kind = StepValue::Kind::Unset, Token::Value;
+    if (c == '*') return ++m_p, value.kind = StepValue::Kind::Derived, Token::Value;
+    if (c == '\'') return ReadString(value);
+    if (c == '.') return ReadEnumeration(value);
+    if (c == '"') return ReadBinary(value);
+    if (c == '#') return ReadReference(value);
+    if (IsDigit(c) || c == '-' || c == '+') return ReadNumber(value);
+    if (IsKeywordStart(c)) {
+      const char* start = m_p;
+      while (m_p < m_end && IsKeywordChar(*m_p)) ++m_p;
+      keyword.assign(start, m_p);
+      for (char& k : keyword) k = (k >= 'a' && k <= 'z') ? static_cast<char>(k - 'a' + 'A') : k;
+      return Token::Keyword;
+    }
+    return Token::Error;
+  }
+
+ private:
+  void SkipSpaceAndComments() {
+    while (m_p < m_end) {
+      if (IsSpace(*m_p)) {
+        ++m_p;
+      } else if (*m_p == '/' && m_p + 1 < m_end && m_p[1] == '*') {
+        const char* close = m_p + 2;
+        while (close + 1 < m_end && !(close[0] == '*' && close[1] == '/')) ++close;
+        m_p = close + 1 < m_end ? close + 2 : m_end;
+      } else {
+        return;
+      }
+    }
+  }
+
+  Token ReadString(StepValue& value) {
+    const char* start = ++m_p;
+    while (m_p < m_end) {
+      if (*m_p == '\'') {
+        if (m_p + 1 < m_end && m_p[1] == '\'') {
+          m_p += 2;
+          continue;
+        }
+        break;
+      }
+      ++m_p;
+    }
+    if (m_p >= m_end) return Token::Error;
+    value.kind = StepValue::Kind::String;
+    value.text = DecodeString(start, m_p);
+    ++m_p;
+    return Token::Value;
+  }
+
+  Token ReadEnumeration(StepValue& value) {
+    const char* start = ++m_p;
+    while (m_p < m_end && IsKeywordChar(*m_p)) ++m_p;
+    if (m_p >= m_end || *m_p != '.' || m_p == start) return Token::Error;
+    value.kind = StepValue::Kind::Enumeration;
+    value.text.assign(start, m_p);
+    ++m_p;
+    return Token::Value;
+  }
+
+  Token ReadBinary(StepValue& value) {
+    const char* start = ++m_p;
+    while (m_p < m_end && HexDigit(*m_p) >= 0) ++m_p;
+    if (m_p >= m_end || *m_p != '"') return Token::Error;
+    value.kind = StepValue::Kind::Binary;
+    value.text.assign(start, m_p);
+    ++m_p;
+    return Token::Value;
+  }
+
+  Token ReadReference(StepValue& value) {
+    const char* start = ++m_p;
+    while (m_p < m_end && IsDigit(*m_p)) ++m_p;
+    if (m_p == start || m_p - start > 18) return Token::Error;
+    value.kind = StepValue::Kind::Reference;
+    std::from_chars(start, m_p, value.reference);
+    return Token::Value;
+  }
+
+  Token ReadNumber(StepValue& value) {
+    const char* start = m_p;
+    if (*m_p == '+' || *m_p == '-') ++m_p;
+    bool real = false;
+    while (m_p < m_end && (IsDigit(*m_p) || *m_p == '.' || *m_p == 'E' || *m_p == 'e' ||
+                           ((*m_p == '+' || *m_p == '-') && (m_p[-1] == 'E' || m_p[-1] == 'e')))) {
+      real = real || !IsDigit(*m_p);
+      ++m_p;
+    }
+    const char* digits = (*start == '+') ? start + 1 : start;
+    double number = 0.0;
+    const auto parsed = std::from_chars(digits, m_p, number);
+    if (parsed.ec != std::errc() || parsed.ptr != m_p) return Token::Error;
+    value.kind = real ? StepValue::Kind::Real : StepValue::Kind::Integer;
+    value.number = number;
+    return Token::Value;
+  }
+
+  const char* m_p;
+  const char* m_end;
+};
+
+// Reads the values of one parameter list whose '(' has been consumed, up to
+// and including its ')'. Nested lists and typed values are followed with an
+// explicit stack, so the depth of the input never becomes the depth of calls.
+bool ParseParameterList(Lexer& lexer, std::vector<StepValue>& out, std::string& reason) {
+  std::vector<std::vector<StepValue>*> open{&out};
+  bool expectValue = true;  // right after '(' or ','
+  bool justOpened = true;   // right after '(': ')' closes an empty list
+  StepValue value;
+  std::string keyword;
+  while (!open.empty()) {
+    const Lexer::Token token = lexer.Next(value, keyword);
+    if (token == Lexer::Token::Close && (!expectValue || justOpened)) {
+      open.pop_back();
+      expectValue = false;
+      justOpened = false;
+      continue;
+    }
+    if (token == Lexer::Token::Comma && !expectValue) {
+      expectValue = true;
+      continue;
+    }
+    if (!expectValue) {
+      reason = "expected ',' or ')'";
+      return false;
+    }
+    if (token == Lexer::Token::Value) {
+      open.back()->push_back(std::move(value));
+      expectValue = false;
+      justOpened = false;
+      continue;
+    }
+    if (token == Lexer::Token::Open || token == Lexer::Token::Keyword) {
+      if (open.size() >= kMaxNesting) {
+        reason = "lists nested too deeply";
+        return false;
+      }
+      StepValue container;
+      container.kind = token == Lexer::Token::Open ? StepValue::Kind::List : StepValue::Kind::Typed;
+      container.text = token == Lexer::Token::Keyword ? keyword : std::string();
+      if (token == Lexer::Token::Keyword && lexer.Next(value, keyword) != Lexer::Token::Open) {
+        reason = "typed value without '('";
+        return false;
+      }
+      open.back()->push_back(std::move(container));
+      open.push_back(&open.back()->back().items);
+      expectValue = true;
+      justOpened = true;
+      continue;
+    }
+    reason = token == Lexer::Token::End ? "unexpected end of instance" : "unreadable parameter";
+    return false;
+  }
+  return true;
+}
+
+bool ParsePart(Lexer& lexer, const std::string& keyword, StepInstance& instance, std::string& reason) {
+  StepValue ignored;
+  std::string unused;
+  if (lexer.Next(ignored, unused) != Lexer::Token::Open) {
+    reason = "entity type without '('";
+    return false;
+  }
+  StepPart part;
+  part.type = keyword;
+  if (!ParseParameterList(lexer, part.params, reason)) return false;
+  instance.parts.push_back(std::move(part));
+  return true;
+}
+
+}  // namespace
+
+const StepPart* StepInstance::Find(const char* type) const {
+  for (const StepPart& part : parts) {
+    if (part.type == type) return &part;
+  }
+  return nullptr;
+}
+
+bool ParseInstanceText(const char* begin, const char* end, StepInstance& instance, std::string& reason) {
+  Lexer lexer(begin, end);
+  StepValue value;
+  std::string keyword;
+  instance.parts.clear();
+  Lexer::Token token = lexer.Next(value, keyword);
+  if (token == Lexer::Token::Keyword) {
+    if (!ParsePart(lexer, keyword, instance, reason)) return false;
+  } else if (token == Lexer::Token::Open) {
+    while ((token = lexer.Next(value, keyword)) == Lexer::Token::Keyword) {
+      if (!ParsePart(lexer, keyword, instance, reason)) return false;
+    }
+    if (token != Lexer::Token::Close || instance.parts.empty()) {
+      reason = "malformed complex instance";
+      return false;
+    }
+  } else {
+    reason = "no entity type";
+    return false;
+  }
+  if (lexer.Next(value, keyword) != Lexer::Token::End) {
+    reason = "text after the instance";
+    return false;
+  }
+  return true;
+}
+
+bool StepFile::Index(std::string text, std::string& message) {
+  m_text = std::move(text);
+  m_entries.clear();
+  m_order.clear();
+  const char* const base = m_text.data();
+  const char* const end = base + m_text.size();
+  const char* p = base;
+  bool atStatementStart = true;
+  while (p < end) {
+    const char c = *p;
+    if (c == '/' && p + 1 < end && p[1] == '*') {
+      const char* close = std::strstr(p + 2, "*/");
+      p = close ? close + 2 : end;
+      continue;
+    }
+    if (IsSpace(c)) {
+      ++p;
+      continue;
+    }
+    if (atStatementStart && c == '#') {
+      const char* digits = ++p;
+      while (p < end && IsDigit(*p)) ++p;
+      long long id = 0;
+      const bool numbered = p > digits && p - digits <= 18 && std::from_chars(digits, p, id).ec == std::errc();
+      while (p < end && IsSpace(*p)) ++p;
+      if (numbered && p < end && *p == '=') {
+        Entry entry;
+        entry.begin = static_cast<std::size_t>(p + 1 - base);
+        const char* q = p + 1;
+        while (q < end && IsSpace(*q)) ++q;
+        if (q < end && IsKeywordStart(*q)) {
+          const char* k = q;
+          while (k < end && IsKeywordChar(*k)) ++k;
+          entry.keyword.assign(q, k);
+          for (char& u : entry.keyword) u = (u >= 'a' && u <= 'z') ? static_cast<char>(u - 'a' + 'A') : u;
+        }
+        // Find the closing ';' outside strings and comments.
+        while (q < end && *q != ';') {
+          if (*q == '\'') {
+            ++q;
+            while (q < end && *q != '\'') ++q;
+          } else if (*q == '/' && q + 1 < end && q[1] == '*') {
+            const char* close = std::strstr(q + 2, "*/");
+            q = close ? close + 1 : end;
+          }
+          if (q < end) ++q;
+        }
+        if (q >= end) {
+          Warn("#" + std::to_string(id) + ": instance without its closing ';', index ends here");
+          break;
+        }
+        entry.end = static_cast<std::size_t>(q - base);
+        if (m_entries.count(id) != 0) {
+          Warn("#" + std::to_string(id) + ": instance number used twice, the first one is kept");
+        } else {
+          m_entries.emplace(id, std::move(entry));
+          m_order.push_back(id);
+        }
+        p = q + 1;
+        atStatementStart = true;
+        continue;
+      }
+    }
+    // Any other statement (header entries, section keywords): skip to its ';'.
+    atStatementStart = false;
+    while (p < end && *p != ';') {
+      if (*p == '\'') {
+        ++p;
+        while (p < end && *p != '\'') ++p;
+      }
+      if (p < end) ++p;
+    }
+    if (p < end) ++p;
+    atStatementStart = true;
+  }
+  if (m_entries.empty()) {
+    message = "no STEP instance found";
+    return false;
+  }
+  return true;
+}
+
+bool StepFile::ParseEntry(long long id, Entry& entry) {
+  entry.parsed = true;
+  std::string reason;
+  entry.instance.id = id;
+  const char* base = m_text.data();
+  entry.valid = ParseInstanceText(base + entry.begin, base + entry.end, entry.instance, reason);
+  if (!entry.valid) {
+    entry.instance.parts.clear();
+    Warn("#" + std::to_string(id) + ": " + reason + ", instance skipped");
+  }
+  return entry.valid;
+}
+
+const StepInstance* StepFile::Get(long long id) {
+  auto found = m_entries.find(id);
+  if (found == m_entries.end()) return nullptr;
+  Entry& entry = found->second;
+  if (!entry.parsed) ParseEntry(id, entry);
+  return entry.valid ? &entry.instance : nullptr;
+}
+
+std::vector<long long> StepFile::FindAll(const char* type) {
+  return FindWhere([type](const std::string& candidate) { return candidate == type; });
+}
+
+std::vector<long long> StepFile::FindWhere(const std::function<bool(const std::string& type)>& test) {
+  std::vector<long long> ids;
+  for (long long id : m_order) {
+    Entry& entry = m_entries.find(id)->second;
+    if (!entry.keyword.empty()) {
+      if (test(entry.keyword)) ids.push_back(id);
+      continue;
+    }
+    const StepInstance* instance = Get(id);
+    if (!instance) continue;
+    for (const StepPart& part : instance->parts) {
+      if (test(part.type)) {
+        ids.push_back(id);
+        break;
+      }
+    }
+  }
+  return ids;
+}
+
+}  // namespace qelt_step

@@ -1,0 +1,100 @@
+#ifndef QELT_STEP_PART21_H
+#define QELT_STEP_PART21_H
+
+// A small reader of the exchange-structure text of a STEP file, for the
+// instances Open CASCADE keeps without their parameters. One scan indexes
+// every instance "#N = ...;" by its number; an instance is parsed the first
+// time it is asked for. Malformed instances are answered as absent and named
+// in the warnings, never thrown.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qelt_step {
+
+// One parameter value. Lists and typed values ("LENGTH_MEASURE(1.5)") hold
+// their inner values in items.
+struct StepValue {
+  enum class Kind { Unset, Derived, Integer, Real, String, Enumeration, Binary, Reference, List, Typed };
+  Kind kind = Kind::Unset;
+  double number = 0.0;       // Integer and Real
+  long long reference = 0;   // Reference: the instance number
+  std::string text;          // String (decoded, UTF-8), Enumeration, Binary, Typed: the type name
+  std::vector<StepValue> items;
+
+  bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Real; }
+  bool IsList() const { return kind == Kind::List; }
+};
+
+// One entity type of an instance with its own parameters. A simple instance
+// has one part; a complex instance "(A(..) B(..))" one part per type, in the
+// order of the file (alphabetical, as writers must put them).
+struct StepPart {
+  std::string type;
+  std::vector<StepValue> params;
+};
+
+struct StepInstance {
+  long long id = 0;
+  std::vector<StepPart> parts;
+
+  // The part of the given type (upper case), or null.
+  const StepPart* Find(const char* type) const;
+  bool Is(const char* type) const { return Find(type) != nullptr; }
+};
+
+class StepFile {
+ public:
+  // Indexes the instances of a Part 21 text. Returns false with a message when
+  // the text holds no instance at all; instances that cannot be delimited end
+  // the index there and add a warning.
+  bool Index(std::string text, std::string& message);
+
+  // The instance with that number, parsed on first use; null when absent or
+  // malformed (a warning names it once). The pointer stays valid as long as
+  // this object.
+  const StepInstance* Get(long long id);
+
+  // Instance numbers in file order.
+  const std::vector<long long>& Ids() const { return m_order; }
+
+  // Numbers of the instances that have a part of this type, in file order.
+  // Simple instances are matched on the indexed keyword without parsing them.
+  std::vector<long long> FindAll(const char* type);
+
+  // Numbers of the instances with a part whose type passes the test, in file
+  // order; as FindAll, only complex instances are parsed to decide.
+  std::vector<long long> FindWhere(const std::function<bool(const std::string& type)>& test);
+
+  const std::vector<std::string>& Warnings() const { return m_warnings; }
+  void Warn(std::string warning) { m_warnings.push_back(std::move(warning)); }
+
+ private:
+  struct Entry {
+    std::size_t begin = 0;  // first character after '='
+    std::size_t end = 0;    // position of the closing ';'
+    std::string keyword;    // the type of a simple instance, empty for a complex one
+    bool parsed = false;
+    bool valid = false;
+    StepInstance instance;
+  };
+
+  bool ParseEntry(long long id, Entry& entry);
+
+  std::string m_text;
+  std::unordered_map<long long, Entry> m_entries;
+  std::vector<long long> m_order;
+  std::vector<std::string> m_warnings;
+};
+
+// Parses the right-hand side of one instance (the text between '=' and ';').
+// Returns false with a reason on malformed text. Nesting deeper than a fixed
+// limit is refused rather than followed.
+bool ParseInstanceText(const char* begin, const char* end, StepInstance& instance, std::string& reason);
+
+}  // namespace qelt_step
+
+#endif  // QELT_STEP_PART21_H

@@ -1,0 +1,868 @@
+#include "QELTStepPresentation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+namespace qelt_step {
+
+namespace {
+
+// Items nest a few levels (callout, occurrence, repositioned set, curve set);
+// a chain longer than this is a loop or not presentation data.
+constexpr int kMaxItemDepth = 16;
+// Frame search pairs horizontal lines; past this many a callout is not a
+// drawing of frames and the search is not worth its quadratic cost.
+constexpr std::size_t kMaxFrameCandidates = 4096;
+
+bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 Scale(const Vec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+bool Normalize(Vec3& v) {
+  const double length = std::sqrt(Dot(v, v));
+  if (!(length > 1e-12) || !std::isfinite(length)) return false;
+  v = Scale(v, 1.0 / length);
+  return true;
+}
+
+std::string Label(long long id) { return "#" + std::to_string(id); }
+
+const StepValue* Param(const StepPart* part, std::size_t index) {
+  return part && index < part->params.size() ? &part->params[index] : nullptr;
+}
+
+long long RefOf(const StepValue* value) {
+  return value && value->kind == StepValue::Kind::Reference ? value->reference : 0;
+}
+
+// The first parameter of the part of the given kind, or null.
+const StepValue* FirstOfKind(const StepPart* part, StepValue::Kind kind) {
+  if (!part) return nullptr;
+  for (const StepValue& value : part->params) {
+    if (value.kind == kind) return &value;
+  }
+  return nullptr;
+}
+
+// The part of a simple instance, or the named part of a complex one.
+const StepPart* OwnPart(const StepInstance& instance, const char* type) {
+  if (const StepPart* part = instance.Find(type)) return part;
+  return nullptr;
+}
+
+// A number given plainly or typed, as in LENGTH_MEASURE(0.75).
+bool NumberOf(const StepValue* value, double& number) {
+  if (!value) return false;
+  if (value->kind == StepValue::Kind::Typed && value->items.size() == 1) value = &value->items[0];
+  if (!value->IsNumber() || !std::isfinite(value->number)) return false;
+  number = value->number;
+  return true;
+}
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const std::size_t n = std::char_traits<char>::length(suffix);
+  return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+bool TripleOf(const StepValue* list, Vec3& out) {
+  if (!list || !list->IsList() || list->items.size() < 2 || list->items.size() > 3) return false;
+  double c[3] = {0.0, 0.0, 0.0};
+  for (std::size_t i = 0; i < list->items.size(); ++i) {
+    if (!NumberOf(&list->items[i], c[i])) return false;
+  }
+  out = {c[0], c[1], c[2]};
+  return true;
+}
+
+class Decoder {
+ public:
+  Decoder(StepFile& file, PresentationData& data) : m_file(file), m_data(data) {}
+
+  void Run() {
+    FindAnnotationPlanes();
+    FindAssociations();
+    DecodeCallouts();
+    DecodeTolerances();
+    DecodeDimensions();
+    DecodeCameras();
+    for (const auto& [type, count] : m_skippedTypes) {
+      m_file.Warn(std::to_string(count) + " annotation item(s) of type " + type + " not drawn");
+    }
+  }
+
+ private:
+  // ---- geometry instances ----
+  bool Point(long long id, Vec3& out) {
+    const StepInstance* instance = m_file.Get(id);
+    const StepPart* part = instance ? OwnPart(*instance, "CARTESIAN_POINT") : nullptr;
+    if (!part || !TripleOf(FirstOfKind(part, StepValue::Kind::List), out)) return false;
+    return IsFinite(out);
+  }
+
+  bool Direction(long long id, Vec3& out) {
+    const StepInstance* instance = m_file.Get(id);
+    const StepPart* part = instance ? OwnPart(*instance, "DIRECTION") : nullptr;
+    return part && TripleOf(FirstOfKind(part, StepValue::Kind::List), out) && Normalize(out);
+  }
+
+  bool PlacementOf(long long id, Placement& out) {
+    const StepInstance* instance = m_file.Get(id);
+    const StepPart* part = instance ? OwnPart(*instance, "AXIS2_PLACEMENT_3D") : nullptr;
+    if (!part) {
+      m_file.Warn(Label(id) + ": expected an AXIS2_PLACEMENT_3D, placement ignored");
+      return false;
+    }
+    // name, location, axis (optional), ref_direction (optional)
+    Placement placement;
+    if (!Point(RefOf(Param(part, 1)), placement.origin)) {
+      m_file.Warn(Label(id) + ": placement without a valid location, ignored");
+      return false;
+    }
+    Vec3 z{0.0, 0.0, 1.0}, x{1.0, 0.0, 0.0};
+    const long long axis = RefOf(Param(part, 2));
+    const long long ref = RefOf(Param(part, 3));
+    if ((axis && !Direction(axis, z)) || (ref && !Direction(ref, x))) {
+      m_file.Warn(Label(id) + ": placement with an invalid direction, ignored");
+      return false;
+    }
+    x = Sub(x, Scale(z, Dot(x, z)));
+    if (!Normalize(x)) {
+      x = std::fabs(z.x) < 0.9 ? Vec3{1.0, 0.0, 0.0} : Vec3{0.0, 1.0, 0.0};
+      x = Sub(x, Scale(z, Dot(x, z)));
+      Normalize(x);
+    }
+    placement.x = x;
+    placement.z = z;
+    placement.y = Cross(z, x);
+    out = placement;
+    return true;
+  }
+
+  const std::vector<Vec3>* Coordinates(long long id) {
+    auto cached = m_coordinates.find(id);
+    if (cached != m_coordinates.end()) return cached->second.empty() ? nullptr : &cached->second;
+    std::vector<Vec3>& points = m_coordinates[id];
+    const StepInstance* instance = m_file.Get(id);
+    const StepPart* part = instance ? OwnPart(*instance, "COORDINATES_LIST") : nullptr;
+    const StepValue* list = FirstOfKind(part, StepValue::Kind::List);
+    if (!list) {
+      m_file.Warn(Label(id) + ": expected a COORDINATES_LIST, curves on it skipped");
+      return nullptr;
+    }
+    points.reserve(list->items.size());
+    const double nan = std::nan("");
+    for (const StepValue& item : list->items) {
+      Vec3 p{nan, nan, nan};
+      if (!TripleOf(&item, p) || !IsFinite(p)) p = {nan, nan, nan};
+      points.push_back(p);
+    }
+    if (points.empty()) m_file.Warn(Label(id) + ": empty COORDINATES_LIST");
+    return points.empty() ? nullptr : &points;
+  }
+
+  // ---- links ----
+  void FindAnnotationPlanes() {
+    for (long long id : m_file.FindAll("ANNOTATION_PLANE")) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("ANNOTATION_PLANE") : nullptr;
+      // name, styles, item, elements
+      const StepInstance* plane = m_file.Get(RefOf(Param(part, 2)));
+      const StepPart* planePart = plane ? plane->Find("PLANE") : nullptr;
+      Placement placement;
+      if (!planePart || !PlacementOf(RefOf(Param(planePart, 1)), placement)) continue;
+      const StepValue* elements = Param(part, 3);
+      if (!elements || !elements->IsList()) continue;
+      for (const StepValue& element : elements->items) {
+        if (element.kind == StepValue::Kind::Reference) m_planes.emplace(element.reference, placement);
+      }
+    }
+  }
+
+  void FindAssociations() {
+    for (long long id : m_file.FindAll("DRAUGHTING_MODEL_ITEM_ASSOCIATION")) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("DRAUGHTING_MODEL_ITEM_ASSOCIATION") : nullptr;
+      // name, description, definition, used_representation, identified_item
+      const long long definition = RefOf(Param(part, 2));
+      const StepValue* item = Param(part, 4);
+      if (!definition || !item) {
+        m_file.Warn(Label(id) + ": association without definition or item, skipped");
+        continue;
+      }
+      if (item->kind == StepValue::Kind::Reference) m_associations[item->reference].push_back(definition);
+      if (item->IsList()) {
+        for (const StepValue& element : item->items) {
+          if (element.kind == StepValue::Kind::Reference) m_associations[element.reference].push_back(definition);
+        }
+      }
+    }
+  }
+
+  static bool IsNamedSemanticType(const std::string& type) {
+    return EndsWith(type, "_TOLERANCE") || type == "DATUM_FEATURE";
+  }
+
+  // Semantic instances by name, for callouts that no association links.
+  long long FindByName(const std::string& name) {
+    if (name.empty()) return 0;
+    if (!m_namesIndexed) {
+      m_namesIndexed = true;
+      for (long long id : m_file.FindWhere(IsNamedSemanticType)) {
+        const StepInstance* instance = m_file.Get(id);
+        if (!instance) continue;
+        for (const StepPart& part : instance->parts) {
+          if (!IsNamedSemanticType(part.type)) continue;
+          const StepValue* first = Param(&part, 0);
+          if (first && first->kind == StepValue::Kind::String) m_byName.emplace(first->text, id);
+        }
+      }
+    }
+    auto found = m_byName.find(name);
+    return found == m_byName.end() ? 0 : found->second;
+  }
+
+  // ---- callouts ----
+  static bool IsCalloutType(const std::string& type) {
+    return type == "DRAUGHTING_CALLOUT" || EndsWith(type, "_CALLOUT");
+  }
+  static bool IsCallout(const StepInstance& instance) {
+    for (const StepPart& part : instance.parts) {
+      if (IsCalloutType(part.type)) return true;
+    }
+    return false;
+  }
+
+  std::string NameOf(const StepInstance& instance) {
+    const StepPart* part = instance.parts.size() == 1 ? &instance.parts[0] : instance.Find("REPRESENTATION_ITEM");
+    const StepValue* name = Param(part, 0);
+    return name && name->kind == StepValue::Kind::String ? name->text : std::string();
+  }
+
+  void DecodeCallouts() {
+    for (long long id : m_file.FindWhere(IsCalloutType)) {
+      const StepInstance* instance = m_file.Get(id);
+      if (!instance) continue;
+      Callout callout;
+      callout.id = id;
+      callout.name = NameOf(*instance);
+      auto linked = m_associations.find(id);
+      if (linked != m_associations.end()) callout.annotations = linked->second;
+      if (callout.annotations.empty()) {
+        if (long long named = FindByName(callout.name)) callout.annotations.push_back(named);
+      }
+      if (callout.annotations.empty()) {
+        m_file.Warn(Label(id) + ": callout '" + callout.name + "' is linked to no annotation");
+      }
+      DrawItems(id, callout);
+      // The placement the curves are drawn in is the callout's plane; an
+      // annotation plane stands in for callouts drawn in model coordinates.
+      auto plane = m_planes.find(id);
+      if (!callout.hasPlane && plane != m_planes.end()) {
+        callout.hasPlane = true;
+        callout.plane = plane->second;
+      }
+      if (callout.polylines.empty() && callout.glyphTriangles == 0) {
+        m_file.Warn(Label(id) + ": callout '" + callout.name + "' draws nothing");
+      }
+      FindFrames(callout);
+      m_data.glyphTriangles += callout.glyphTriangles;
+      m_data.callouts.push_back(std::move(callout));
+    }
+  }
+
+  struct Pending {
+    long long id;
+    Placement placement;
+    bool placed;
+    int depth;
+  };
+
+  // Walks the items of a callout without recursion; each instance is drawn
+  // once per callout, whatever loops or repeats the file holds.
+  void DrawItems(long long calloutId, Callout& callout) {
+    std::vector<Pending> pending{{calloutId, Placement(), false, 0}};
+    std::set<long long> seen;
+    while (!pending.empty()) {
+      Pending current = pending.back();
+      pending.pop_back();
+      if (!seen.insert(current.id).second) continue;
+      const StepInstance* instance = m_file.Get(current.id);
+      if (!instance) {
+        m_file.Warn(Label(current.id) + ": annotation item missing or unreadable, skipped");
+        continue;
+      }
+      if (current.depth > kMaxItemDepth) {
+        m_file.Warn(Label(current.id) + ": annotation items nested too deeply, skipped");
+        continue;
+      }
+      DrawItem(*instance, current, callout, pending);
+    }
+  }
+
+  void Push(std::vector<Pending>& pending, const StepValue* list, const Pending& from) {
+    if (!list) return;
+    if (list->kind == StepValue::Kind::Reference) {
+      pending.push_back({list->reference, from.placement, from.placed, from.depth + 1});
+      return;
+    }
+    if (!list->IsList()) return;
+    // Reversed so that the stack draws them in file order.
+    for (auto it = list->items.rbegin(); it != list->items.rend(); ++it) {
+      if (it->kind == StepValue::Kind::Reference) pending.push_back({it->reference, from.placement, from.placed, from.depth + 1});
+    }
+  }
+
+  void DrawItem(const StepInstance& instance, Pending current, Callout& callout, std::vector<Pending>& pending) {
+    if (IsCallout(instance)) {
+      const StepPart* part = instance.parts.size() == 1 ? &instance.parts[0] : nullptr;
+      for (const StepPart& candidate : instance.parts) {
+        if (candidate.type == "DRAUGHTING_CALLOUT") part = &candidate;
+      }
+      const StepValue* contents = FirstOfKind(part, StepValue::Kind::List);
+      if (!contents || contents->items.empty()) m_file.Warn(Label(instance.id) + ": callout without contents");
+      Push(pending, contents, current);
+      return;
+    }
+    if (const StepPart* styled = StyledPart(instance)) {
+      // A styled item (annotation occurrence, leader curve, ...): draw its item.
+      const StepValue* item = instance.parts.size() == 1 ? Param(styled, 2) : Param(styled, 1);
+      if (!RefOf(item)) m_file.Warn(Label(instance.id) + ": annotation occurrence without an item");
+      Push(pending, item, current);
+      return;
+    }
+    if (const StepPart* repositioned = instance.Find("REPOSITIONED_TESSELLATED_ITEM")) {
+      Placement local;
+      if (PlacementOf(RefOf(FirstOfKind(repositioned, StepValue::Kind::Reference)), local)) {
+        current.placement = current.placed ? local.Within(current.placement) : local;
+        current.placed = true;
+        if (!callout.hasPlane) {
+          callout.hasPlane = true;
+          callout.plane = current.placement;
+        }
+      }
+    }
+    if (const StepPart* set = instance.Find("TESSELLATED_GEOMETRIC_SET")) {
+      const StepValue* children = FirstOfKind(set, StepValue::Kind::List);
+      if (!children || children->items.empty()) m_file.Warn(Label(instance.id) + ": empty tessellated geometric set");
+      Push(pending, children, current);
+      return;
+    }
+    if (const StepPart* curves = instance.Find("TESSELLATED_CURVE_SET")) {
+      DrawCurveSet(instance.id, *curves, current, callout);
+      return;
+    }
+    if (const StepPart* surface = instance.Find("COMPLEX_TRIANGULATED_SURFACE_SET")) {
+      callout.glyphTriangles += CountStripsAndFans(*surface);
+      return;
+    }
+    if (const StepPart* surface = instance.Find("TRIANGULATED_SURFACE_SET")) {
+      const StepValue* triangles = LastList(*surface);
+      callout.glyphTriangles += triangles ? static_cast<long long>(triangles->items.size()) : 0;
+      return;
+    }
+    for (const char* set : {"GEOMETRIC_CURVE_SET", "GEOMETRIC_SET", "ANNOTATION_FILL_AREA"}) {
+      if (const StepPart* part = instance.Find(set)) {
+        Push(pending, FirstOfKind(part, StepValue::Kind::List), current);
+        return;
+      }
+    }
+    if (const StepPart* polyline = instance.Find("POLYLINE")) {
+      DrawPolyline(instance.id, *polyline, current, callout);
+      return;
+    }
+    if (const StepPart* trimmed = instance.Find("TRIMMED_CURVE")) {
+      DrawTrimmedLine(instance.id, *trimmed, current, callout);
+      return;
+    }
+    ++m_skippedTypes[instance.parts.empty() ? std::string("?") : instance.parts.front().type];
+  }
+
+  static const StepPart* StyledPart(const StepInstance& instance) {
+    if (const StepPart* part = instance.Find("STYLED_ITEM")) return part;
+    if (instance.parts.size() != 1) return nullptr;
+    const std::string& type = instance.parts[0].type;
+    static const char* const kStyled[] = {"OCCURRENCE", "LEADER_CURVE", "DIMENSION_CURVE", "PROJECTION_CURVE",
+                                          "TERMINATOR_SYMBOL", "LEADER_TERMINATOR", "DIMENSION_CURVE_TERMINATOR",
+                                          "OVER_RIDING_STYLED_ITEM", "CONTEXT_DEPENDENT_OVER_RIDING_STYLED_ITEM"};
+    for (const char* suffix : kStyled) {
+      if (EndsWith(type, suffix)) return &instance.parts[0];
+    }
+    return nullptr;
+  }
+
+  static const StepValue* LastList(const StepPart& part) {
+    for (auto it = part.params.rbegin(); it != part.params.rend(); ++it) {
+      if (it->IsList()) return &*it;
+    }
+    return nullptr;
+  }
+
+  // Triangles of the strips and fans of a complex triangulated set: the last
+  // two lists of its own attributes, n - 2 triangles for n indices.
+  static long long CountStripsAndFans(const StepPart& part) {
+    long long count = 0;
+    int lists = 0;
+    for (auto it = part.params.rbegin(); it != part.params.rend() && lists < 2; ++it) {
+      if (!it->IsList()) continue;
+      ++lists;
+      for (const StepValue& run : it->items) {
+        if (run.IsList() && run.items.size() >= 3) count += static_cast<long long>(run.items.size()) - 2;
+      }
+    }
+    return count;
+  }
+
+  Vec3 Place(const Pending& current, const Vec3& p) const {
+    return current.placed ? current.placement.ToModel(p) : p;
+  }
+
+  void DrawCurveSet(long long id, const StepPart& part, const Pending& current, Callout& callout) {
+    const std::vector<Vec3>* coordinates = Coordinates(RefOf(FirstOfKind(&part, StepValue::Kind::Reference)));
+    const StepValue* strips = LastList(part);
+    if (!coordinates || !strips || strips->items.empty()) {
+      m_file.Warn(Label(id) + ": curve set without coordinates or curves, skipped");
+      return;
+    }
+    std::size_t index = 0;
+    for (const StepValue& strip : strips->items) {
+      ++index;
+      std::vector<Vec3> points;
+      bool valid = strip.IsList() && strip.items.size() >= 2;
+      for (std::size_t k = 0; valid && k < strip.items.size(); ++k) {
+        const StepValue& number = strip.items[k];
+        const double raw = number.kind == StepValue::Kind::Integer ? number.number : 0.0;
+        valid = raw >= 1.0 && raw <= static_cast<double>(coordinates->size());
+        if (!valid) break;
+        const Vec3& p = (*coordinates)[static_cast<std::size_t>(raw) - 1];
+        valid = IsFinite(p);
+        points.push_back(Place(current, p));
+      }
+      if (!valid) {
+        m_file.Warn(Label(id) + ": curve " + std::to_string(index) +
+                    " has an index outside its coordinates, a non-finite point or fewer than 2 points, skipped");
+        continue;
+      }
+      AddPolyline(callout, std::move(points));
+    }
+  }
+
+  void DrawPolyline(long long id, const StepPart& part, const Pending& current, Callout& callout) {
+    const StepValue* refs = FirstOfKind(&part, StepValue::Kind::List);
+    std::vector<Vec3> points;
+    bool valid = refs && refs->items.size() >= 2;
+    for (std::size_t k = 0; valid && k < refs->items.size(); ++k) {
+      Vec3 p;
+      valid = Point(RefOf(&refs->items[k]), p);
+      points.push_back(Place(current, p));
+    }
+    if (!valid) {
+      m_file.Warn(Label(id) + ": polyline with a missing or invalid point, skipped");
+      return;
+    }
+    AddPolyline(callout, std::move(points));
+  }
+
+  // A trimmed line between two cartesian trimming points; other trimmed
+  // curves are counted as not drawn.
+  void DrawTrimmedLine(long long id, const StepPart& part, const Pending& current, Callout& callout) {
+    // name, basis_curve, trim_1, trim_2, sense_agreement, master_representation
+    const StepInstance* basis = m_file.Get(RefOf(Param(&part, 1)));
+    Vec3 ends[2];
+    bool valid = basis && basis->Is("LINE");
+    for (int k = 0; valid && k < 2; ++k) {
+      const StepValue* trim = Param(&part, 2 + static_cast<std::size_t>(k));
+      valid = false;
+      if (trim && trim->IsList()) {
+        for (const StepValue& select : trim->items) {
+          if (select.kind == StepValue::Kind::Reference && Point(select.reference, ends[k])) valid = true;
+        }
+      }
+    }
+    if (!valid) {
+      ++m_skippedTypes["TRIMMED_CURVE"];
+      return;
+    }
+    AddPolyline(callout, {Place(current, ends[0]), Place(current, ends[1])});
+    (void)id;
+  }
+
+  static void AddPolyline(Callout& callout, std::vector<Vec3> points) {
+    callout.polylines.push_back(std::move(points));
+    callout.roles.push_back(Callout::Role::Drawing);
+  }
+
+  // ---- values ----
+  bool MeasureValue(long long id, double& value, std::string* name = nullptr) {
+    const StepInstance* instance = m_file.Get(id);
+    if (!instance) return false;
+    bool found = false;
+    for (const StepPart& part : instance->parts) {
+      if (name && (part.type == "REPRESENTATION_ITEM" || instance->parts.size() == 1)) {
+        const StepValue* first = Param(&part, 0);
+        if (first && first->kind == StepValue::Kind::String) *name = first->text;
+      }
+      if (found) continue;
+      for (const StepValue& param : part.params) {
+        if (param.kind == StepValue::Kind::Typed && NumberOf(&param, value)) {
+          found = true;
+          break;
+        }
+      }
+      if (!found && EndsWith(part.type, "MEASURE_WITH_UNIT") && NumberOf(Param(&part, 0), value)) found = true;
+    }
+    return found;
+  }
+
+  void DecodeTolerances() {
+    static const char* const kKinds[] = {
+        "GEOMETRIC_TOLERANCE", "ANGULARITY_TOLERANCE", "CIRCULAR_RUNOUT_TOLERANCE", "COAXIALITY_TOLERANCE",
+        "CONCENTRICITY_TOLERANCE", "CYLINDRICITY_TOLERANCE", "FLATNESS_TOLERANCE", "LINE_PROFILE_TOLERANCE",
+        "PARALLELISM_TOLERANCE", "PERPENDICULARITY_TOLERANCE", "POSITION_TOLERANCE", "ROUNDNESS_TOLERANCE",
+        "STRAIGHTNESS_TOLERANCE", "SURFACE_PROFILE_TOLERANCE", "SYMMETRY_TOLERANCE", "TOTAL_RUNOUT_TOLERANCE",
+        "GEOMETRIC_TOLERANCE_WITH_DATUM_REFERENCE", "MODIFIED_GEOMETRIC_TOLERANCE",
+        "GEOMETRIC_TOLERANCE_WITH_MODIFIERS", "GEOMETRIC_TOLERANCE_WITH_DEFINED_UNIT"};
+    const auto isTolerance = [](const std::string& type) {
+      for (const char* kind : kKinds) {
+        if (type == kind) return true;
+      }
+      return false;
+    };
+    for (long long id : m_file.FindWhere(isTolerance)) {
+      const StepInstance* instance = m_file.Get(id);
+      if (!instance) continue;
+      const StepPart* part = instance->Find("GEOMETRIC_TOLERANCE");
+      if (!part && instance->parts.size() == 1) {
+        for (const char* kind : kKinds) {
+          if (instance->parts[0].type == kind) part = &instance->parts[0];
+        }
+      }
+      if (!part) continue;
+      // name, description, magnitude, toleranced_shape_aspect
+      ToleranceValue tolerance;
+      const StepValue* name = Param(part, 0);
+      if (name && name->kind == StepValue::Kind::String) tolerance.name = name->text;
+      if (!MeasureValue(RefOf(Param(part, 2)), tolerance.value)) {
+        m_file.Warn(Label(id) + ": geometric tolerance without a readable magnitude");
+        continue;
+      }
+      const StepInstance* aspect = m_file.Get(RefOf(Param(part, 3)));
+      tolerance.allAround = aspect && aspect->Is("ALL_AROUND_SHAPE_ASPECT");
+      m_data.tolerances[id] = tolerance;
+    }
+  }
+
+  void DecodeDimensions() {
+    for (long long id : m_file.FindAll("DIMENSIONAL_CHARACTERISTIC_REPRESENTATION")) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("DIMENSIONAL_CHARACTERISTIC_REPRESENTATION") : nullptr;
+      const long long dimension = RefOf(Param(part, 0));
+      const StepInstance* representation = m_file.Get(RefOf(Param(part, 1)));
+      const StepPart* repPart = representation && !representation->parts.empty() ? &representation->parts[0] : nullptr;
+      const StepValue* items = FirstOfKind(repPart, StepValue::Kind::List);
+      if (!dimension || !items) {
+        m_file.Warn(Label(id) + ": dimension representation without dimension or items, skipped");
+        continue;
+      }
+      DimensionValue& value = m_data.dimensions[dimension];
+      for (const StepValue& item : items->items) {
+        double number = 0.0;
+        std::string name;
+        if (!MeasureValue(RefOf(&item), number, &name)) continue;
+        if (name == "upper limit") {
+          value.hasLimits = true;
+          value.upperLimit = number;
+        } else if (name == "lower limit") {
+          value.hasLimits = true;
+          value.lowerLimit = number;
+        } else if (!value.hasNominal) {
+          value.hasNominal = true;
+          value.nominal = number;
+        }
+      }
+    }
+    for (long long id : m_file.FindAll("PLUS_MINUS_TOLERANCE")) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("PLUS_MINUS_TOLERANCE") : nullptr;
+      // range, toleranced_dimension
+      const StepInstance* range = m_file.Get(RefOf(Param(part, 0)));
+      const StepPart* bounds = range ? range->Find("TOLERANCE_VALUE") : nullptr;
+      const long long dimension = RefOf(Param(part, 1));
+      double lower = 0.0, upper = 0.0;
+      if (!bounds || !dimension || !MeasureValue(RefOf(Param(bounds, 0)), lower) ||
+          !MeasureValue(RefOf(Param(bounds, 1)), upper)) {
+        continue;  // limits-and-fits ranges and the like carry no plus/minus values
+      }
+      DimensionValue& value = m_data.dimensions[dimension];
+      value.hasTolerance = true;
+      value.lowerTolerance = lower;
+      value.upperTolerance = upper;
+    }
+  }
+
+  void DecodeCameras() {
+    const auto isCamera = [](const std::string& type) { return type.rfind("CAMERA_MODEL_D3", 0) == 0; };
+    for (long long id : m_file.FindWhere(isCamera)) {
+      const StepInstance* instance = m_file.Get(id);
+      if (!instance || instance->parts.empty()) continue;
+      const StepPart* part = instance->Find("CAMERA_MODEL_D3");
+      if (!part && instance->parts.size() == 1 && instance->parts[0].type.rfind("CAMERA_MODEL_D3", 0) == 0) {
+        part = &instance->parts[0];
+      }
+      if (!part) continue;
+      CameraModel camera;
+      camera.id = id;
+      camera.name = NameOf(*instance);
+      // (name,) view_reference_system, perspective_of_volume
+      const std::size_t first = instance->parts.size() == 1 ? 1 : 0;
+      if (!PlacementOf(RefOf(Param(part, first)), camera.placement)) {
+        m_file.Warn(Label(id) + ": camera without a valid placement, skipped");
+        continue;
+      }
+      const StepInstance* volume = m_file.Get(RefOf(Param(part, first + 1)));
+      if (const StepPart* view = volume ? volume->Find("VIEW_VOLUME") : nullptr) {
+        // projection_type, projection_point, view_plane_distance, front_plane_distance, front_plane_clipping,
+        // back_plane_distance, back_plane_clipping, view_volume_sides_clipping, view_window
+        const StepValue* projection = Param(view, 0);
+        camera.parallel = !(projection && projection->kind == StepValue::Kind::Enumeration && projection->text == "CENTRAL");
+        NumberOf(Param(view, 2), camera.viewPlaneDistance);
+        const StepInstance* window = m_file.Get(RefOf(Param(view, 8)));
+        if (const StepPart* box = window ? window->Find("PLANAR_BOX") : nullptr) {
+          camera.hasWindow = NumberOf(Param(box, 1), camera.windowWidth) && NumberOf(Param(box, 2), camera.windowHeight);
+        }
+      }
+      m_data.cameras.push_back(camera);
+    }
+  }
+
+  StepFile& m_file;
+  PresentationData& m_data;
+  std::unordered_map<long long, std::vector<Vec3>> m_coordinates;
+  std::unordered_map<long long, Placement> m_planes;
+  std::unordered_map<long long, std::vector<long long>> m_associations;
+  std::unordered_map<std::string, long long> m_byName;
+  bool m_namesIndexed = false;
+  std::map<std::string, int> m_skippedTypes;
+};
+
+// A straight piece of a callout's drawing, in plane coordinates.
+struct PlaneSegment {
+  std::size_t polyline;
+  double u0, v0, u1, v1;
+};
+
+struct FrameSearch {
+  const Callout& callout;
+  bool alongY;
+  double tolerance;
+  std::vector<std::vector<std::pair<double, double>>> planePoints;
+
+  FrameSearch(const Callout& c, bool y) : callout(c), alongY(y), tolerance(0.0) {
+    double extent = 0.0;
+    planePoints.resize(c.polylines.size());
+    for (std::size_t i = 0; i < c.polylines.size(); ++i) {
+      for (const Vec3& p : c.polylines[i]) {
+        double u = 0.0, v = 0.0;
+        c.plane.ToPlane(p, u, v);
+        if (alongY) {
+          const double reading = v;
+          v = -u;
+          u = reading;
+        }
+        planePoints[i].emplace_back(u, v);
+        extent = std::max({extent, std::fabs(u), std::fabs(v)});
+      }
+    }
+    tolerance = 1e-6 * extent + 1e-9;
+  }
+
+  bool Horizontal(const PlaneSegment& s) const {
+    return std::fabs(s.v1 - s.v0) <= tolerance && std::fabs(s.u1 - s.u0) > tolerance;
+  }
+  bool Vertical(const PlaneSegment& s) const {
+    return std::fabs(s.u1 - s.u0) <= tolerance && std::fabs(s.v1 - s.v0) > tolerance;
+  }
+
+  std::vector<PlaneSegment> Segments() const {
+    std::vector<PlaneSegment> segments;
+    for (std::size_t i = 0; i < planePoints.size(); ++i) {
+      for (std::size_t k = 1; k < planePoints[i].size(); ++k) {
+        segments.push_back({i, planePoints[i][k - 1].first, planePoints[i][k - 1].second, planePoints[i][k].first,
+                            planePoints[i][k].second});
+      }
+    }
+    return segments;
+  }
+
+  // Pairs of horizontal lines over the same span, with vertical lines from
+  // one to the other at both ends: a frame, its borders where the verticals stand.
+  std::vector<CalloutFrame> Find() const {
+    const std::vector<PlaneSegment> segments = Segments();
+    std::vector<const PlaneSegment*> horizontals, verticals;
+    for (const PlaneSegment& s : segments) {
+      if (Horizontal(s)) horizontals.push_back(&s);
+      if (Vertical(s)) verticals.push_back(&s);
+    }
+    std::vector<CalloutFrame> frames;
+    if (horizontals.size() > kMaxFrameCandidates || verticals.size() > kMaxFrameCandidates) return frames;
+    std::vector<bool> used(horizontals.size(), false);
+    for (std::size_t a = 0; a < horizontals.size(); ++a) {
+      for (std::size_t b = 0; b < horizontals.size() && !used[a]; ++b) {
+        if (a == b || used[b]) continue;
+        const PlaneSegment& top = *horizontals[a];
+        const PlaneSegment& bottom = *horizontals[b];
+        const double left = std::min(top.u0, top.u1), right = std::max(top.u0, top.u1);
+        if (!(top.v0 > bottom.v0 + tolerance) || std::fabs(std::min(bottom.u0, bottom.u1) - left) > tolerance ||
+            std::fabs(std::max(bottom.u0, bottom.u1) - right) > tolerance)
+          continue;
+        CalloutFrame frame;
+        frame.alongY = alongY;
+        frame.top = top.v0;
+        frame.bottom = bottom.v0;
+        for (const PlaneSegment* vertical : verticals) {
+          const double low = std::min(vertical->v0, vertical->v1), high = std::max(vertical->v0, vertical->v1);
+          if (std::fabs(low - frame.bottom) <= tolerance && std::fabs(high - frame.top) <= tolerance &&
+              vertical->u0 >= left - tolerance && vertical->u0 <= right + tolerance)
+            frame.borders.push_back(vertical->u0);
+        }
+        std::sort(frame.borders.begin(), frame.borders.end());
+        std::vector<double> merged;
+        for (double u : frame.borders) {
+          if (merged.empty() || u - merged.back() > tolerance) merged.push_back(u);
+        }
+        frame.borders = merged;
+        if (frame.borders.size() < 2 || std::fabs(frame.borders.front() - left) > tolerance ||
+            std::fabs(frame.borders.back() - right) > tolerance)
+          continue;
+        used[a] = used[b] = true;
+        frames.push_back(frame);
+      }
+    }
+    return frames;
+  }
+
+  bool OnFrame(const PlaneSegment& s, const CalloutFrame& frame) const {
+    const double left = frame.borders.front() - tolerance, right = frame.borders.back() + tolerance;
+    if (Horizontal(s)) {
+      const bool onLine = std::fabs(s.v0 - frame.top) <= tolerance || std::fabs(s.v0 - frame.bottom) <= tolerance;
+      return onLine && std::min(s.u0, s.u1) >= left && std::max(s.u0, s.u1) <= right;
+    }
+    if (!Vertical(s) || std::min(s.v0, s.v1) < frame.bottom - tolerance || std::max(s.v0, s.v1) > frame.top + tolerance)
+      return false;
+    for (double border : frame.borders) {
+      if (std::fabs(s.u0 - border) <= tolerance) return true;
+    }
+    return false;
+  }
+
+  bool Inside(std::size_t polyline, const CalloutFrame& frame) const {
+    for (const auto& [u, v] : planePoints[polyline]) {
+      if (u < frame.borders.front() - tolerance || u > frame.borders.back() + tolerance ||
+          v < frame.bottom - tolerance || v > frame.top + tolerance)
+        return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+Vec3 Placement::ToModel(const Vec3& local) const {
+  return Add(origin, Add(Scale(x, local.x), Add(Scale(y, local.y), Scale(z, local.z))));
+}
+
+void Placement::ToPlane(const Vec3& model, double& u, double& v) const {
+  const Vec3 d = Sub(model, origin);
+  u = Dot(d, x);
+  v = Dot(d, y);
+}
+
+Placement Placement::Within(const Placement& parent) const {
+  Placement result;
+  result.origin = parent.ToModel(origin);
+  result.x = Sub(parent.ToModel(x), parent.origin);
+  result.y = Sub(parent.ToModel(y), parent.origin);
+  result.z = Sub(parent.ToModel(z), parent.origin);
+  return result;
+}
+
+void FindFrames(Callout& callout) {
+  callout.frames.clear();
+  callout.roles.assign(callout.polylines.size(), Callout::Role::Drawing);
+  if (!callout.hasPlane) return;
+  // A frame read along the plane's x axis also shows as boxes across its y
+  // axis; the orientation that gives more cells is the frame's own.
+  std::size_t bestCells = 0;
+  std::vector<CalloutFrame> best;
+  bool bestAlongY = false;
+  for (bool alongY : {false, true}) {
+    std::vector<CalloutFrame> frames = FrameSearch(callout, alongY).Find();
+    std::size_t cells = 0;
+    for (const CalloutFrame& frame : frames) cells += frame.CellCount();
+    if (cells > bestCells) {
+      bestCells = cells;
+      best = std::move(frames);
+      bestAlongY = alongY;
+    }
+  }
+  if (best.empty()) return;
+  FrameSearch search(callout, bestAlongY);
+  const std::vector<PlaneSegment> segments = search.Segments();
+  for (std::size_t i = 0; i < callout.polylines.size(); ++i) {
+    for (const CalloutFrame& frame : best) {
+      bool frameLine = callout.polylines[i].size() >= 2;
+      for (const PlaneSegment& s : segments) {
+        if (s.polyline == i && !search.OnFrame(s, frame)) frameLine = false;
+      }
+      if (frameLine) {
+        callout.roles[i] = Callout::Role::FrameLine;
+        break;
+      }
+      if (search.Inside(i, frame)) callout.roles[i] = Callout::Role::CellStroke;
+    }
+  }
+  callout.frames = std::move(best);
+}
+
+namespace {
+
+void FrameAxes(const Callout& callout, const CalloutFrame& frame, Vec3& reading, Vec3& up) {
+  reading = frame.alongY ? callout.plane.y : callout.plane.x;
+  up = frame.alongY ? Scale(callout.plane.x, -1.0) : callout.plane.y;
+}
+
+}  // namespace
+
+bool PlaceFramedText(const Callout& callout, const CalloutFrame& frame, FramedTextPlacement& placement) {
+  if (!callout.hasPlane || frame.CellCount() == 0) return false;
+  double narrowest = frame.borders.back() - frame.borders.front();
+  for (std::size_t i = 1; i < frame.borders.size(); ++i) {
+    narrowest = std::min(narrowest, frame.borders[i] - frame.borders[i - 1]);
+  }
+  const double height = frame.top - frame.bottom;
+  // Close to the left border, so that it is the border nearest to the
+  // anchor, which the text split takes for the frame's first.
+  const double baseline = 0.2 * height;
+  const double indent = std::min(0.2 * height, 0.25 * narrowest);
+  Vec3 reading, up;
+  FrameAxes(callout, frame, reading, up);
+  const Vec3 corner = Add(callout.plane.origin, Add(Scale(reading, frame.borders.front()), Scale(up, frame.bottom)));
+  placement.anchor = Add(corner, Add(Scale(reading, indent), Scale(up, baseline)));
+  placement.direction = reading;
+  placement.normal = callout.plane.z;
+  placement.height = 0.5 * height;
+  return true;
+}
+
+void DecodePresentation(StepFile& file, PresentationData& data) {
+  Decoder decoder(file, data);
+  decoder.Run();
+}
+
+}  // namespace qelt_step

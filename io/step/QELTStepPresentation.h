@@ -1,0 +1,128 @@
+#ifndef QELT_STEP_PRESENTATION_H
+#define QELT_STEP_PRESENTATION_H
+
+// The AP242 data Open CASCADE 7.6 reads wrongly or not at all, decoded from
+// the file's own instances: the drawn form of each callout (tessellated and
+// polyline annotation curves in model coordinates, the callout's plane, its
+// feature control frames with their cell borders), the semantic annotations
+// each callout presents, tolerance and dimension values, and the cameras of
+// saved views. Filled glyph triangles are counted, not kept: the text of an
+// annotation comes from its semantics.
+//
+// Every malformed or dangling instance is skipped with a warning in the
+// StepFile; nothing here throws or gives up on the whole file.
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QELTStepPart21.h"
+
+namespace qelt_step {
+
+struct Vec3 {
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+
+// A right-handed frame: an origin and three unit axes.
+struct Placement {
+  Vec3 origin;
+  Vec3 x{1.0, 0.0, 0.0};
+  Vec3 y{0.0, 1.0, 0.0};
+  Vec3 z{0.0, 0.0, 1.0};
+
+  Vec3 ToModel(const Vec3& local) const;
+  // Coordinates of a model point along x and y (the plane's own u and v).
+  void ToPlane(const Vec3& model, double& u, double& v) const;
+  // This placement expressed in the model when it is given relative to parent.
+  Placement Within(const Placement& parent) const;
+};
+
+// A feature control frame of a callout, in the callout's plane coordinates:
+// top and bottom lines from left to right, a cell border at each of borders.
+struct CalloutFrame {
+  std::vector<double> borders;  // u of each border, ascending; borders.size() - 1 cells
+  double bottom = 0.0;          // v of the bottom line
+  double top = 0.0;             // v of the top line
+  bool alongY = false;          // the frame reads along the plane's y axis instead of x
+
+  std::size_t CellCount() const { return borders.empty() ? 0 : borders.size() - 1; }
+};
+
+struct Callout {
+  long long id = 0;
+  std::string name;
+  // Semantic annotations this callout presents (the definitions of its
+  // DRAUGHTING_MODEL_ITEM_ASSOCIATIONs, or the instance of the same name), in file order.
+  std::vector<long long> annotations;
+  // Every curve the callout draws, in model coordinates, point order as drawn.
+  std::vector<std::vector<Vec3>> polylines;
+  // Per polyline: its role once the frames are known.
+  enum class Role { Drawing, FrameLine, CellStroke };
+  std::vector<Role> roles;
+  long long glyphTriangles = 0;
+  bool hasPlane = false;
+  Placement plane;  // x: reading direction, y: up, z: normal
+  std::vector<CalloutFrame> frames;
+};
+
+// Where a framed text goes: inside the first cell of its frame, on a baseline
+// a fifth of the frame's height above its bottom, near the cell's left border.
+struct FramedTextPlacement {
+  Vec3 anchor;
+  Vec3 direction;
+  Vec3 normal;
+  double height = 0.0;
+};
+
+struct CameraModel {
+  long long id = 0;
+  std::string name;
+  Placement placement;  // origin: the camera position; z: the view direction; y: up
+  bool parallel = true;
+  double viewPlaneDistance = 0.0;
+  bool hasWindow = false;
+  double windowWidth = 0.0;
+  double windowHeight = 0.0;
+};
+
+struct ToleranceValue {
+  std::string name;
+  double value = 0.0;
+  bool allAround = false;  // its toleranced shape aspect is an ALL_AROUND_SHAPE_ASPECT
+};
+
+struct DimensionValue {
+  bool hasNominal = false;
+  double nominal = 0.0;
+  bool hasLimits = false;  // 'upper limit' and 'lower limit' items instead of a nominal value
+  double upperLimit = 0.0;
+  double lowerLimit = 0.0;
+  bool hasTolerance = false;  // a PLUS_MINUS_TOLERANCE, signs as in the file
+  double upperTolerance = 0.0;
+  double lowerTolerance = 0.0;
+};
+
+struct PresentationData {
+  std::vector<Callout> callouts;
+  long long glyphTriangles = 0;
+  std::map<long long, ToleranceValue> tolerances;  // by GEOMETRIC_TOLERANCE instance number
+  std::map<long long, DimensionValue> dimensions;  // by DIMENSIONAL_SIZE / _LOCATION instance number
+  std::vector<CameraModel> cameras;
+};
+
+// Decodes everything above from an indexed file. Warnings go to file.Warn.
+void DecodePresentation(StepFile& file, PresentationData& data);
+
+// Finds the feature control frames among a callout's polylines and sets the
+// role of each polyline (exposed for the tests; DecodePresentation calls it).
+void FindFrames(Callout& callout);
+
+// The placement of a framed text in the first cell of frame; false when the
+// callout has no plane or the frame no cell.
+bool PlaceFramedText(const Callout& callout, const CalloutFrame& frame, FramedTextPlacement& placement);
+
+}  // namespace qelt_step
+
+#endif  // QELT_STEP_PRESENTATION_H

@@ -1,0 +1,32 @@
+#ifndef QELT_STEP_PRESENTATION_MODEL_H
+#define QELT_STEP_PRESENTATION_MODEL_H
+
+// Puts decoded AP242 presentation and tessellated geometry into the model:
+// a callout's curves as polylines of its PMI body (and its cell strokes in a
+// wire body beside it), tessellated faces as meshes.
+
+#include "QELTDefaultVisualizationMeshBody.h"
+#include "QELTDefaultVisualizationPMIBody.h"
+#include "QELTDefaultVisualizationWireBody.h"
+#include "QELTStepPresentation.h"
+#include "QELTStepTessellation.h"
+
+namespace qelt_step {
+
+// Adds one open polyline per curve of the callout: frame lines, leaders and
+// symbols to body; strokes inside a frame's cells to cellStrokes when it is
+// given (dropped otherwise), because the body's text resolution would take
+// them for cell borders. Returns the number of polylines added to body;
+// strokes counts those added to cellStrokes. The bodies hold what they get.
+int AddCalloutWires(const Callout& callout, QELTDefaultVisualizationPMIBody& body,
+                    QELTDefaultVisualizationWireBody* cellStrokes, int& strokes);
+
+// A new mesh body (count 0, the caller takes it) with one face per
+// tessellated face of the group: its points, its normals when the file gives
+// them, one triangle-list group and its colour in 8-bit sRGB when it has one.
+// Null when no face could be filled.
+QELTDefaultVisualizationMeshBody* NewTessellatedBody(const TessellatedGroup& group);
+
+}  // namespace qelt_step
+
+#endif  // QELT_STEP_PRESENTATION_MODEL_H

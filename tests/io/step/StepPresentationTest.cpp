@@ -1,0 +1,409 @@
+// The AP242 presentation decoding: on the real file CTC-01 (what Open CASCADE
+// 7.6 leaves out), on the library's own text resolution fed with the decoded
+// frames, and on small files written here with one fault each.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QELTDefaultVisualizationPMIBody.h"
+#include "QELTDefaultVisualizationText.h"
+#include "QELTDefaultVisualizationTextProperties.h"
+#include "QELTDefaultVisualizationWireBody.h"
+#include "QELTStepPresentation.h"
+#include "QELTStepPresentationModel.h"
+#include "QELTVisualizationPointsArray.h"
+#include "QELTVisualizationLineDefinitionArray.h"
+
+using namespace qelt_step;
+
+namespace {
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Decoded {
+  StepFile file;
+  PresentationData data;
+};
+
+std::unique_ptr<Decoded> Decode(std::string text) {
+  auto decoded = std::make_unique<Decoded>();
+  std::string message;
+  if (!decoded->file.Index(std::move(text), message)) return nullptr;
+  DecodePresentation(decoded->file, decoded->data);
+  return decoded;
+}
+
+class Ctc01Test : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string text = ReadFileText(std::string(QELT_STEP_SAMPLES_DIR) + "/nist_ctc_01_asme1_ap242.stp");
+    if (!text.empty()) s_decoded = Decode(text).release();
+  }
+  static void TearDownTestSuite() {
+    delete s_decoded;
+    s_decoded = nullptr;
+  }
+  void SetUp() override {
+    if (!s_decoded) GTEST_SKIP() << "sample file nist_ctc_01_asme1_ap242.stp not found in " << QELT_STEP_SAMPLES_DIR;
+  }
+  static const Callout* Find(const std::string& name) {
+    for (const Callout& callout : s_decoded->data.callouts) {
+      if (callout.name == name) return &callout;
+    }
+    return nullptr;
+  }
+  static Decoded* s_decoded;
+};
+Decoded* Ctc01Test::s_decoded = nullptr;
+
+TEST_F(Ctc01Test, EveryCalloutDrawnLinkedAndItsGlyphsCounted) {
+  const PresentationData& data = s_decoded->data;
+  ASSERT_EQ(data.callouts.size(), 23u);
+  std::size_t polylines = 0;
+  for (const Callout& callout : data.callouts) {
+    polylines += callout.polylines.size();
+    EXPECT_FALSE(callout.annotations.empty()) << callout.name;
+    EXPECT_TRUE(callout.hasPlane) << callout.name;
+  }
+  EXPECT_EQ(polylines, 146u);
+  EXPECT_EQ(data.glyphTriangles, 2754);
+  EXPECT_TRUE(s_decoded->file.Warnings().empty()) << s_decoded->file.Warnings().front();
+}
+
+TEST_F(Ctc01Test, FramesAndToleranceValues) {
+  struct Expected {
+    const char* callout;
+    std::size_t cells;
+    double value;
+    bool allAround;
+  };
+  const Expected expected[] = {
+      {"Position.1", 5, 0.75, false},
+      {"Position.2", 5, 0.75, false},
+      {"Position surfacic profile.3", 5, 1.25, false},
+      {"Position surfacic profile.2", 3, 0.5, true},
+      {"Perpendicularity.1", 3, 1.5, false},
+      {"Flatness.1", 2, 0.2, false},
+  };
+  std::size_t framesWithCells = 0;
+  for (const Callout& callout : s_decoded->data.callouts) {
+    for (const CalloutFrame& frame : callout.frames) framesWithCells += frame.CellCount() >= 2 ? 1 : 0;
+  }
+  EXPECT_EQ(framesWithCells, 6u);
+  for (const Expected& e : expected) {
+    const Callout* callout = Find(e.callout);
+    ASSERT_NE(callout, nullptr) << e.callout;
+    ASSERT_EQ(callout->frames.size(), 1u) << e.callout;
+    EXPECT_EQ(callout->frames[0].CellCount(), e.cells) << e.callout;
+    const ToleranceValue* tolerance = nullptr;
+    for (long long id : callout->annotations) {
+      auto found = s_decoded->data.tolerances.find(id);
+      if (found != s_decoded->data.tolerances.end()) tolerance = &found->second;
+    }
+    ASSERT_NE(tolerance, nullptr) << e.callout;
+    EXPECT_DOUBLE_EQ(tolerance->value, e.value) << e.callout;
+    EXPECT_EQ(tolerance->allAround, e.allAround) << e.callout;
+  }
+}
+
+double DotWith(const float* p, const Vec3& axis) { return p[0] * axis.x + p[1] * axis.y + p[2] * axis.z; }
+
+// The frame's borders as the PMI body's own wires show them: the vertical
+// pieces (across the reading direction) as tall as the one just left of the
+// first cell's anchor.
+struct BodyFrame {
+  std::vector<double> borders;
+  double bottom = 0.0, top = 0.0;
+};
+
+BodyFrame FrameFromWires(QELTDefaultVisualizationPMIBody& body, const FramedTextPlacement& placement,
+                         const Vec3& up) {
+  struct Piece {
+    double u, v0, v1;
+  };
+  std::vector<Piece> verticals;
+  int wires = 0;
+  body.GetWireCount(wires);
+  for (int w = 0; w < wires; ++w) {
+    QELTVisualizationWire* wire = nullptr;
+    QELTVisualizationPointsArray* array = nullptr;
+    QELTVisualizationLineDefinitionArray* definition = nullptr;
+    QELTVisualizationColor* color = nullptr;
+    const float* points = nullptr;
+    const int* indices = nullptr;
+    int pointCount = 0, indexCount = 0;
+    QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
+    body.GetWire(w, wire);
+    wire->GetPoints(array);
+    wire->GetLineDefinition(definition, color);
+    array->GetPoints(points, pointCount);
+    definition->GetLineDefinitionData(format, indices, indexCount);
+    for (int k = 0; k + 1 < indexCount; ++k) {
+      const float* a = points + indices[k];
+      const float* b = points + indices[k + 1];
+      const double du = DotWith(b, placement.direction) - DotWith(a, placement.direction);
+      const double dv = DotWith(b, up) - DotWith(a, up);
+      if (std::fabs(du) < 1e-3 && std::fabs(dv) > 1e-3) {
+        verticals.push_back({DotWith(a, placement.direction), std::min(DotWith(a, up), DotWith(b, up)),
+                             std::max(DotWith(a, up), DotWith(b, up))});
+      }
+    }
+  }
+  const float anchor[3] = {static_cast<float>(placement.anchor.x), static_cast<float>(placement.anchor.y),
+                           static_cast<float>(placement.anchor.z)};
+  const double au = DotWith(anchor, placement.direction), av = DotWith(anchor, up);
+  const Piece* left = nullptr;
+  for (const Piece& piece : verticals) {
+    if (piece.u < au && piece.v0 < av && av < piece.v1 && (!left || piece.u > left->u)) left = &piece;
+  }
+  BodyFrame frame;
+  if (!left) return frame;
+  frame.bottom = left->v0;
+  frame.top = left->v1;
+  for (const Piece& piece : verticals) {
+    if (std::fabs(piece.v0 - frame.bottom) < 1e-3 && std::fabs(piece.v1 - frame.top) < 1e-3) {
+      frame.borders.push_back(piece.u);
+    }
+  }
+  std::sort(frame.borders.begin(), frame.borders.end());
+  frame.borders.erase(std::unique(frame.borders.begin(), frame.borders.end(),
+                                  [](double a, double b) { return std::fabs(a - b) < 1e-3; }),
+                      frame.borders.end());
+  return frame;
+}
+
+TEST_F(Ctc01Test, EveryCellTextLandsInItsCellAfterTheLibrarySplitsTheFrame) {
+  int frames = 0;
+  for (const Callout& callout : s_decoded->data.callouts) {
+    for (const CalloutFrame& frame : callout.frames) {
+      if (frame.CellCount() < 2) continue;
+      ++frames;
+      QELTDefaultVisualizationPMIBodyHandle body(new QELTDefaultVisualizationPMIBody);
+      QELTDefaultVisualizationWireBodyHandle strokes(new QELTDefaultVisualizationWireBody);
+      int strokeCount = 0;
+      AddCalloutWires(callout, *body, strokes, strokeCount);
+      EXPECT_GT(strokeCount, 0) << callout.name << ": the symbol strokes belong in the cells";
+
+      FramedTextPlacement placement;
+      ASSERT_TRUE(PlaceFramedText(callout, frame, placement)) << callout.name;
+      std::u16string text;
+      for (std::size_t cell = 0; cell < frame.CellCount(); ++cell) {
+        if (cell > 0) text += u'\u25C6';
+        text += static_cast<char16_t>(u'a' + cell);
+      }
+      float anchor[3] = {static_cast<float>(placement.anchor.x), static_cast<float>(placement.anchor.y),
+                         static_cast<float>(placement.anchor.z)};
+      float direction[3] = {static_cast<float>(placement.direction.x), static_cast<float>(placement.direction.y),
+                            static_cast<float>(placement.direction.z)};
+      float normal[3] = {static_cast<float>(placement.normal.x), static_cast<float>(placement.normal.y),
+                         static_cast<float>(placement.normal.z)};
+      QELTDefaultVisualizationTextPropertiesHandle properties(new QELTDefaultVisualizationTextProperties);
+      properties->SetTextProperties(anchor, direction, normal);
+      QELTDefaultVisualizationTextHandle framed(new QELTDefaultVisualizationText);
+      framed->SetText(QELTString(text.c_str()), properties, nullptr, nullptr);
+      body->AddText(framed);
+
+      int count = 0;
+      body->GetTextCount(count);
+      ASSERT_EQ(count, static_cast<int>(frame.CellCount())) << callout.name << ": the frame was not split";
+      const Vec3 up{placement.normal.y * placement.direction.z - placement.normal.z * placement.direction.y,
+                    placement.normal.z * placement.direction.x - placement.normal.x * placement.direction.z,
+                    placement.normal.x * placement.direction.y - placement.normal.y * placement.direction.x};
+      const BodyFrame wires = FrameFromWires(*body, placement, up);
+      ASSERT_EQ(wires.borders.size(), frame.CellCount() + 1) << callout.name;
+      for (int i = 0; i < count; ++i) {
+        QELTVisualizationText* cellText = nullptr;
+        body->GetText(i, cellText);
+        QELTString string;
+        QELTVisualizationTextProperties* cellProperties = nullptr;
+        QELTVisualizationColor* color = nullptr;
+        ASSERT_EQ(cellText->GetText(string, cellProperties, color), QELT_S_OK);
+        const int cell = string.GetData()[0] - u'a';
+        float a[3], d[3], n[3];
+        cellProperties->GetTextProperties(a, d, n);
+        const double u = DotWith(a, placement.direction), v = DotWith(a, up);
+        EXPECT_GT(u, wires.borders[cell]) << callout.name << " cell " << cell;
+        EXPECT_LT(u, wires.borders[cell + 1]) << callout.name << " cell " << cell;
+        EXPECT_GT(v, wires.bottom) << callout.name << " cell " << cell;
+        EXPECT_LT(v, wires.top) << callout.name << " cell " << cell;
+      }
+    }
+  }
+  EXPECT_EQ(frames, 6);
+}
+
+TEST_F(Ctc01Test, DimensionValuesAndTheViewCamera) {
+  struct ExpectedDimension {
+    long long id;
+    double nominal, lower, upper;
+  };
+  // The eight dimensions with values; signs as the file writes them.
+  const ExpectedDimension dimensions[] = {
+      {120, 35, -0.2, 0},  {121, 35, 0, 0.2},      {122, 20, -0.1, 0.05}, {123, 20, -0.05, 0.1},
+      {124, 35, 34.8, 35.2}, {125, 35, 34.8, 35.2}, {128, 25, -0.15, 0.15}, {33, 60, -0.5, 0.5},
+  };
+  const auto& decoded = s_decoded->data.dimensions;
+  EXPECT_EQ(decoded.size(), 8u);
+  for (const ExpectedDimension& e : dimensions) {
+    auto found = decoded.find(e.id);
+    ASSERT_NE(found, decoded.end()) << "#" << e.id;
+    const DimensionValue& value = found->second;
+    EXPECT_DOUBLE_EQ(value.nominal, e.nominal) << "#" << e.id;
+    EXPECT_DOUBLE_EQ(value.hasLimits ? value.lowerLimit : value.lowerTolerance, e.lower) << "#" << e.id;
+    EXPECT_DOUBLE_EQ(value.hasLimits ? value.upperLimit : value.upperTolerance, e.upper) << "#" << e.id;
+  }
+
+  ASSERT_EQ(s_decoded->data.cameras.size(), 1u);
+  const CameraModel& camera = s_decoded->data.cameras[0];
+  EXPECT_EQ(camera.name, "MBD_0");
+  EXPECT_TRUE(camera.parallel);
+  EXPECT_NEAR(camera.placement.origin.x, 963.4, 0.1);
+  EXPECT_NEAR(camera.placement.origin.y, -975.3, 0.1);
+  EXPECT_NEAR(camera.placement.origin.z, 916.8, 0.1);
+  EXPECT_NEAR(camera.placement.z.x, -0.588, 1e-3);
+  EXPECT_NEAR(camera.placement.y.z, 0.816, 1e-3);
+  EXPECT_NEAR(camera.windowWidth, 789.9, 0.1);
+}
+
+// A callout with one two-cell frame (0..20 by 0..5 in its placement at
+// x = 100), a glyph triangle and a flatness tolerance it presents.
+std::map<int, std::string> SmallCallout() {
+  return {
+      {1, "DRAUGHTING_CALLOUT('Flatness.1',(#2))"},
+      {2, "TESSELLATED_ANNOTATION_OCCURRENCE('Flatness.1',(),#3)"},
+      {3, "(GEOMETRIC_REPRESENTATION_ITEM() REPOSITIONED_TESSELLATED_ITEM(#10) REPRESENTATION_ITEM('flatness')"
+          " TESSELLATED_GEOMETRIC_SET((#4,#5)) TESSELLATED_ITEM())"},
+      {4, "TESSELLATED_CURVE_SET('flatness',#6,((1,2),(3,4),(1,3),(2,4),(5,6),(7,8)))"},
+      {5, "COMPLEX_TRIANGULATED_SURFACE_SET('flatness',#7,3,((0.,0.,1.)),(),(),((1,2,3)))"},
+      {6, "COORDINATES_LIST('',8,((0.,0.,0.),(20.,0.,0.),(0.,5.,0.),(20.,5.,0.),(10.,0.,0.),(10.,5.,0.),"
+          "(2.,2.,0.),(4.,2.,0.)))"},
+      {7, "COORDINATES_LIST('',3,((12.,1.,0.),(14.,1.,0.),(12.,3.,0.)))"},
+      {10, "AXIS2_PLACEMENT_3D('',#11,#12,#13)"},
+      {11, "CARTESIAN_POINT('',(100.,0.,0.))"},
+      {12, "DIRECTION('',(0.,0.,1.))"},
+      {13, "DIRECTION('',(1.,0.,0.))"},
+      {20, "DRAUGHTING_MODEL_ITEM_ASSOCIATION('','',#21,$,#1)"},
+      {21, "FLATNESS_TOLERANCE('Flatness.1','',#22,$)"},
+      {22, "LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.1),$)"},
+  };
+}
+
+std::string Part21(const std::map<int, std::string>& instances) {
+  std::string text = "ISO-10303-21;\nHEADER;\nFILE_SCHEMA(('AP242'));\nENDSEC;\nDATA;\n";
+  for (const auto& [id, body] : instances) text += "#" + std::to_string(id) + "=" + body + ";\n";
+  return text + "ENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+TEST(StepPresentationTest, SmallCalloutDecodesInItsPlacement) {
+  auto decoded = Decode(Part21(SmallCallout()));
+  ASSERT_NE(decoded, nullptr);
+  ASSERT_EQ(decoded->data.callouts.size(), 1u);
+  const Callout& callout = decoded->data.callouts[0];
+  EXPECT_EQ(callout.annotations, (std::vector<long long>{21}));
+  EXPECT_EQ(callout.polylines.size(), 6u);
+  EXPECT_DOUBLE_EQ(callout.polylines[0][0].x, 100.0);
+  EXPECT_EQ(callout.glyphTriangles, 1);
+  ASSERT_EQ(callout.frames.size(), 1u);
+  EXPECT_EQ(callout.frames[0].CellCount(), 2u);
+  EXPECT_EQ(callout.roles[5], Callout::Role::CellStroke);
+  EXPECT_DOUBLE_EQ(decoded->data.tolerances.at(21).value, 0.1);
+  EXPECT_TRUE(decoded->file.Warnings().empty()) << decoded->file.Warnings().front();
+}
+
+TEST(StepPresentationTest, BadPresentationDataIsSkippedWithAWarning) {
+  struct Case {
+    const char* name;
+    int instance;
+    const char* replacement;  // empty: the instance is removed
+    const char* warning;
+    std::size_t polylines;
+    long long glyphTriangles;
+  };
+  const Case cases[] = {
+      {"index outside the coordinates list", 4,
+       "TESSELLATED_CURVE_SET('f',#6,((1,2),(3,4),(1,3),(2,4),(5,9),(0,8)))", "index outside", 4, 1},
+      {"coordinate that overflows", 6, "COORDINATES_LIST('',8,((0.,0.,0.),(1.E999,0.,0.)))", "#6", 0, 1},
+      {"curve of one point", 4, "TESSELLATED_CURVE_SET('f',#6,((1),(3,4)))", "fewer than 2 points", 1, 1},
+      {"empty curve set", 4, "TESSELLATED_CURVE_SET('f',#6,())", "without coordinates or curves", 0, 1},
+      {"empty coordinates list", 6, "COORDINATES_LIST('',0,())", "empty COORDINATES_LIST", 0, 1},
+      {"empty geometric set", 3,
+       "(GEOMETRIC_REPRESENTATION_ITEM() REPOSITIONED_TESSELLATED_ITEM(#10) REPRESENTATION_ITEM('f')"
+       " TESSELLATED_GEOMETRIC_SET(()) TESSELLATED_ITEM())",
+       "empty tessellated geometric set", 0, 0},
+      {"geometric set that holds itself", 3,
+       "(GEOMETRIC_REPRESENTATION_ITEM() REPOSITIONED_TESSELLATED_ITEM(#10) REPRESENTATION_ITEM('f')"
+       " TESSELLATED_GEOMETRIC_SET((#3,#4,#4)) TESSELLATED_ITEM())",
+       "", 6, 0},
+      {"callout linked to nothing", 20, "", "linked to no annotation", 6, 1},
+      {"occurrence of a missing item", 2, "TESSELLATED_ANNOTATION_OCCURRENCE('f',(),#99)", "#99", 0, 0},
+      {"unreadable instance", 4, "TESSELLATED_CURVE_SET('f',#6,((1,2)", "#4", 0, 1},
+      {"placement with a zero axis", 12, "DIRECTION('',(0.,0.,0.))", "invalid direction", 6, 1},
+      {"tolerance without a magnitude", 22, "", "magnitude", 6, 1},
+  };
+  for (const Case& c : cases) {
+    std::map<int, std::string> instances = SmallCallout();
+    if (c.replacement[0] == '\0') {
+      instances.erase(c.instance);
+      if (c.instance == 20) instances[21] = "FLATNESS_TOLERANCE('other name','',#22,$)";
+    } else {
+      instances[c.instance] = c.replacement;
+    }
+    auto decoded = Decode(Part21(instances));
+    ASSERT_NE(decoded, nullptr) << "case " << c.name;
+    ASSERT_EQ(decoded->data.callouts.size(), 1u) << "case " << c.name;
+    const Callout& callout = decoded->data.callouts[0];
+    EXPECT_EQ(callout.polylines.size(), c.polylines) << "case " << c.name;
+    EXPECT_EQ(callout.glyphTriangles, c.glyphTriangles) << "case " << c.name;
+    const auto& warnings = decoded->file.Warnings();
+    const bool warned = std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+      return w.find(c.warning) != std::string::npos;
+    });
+    if (c.warning[0] == '\0') {
+      EXPECT_TRUE(warnings.empty()) << "case " << c.name << ": " << warnings.front();
+    } else {
+      EXPECT_TRUE(warned) << "case " << c.name << ": no warning naming '" << c.warning << "'";
+    }
+  }
+}
+
+TEST(StepPresentationTest, CalloutWithoutAssociationIsLinkedByItsName) {
+  std::map<int, std::string> instances = SmallCallout();
+  instances.erase(20);
+  auto decoded = Decode(Part21(instances));
+  ASSERT_NE(decoded, nullptr);
+  ASSERT_EQ(decoded->data.callouts.size(), 1u);
+  EXPECT_EQ(decoded->data.callouts[0].annotations, (std::vector<long long>{21}));
+}
+
+TEST(StepPresentationTest, FrameReadingAlongThePlanesYAxisIsFound) {
+  // The same frame turned a quarter: its lines run along the placement's y.
+  std::map<int, std::string> instances = SmallCallout();
+  instances[6] =
+      "COORDINATES_LIST('',8,((0.,0.,0.),(0.,20.,0.),(-5.,0.,0.),(-5.,20.,0.),(0.,10.,0.),(-5.,10.,0.),"
+      "(-2.,2.,0.),(-2.,4.,0.)))";
+  auto decoded = Decode(Part21(instances));
+  ASSERT_NE(decoded, nullptr);
+  const Callout& callout = decoded->data.callouts.at(0);
+  ASSERT_EQ(callout.frames.size(), 1u);
+  EXPECT_TRUE(callout.frames[0].alongY);
+  EXPECT_EQ(callout.frames[0].CellCount(), 2u);
+  FramedTextPlacement placement;
+  ASSERT_TRUE(PlaceFramedText(callout, callout.frames[0], placement));
+  EXPECT_DOUBLE_EQ(placement.direction.y, 1.0);
+  EXPECT_GT(placement.anchor.y, 0.0);
+  EXPECT_LT(placement.anchor.y, 10.0);
+}
+
+}  // namespace
