@@ -260,6 +260,7 @@ class Decoder {
       if (callout.annotations.empty()) {
         m_file.Warn(Label(id) + ": callout '" + callout.name + "' is linked to no annotation");
       }
+      m_glyphPoints.clear();
       DrawItems(id, callout);
       // The placement the curves are drawn in is the callout's plane; an
       // annotation plane stands in for callouts drawn in model coordinates.
@@ -272,6 +273,7 @@ class Decoder {
         m_file.Warn(Label(id) + ": callout '" + callout.name + "' draws nothing");
       }
       FindFrames(callout);
+      SetGlyphBox(callout);
       m_data.glyphTriangles += callout.glyphTriangles;
       m_data.callouts.push_back(std::move(callout));
     }
@@ -360,11 +362,13 @@ class Decoder {
     }
     if (const StepPart* surface = instance.Find("COMPLEX_TRIANGULATED_SURFACE_SET")) {
       callout.glyphTriangles += CountStripsAndFans(*surface);
+      AddGlyphPoints(*surface, current);
       return;
     }
     if (const StepPart* surface = instance.Find("TRIANGULATED_SURFACE_SET")) {
       const StepValue* triangles = LastList(*surface);
       callout.glyphTriangles += triangles ? static_cast<long long>(triangles->items.size()) : 0;
+      AddGlyphPoints(*surface, current);
       return;
     }
     for (const char* set : {"GEOMETRIC_CURVE_SET", "GEOMETRIC_SET", "ANNOTATION_FILL_AREA"}) {
@@ -417,6 +421,31 @@ class Decoder {
       }
     }
     return count;
+  }
+
+  void AddGlyphPoints(const StepPart& surface, const Pending& current) {
+    const std::vector<Vec3>* coordinates = Coordinates(RefOf(FirstOfKind(&surface, StepValue::Kind::Reference)));
+    if (!coordinates) return;
+    for (const Vec3& p : *coordinates) {
+      if (IsFinite(p)) m_glyphPoints.push_back(Place(current, p));
+    }
+  }
+
+  void SetGlyphBox(Callout& callout) {
+    if (!callout.hasPlane) return;
+    for (const Vec3& p : m_glyphPoints) {
+      double u = 0.0, v = 0.0;
+      callout.plane.ToPlane(p, u, v);
+      if (!callout.hasGlyphBox) {
+        callout.hasGlyphBox = true;
+        callout.glyphMinU = callout.glyphMaxU = u;
+        callout.glyphMinV = callout.glyphMaxV = v;
+      }
+      callout.glyphMinU = std::min(callout.glyphMinU, u);
+      callout.glyphMaxU = std::max(callout.glyphMaxU, u);
+      callout.glyphMinV = std::min(callout.glyphMinV, v);
+      callout.glyphMaxV = std::max(callout.glyphMaxV, v);
+    }
   }
 
   Vec3 Place(const Pending& current, const Vec3& p) const {
@@ -649,6 +678,7 @@ class Decoder {
   std::unordered_map<std::string, long long> m_byName;
   bool m_namesIndexed = false;
   std::map<std::string, int> m_skippedTypes;
+  std::vector<Vec3> m_glyphPoints;  // of the callout being drawn, in model coordinates
 };
 
 // A straight piece of a callout's drawing, in plane coordinates.
@@ -857,6 +887,22 @@ bool PlaceFramedText(const Callout& callout, const CalloutFrame& frame, FramedTe
   placement.direction = reading;
   placement.normal = callout.plane.z;
   placement.height = 0.5 * height;
+  return true;
+}
+
+bool PlaceCalloutText(const Callout& callout, FramedTextPlacement& placement) {
+  if (!callout.hasPlane) return false;
+  for (const CalloutFrame& frame : callout.frames) {
+    if (frame.CellCount() >= 2) return PlaceFramedText(callout, frame, placement);
+  }
+  placement.direction = callout.plane.x;
+  placement.normal = callout.plane.z;
+  placement.anchor = callout.plane.origin;
+  placement.height = 0.0;
+  if (callout.hasGlyphBox) {
+    placement.anchor = callout.plane.ToModel({callout.glyphMinU, callout.glyphMinV, 0.0});
+    placement.height = callout.glyphMaxV - callout.glyphMinV;
+  }
   return true;
 }
 

@@ -62,6 +62,10 @@ struct Callout {
   enum class Role { Drawing, FrameLine, CellStroke };
   std::vector<Role> roles;
   long long glyphTriangles = 0;
+  // The box of the filled glyphs in plane coordinates (u along x, v along y):
+  // where the callout's text stands.
+  bool hasGlyphBox = false;
+  double glyphMinU = 0.0, glyphMinV = 0.0, glyphMaxU = 0.0, glyphMaxV = 0.0;
   bool hasPlane = false;
   Placement plane;  // x: reading direction, y: up, z: normal
   std::vector<CalloutFrame> frames;
@@ -122,6 +126,11 @@ void FindFrames(Callout& callout);
 // The placement of a framed text in the first cell of frame; false when the
 // callout has no plane or the frame no cell.
 bool PlaceFramedText(const Callout& callout, const CalloutFrame& frame, FramedTextPlacement& placement);
+
+// The placement of the callout's text: in the first cell of its first frame
+// of two cells or more; else at the bottom left of its glyphs, as high as
+// they are; else at the plane's origin with height 0. False without a plane.
+bool PlaceCalloutText(const Callout& callout, FramedTextPlacement& placement);
 
 }  // namespace qelt_step
 

@@ -322,6 +322,22 @@ TEST(StepPresentationTest, SmallCalloutDecodesInItsPlacement) {
   EXPECT_TRUE(decoded->file.Warnings().empty()) << decoded->file.Warnings().front();
 }
 
+TEST(StepPresentationTest, TextOfACalloutWithoutFrameStandsAtItsGlyphs) {
+  std::map<int, std::string> instances = SmallCallout();
+  instances[4] = "TESSELLATED_CURVE_SET('leader',#6,((1,2),(7,8)))";
+  auto decoded = Decode(Part21(instances));
+  ASSERT_NE(decoded, nullptr);
+  const Callout& callout = decoded->data.callouts.at(0);
+  EXPECT_TRUE(callout.frames.empty());
+  FramedTextPlacement placement;
+  ASSERT_TRUE(PlaceCalloutText(callout, placement));
+  EXPECT_DOUBLE_EQ(placement.anchor.x, 112.0);
+  EXPECT_DOUBLE_EQ(placement.anchor.y, 1.0);
+  EXPECT_DOUBLE_EQ(placement.height, 2.0);
+  EXPECT_DOUBLE_EQ(placement.direction.x, 1.0);
+  EXPECT_DOUBLE_EQ(placement.normal.z, 1.0);
+}
+
 TEST(StepPresentationTest, BadPresentationDataIsSkippedWithAWarning) {
   struct Case {
     const char* name;
