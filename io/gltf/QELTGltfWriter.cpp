@@ -46,16 +46,17 @@ bool ChooseContainer(const std::string& path, Container requested, Container& ch
     message = "cannot tell the glTF container from " + path + ": use .glb or .gltf";
     return false;
   }
-  if ((requested == Container::Binary) != (extension == ".glb")) {
-    message = "the container asked for does not match the extension of " + path;
-    return false;
-  }
   chosen = requested;
   return true;
 }
 
-// "<stem>.bin" beside a .gltf path, as the .gltf refers to it.
-std::string BinaryPath(const std::string& path) { return path.substr(0, path.size() - 5) + ".bin"; }
+// "<stem>.bin" beside the .gltf path, as the .gltf refers to it.
+std::string BinaryPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? path.substr(0, dot) : path) + ".bin";
+}
 
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -138,7 +139,7 @@ QELTResult WriteChecked(QELTDocument& document, const std::string& path, const Q
   if (!qelt_gltf::BuildScene(*exporter, options, model, warnings, error)) {
     message = error;
     QELTVisualizationSceneGraphNode* root = nullptr;
-    return exporter->GetSceneRoot(root).IsSuccess() ? QELT_E_FAIL : QELT_E_NOT_FOUND;
+    return exporter->GetSceneRoot(root).IsSuccess() ? QELT_E_INVALID_ARGUMENT : QELT_E_NOT_FOUND;
   }
   const QELTResult written = WriteModel(model, path, container, message);
   if (written.IsSuccess()) {

@@ -47,12 +47,16 @@ class QELT_GLTF_API QELTGltfWriter {
   // unknown group formats, empty groups and bodies) are skipped, and each
   // warning names the node. On failure message says why and nothing is left
   // at path:
-  //   QELT_E_INVALID_ARGUMENT  path is null or empty, or its extension does not
-  //                            fit the container (ByExtension: .glb or .gltf)
+  //   QELT_E_INVALID_ARGUMENT  path is null or empty; ByExtension and path ends in
+  //                            neither .glb nor .gltf; or the scene graph breaks the
+  //                            model's rules (a cycle) or expands past two million
+  //                            nodes
   //   QELT_E_NOT_FOUND         no "Visualization" exporter, or it has no scene root
-  //   QELT_E_FAIL              the model cannot be walked (a cycle, too many
-  //                            nodes) or the file cannot be written (missing
-  //                            folder, no permission, path is a folder, disk full)
+  //   QELT_E_FAIL              the file cannot be written (missing folder, no
+  //                            permission, path is a folder, disk full)
+  // An explicit container is written whatever the path's extension (callers
+  // that write under a temporary name); TextSeparate puts the buffer beside
+  // the path, named after it with .bin for its last extension.
   // No exception leaves this function.
   static QELTResult Write(QELTDocument& document, const char* path, const QELTGltfWriterOptions& options,
                           std::string& message);

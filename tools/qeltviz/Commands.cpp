@@ -8,6 +8,9 @@ const std::vector<const Command*>& AllCommands() {
   // One line per command; each is defined in its own source file.
   static const std::vector<const Command*> commands = {
       &InfoCommand(),
+#if QELTVIZ_HAVE_GLTF_WRITER
+      &ConvertCommand(),
+#endif
   };
   return commands;
 }

@@ -55,6 +55,8 @@ std::string KnownExtensions() {
   return list.empty() ? "none (this qeltviz was built without readers)" : list;
 }
 
+}  // namespace
+
 // A damaged file can raise a warning per entity: the first few say what is
 // wrong, the rest is a count.
 void PrintWarnings(const std::string& path, const std::vector<std::string>& warnings) {
@@ -66,8 +68,6 @@ void PrintWarnings(const std::string& path, const std::vector<std::string>& warn
     std::fprintf(stderr, "qeltviz: %s: warning: %zu more warnings\n", path.c_str(), warnings.size() - kShown);
   }
 }
-
-}  // namespace
 
 const std::vector<Reader>& AllReaders() {
   static const std::vector<Reader> readers = BuiltReaders();

@@ -34,6 +34,10 @@ const Reader* FindReader(const std::string& path);
 // to stderr unless the invocation is quiet.
 int ReadModel(const std::string& path, const Invocation& invocation, QELTImportedModel& model);
 
+// Prints warnings about `path` on stderr, the first 20 one per line, then how
+// many more there were (readers' and writers' warnings alike).
+void PrintWarnings(const std::string& path, const std::vector<std::string>& warnings);
+
 }  // namespace qeltviz
 
 #endif  // QELTVIZ_READ_MODEL_H

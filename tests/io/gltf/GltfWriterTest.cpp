@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include "GltfReadBack.h"
 #include "GltfTestModels.h"
 #include "QELTGltfWriter.h"
 #include "QELTIoConventions.h"
@@ -28,15 +29,6 @@ namespace {
 using namespace gltf_test;
 namespace fs = std::filesystem;
 using Container = QELTGltfWriterOptions::Container;
-
-std::string OutputDir() {
-  const char* configured = std::getenv("QELT_GLTF_TEST_OUTPUT");
-  const std::string dir = configured ? configured : testing::TempDir() + "qelt-gltf";
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string Written(const std::string& name) { return OutputDir() + "/" + name; }
 
 // A folder of its own for tests that look at what is left behind.
 std::string ScratchDir(const std::string& name) {
@@ -51,193 +43,6 @@ std::string WriteOk(QELTImportedModel& model, const std::string& path, QELTGltfW
   const QELTResult result = QELTGltfWriter::Write(model.GetDocument(), path.c_str(), options, message);
   EXPECT_TRUE(result.IsSuccess()) << path << ": " << message;
   return message;
-}
-
-tinygltf::Model Load(const std::string& path) {
-  tinygltf::TinyGLTF loader;
-  tinygltf::Model model;
-  std::string error, warning;
-  const bool loaded = path.size() > 4 && path.substr(path.size() - 4) == ".glb"
-                          ? loader.LoadBinaryFromFile(&model, &error, &warning, path)
-                          : loader.LoadASCIIFromFile(&model, &error, &warning, path);
-  EXPECT_TRUE(loaded) << path << ": " << error;
-  EXPECT_EQ(warning, "") << path;
-  return model;
-}
-
-template <typename T>
-std::vector<T> Read(const tinygltf::Model& model, int accessorIndex) {
-  const tinygltf::Accessor& accessor = model.accessors.at(static_cast<std::size_t>(accessorIndex));
-  const tinygltf::BufferView& view = model.bufferViews.at(static_cast<std::size_t>(accessor.bufferView));
-  const unsigned char* data = model.buffers.at(static_cast<std::size_t>(view.buffer)).data.data() + view.byteOffset +
-                              accessor.byteOffset;
-  const std::size_t components = accessor.type == TINYGLTF_TYPE_VEC3 ? 3 : 1;
-  std::vector<T> values(accessor.count * components);
-  if (accessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      std::uint16_t v;
-      std::memcpy(&v, data + 2 * i, 2);
-      values[i] = static_cast<T>(v);
-    }
-  } else {
-    std::memcpy(values.data(), data, values.size() * sizeof(T));
-  }
-  return values;
-}
-
-std::string Kind(const tinygltf::Value& extras) {
-  return extras.IsObject() && extras.Has("qelt") ? extras.Get("qelt").Get<std::string>() : "";
-}
-
-// What a glTF file holds, counted the way the model counts it.
-struct Counts {
-  int nodes = 0;       // glTF nodes made from model nodes
-  int bodies = 0;      // nodes that carry a mesh
-  int triangles = 0;
-  int segments = 0;
-  int points = 0;
-  int texts = 0;
-  bool operator==(const Counts& o) const {
-    return nodes == o.nodes && bodies == o.bodies && triangles == o.triangles && segments == o.segments &&
-           points == o.points && texts == o.texts;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Counts& c) {
-  return out << "{nodes " << c.nodes << ", bodies " << c.bodies << ", triangles " << c.triangles << ", segments "
-             << c.segments << ", points " << c.points << ", texts " << c.texts << "}";
-}
-
-Counts CountGltf(const tinygltf::Model& model) {
-  Counts counts;
-  for (const tinygltf::Node& node : model.nodes) {
-    const std::string kind = Kind(node.extras);
-    if (kind != "document" && kind != "capture" && kind != "body") {
-      ++counts.nodes;
-    }
-    if (node.extras.IsObject() && node.extras.Has("texts")) {
-      counts.texts += static_cast<int>(node.extras.Get("texts").ArrayLen());
-    }
-    if (node.mesh < 0) {
-      continue;
-    }
-    ++counts.bodies;
-    for (const tinygltf::Primitive& primitive : model.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
-      const int count = primitive.indices >= 0
-                            ? static_cast<int>(model.accessors[static_cast<std::size_t>(primitive.indices)].count)
-                            : static_cast<int>(model.accessors[static_cast<std::size_t>(primitive.attributes.at("POSITION"))].count);
-      if (primitive.mode == TINYGLTF_MODE_TRIANGLES) counts.triangles += count / 3;
-      if (primitive.mode == TINYGLTF_MODE_LINE) counts.segments += count / 2;
-      if (primitive.mode == TINYGLTF_MODE_POINTS) counts.points += count;
-    }
-  }
-  return counts;
-}
-
-// The same counts read from the model through its interfaces: one per node
-// appearance, triangles by group format, segments by line format.
-void CountModelNode(QELTVisualizationSceneGraphNode* node, Counts& counts) {
-  ++counts.nodes;
-  QELTVisualizationMeshBody* mesh = nullptr;
-  QELTVisualizationWireBody* wires = nullptr;
-  QELTVisualizationPointBody* points = nullptr;
-  QELTVisualizationPMIBody* pmi = nullptr;
-  auto segments = [](QELTVisualizationWire* wire) {
-    QELTVisualizationLineDefinitionArray* line = nullptr;
-    QELTVisualizationColor* colour = nullptr;
-    QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
-    const int* indices = nullptr;
-    int count = 0;
-    wire->GetLineDefinition(line, colour);
-    line->GetLineDefinitionData(format, indices, count);
-    return count - 1 + (qelt_io::IsClosedLineFormat(format) && count > 2 ? 1 : 0);
-  };
-  if (node->GetVisualizationMeshBody(mesh).IsSuccess()) {
-    ++counts.bodies;
-    int faces = 0, edges = 0;
-    mesh->GetFaceCount(faces);
-    for (int i = 0; i < faces; ++i) {
-      QELTVisualizationMesh* face = nullptr;
-      QELTVisualizationTessellationArray* groups = nullptr;
-      QELTVisualizationColor* colour = nullptr;
-      mesh->GetFace(i, face);
-      face->GetMeshDefinition(groups, colour);
-      int groupCount = 0;
-      groups->GetTessellationCount(groupCount);
-      for (int g = 0; g < groupCount; ++g) {
-        QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat format{};
-        const int* indices = nullptr;
-        int count = 0;
-        groups->GetTessellationData(g, format, indices, count);
-        counts.triangles += format == qelt_io::kTessellationTriangleList ? count / 3 : count - 2;
-      }
-    }
-    mesh->GetEdgeCount(edges);
-    for (int i = 0; i < edges; ++i) {
-      QELTVisualizationWire* edge = nullptr;
-      mesh->GetEdge(i, edge);
-      counts.segments += segments(edge);
-    }
-  }
-  if (node->GetVisualizationWireBody(wires).IsSuccess()) {
-    ++counts.bodies;
-    int count = 0;
-    wires->GetWireCount(count);
-    for (int i = 0; i < count; ++i) {
-      QELTVisualizationWire* wire = nullptr;
-      wires->GetWire(i, wire);
-      counts.segments += segments(wire);
-    }
-  }
-  if (node->GetVisualizationPointBody(points).IsSuccess()) {
-    ++counts.bodies;
-    int sets = 0;
-    points->GetPointSetCount(sets);
-    for (int i = 0; i < sets; ++i) {
-      QELTVisualizationPoints* set = nullptr;
-      const int* indices = nullptr;
-      int count = 0;
-      QELTVisualizationColor* colour = nullptr;
-      QELTVisualizationPoints::QELTVisualizationMarkerStyle style{};
-      points->GetPointSet(i, set);
-      set->GetPointData(indices, count, colour, style);
-      counts.points += count;
-    }
-  }
-  if (node->GetVisualizationPMIBody(pmi).IsSuccess()) {
-    int wireCount = 0, textCount = 0;
-    pmi->GetWireCount(wireCount);
-    pmi->GetTextCount(textCount);
-    counts.bodies += wireCount > 0 ? 1 : 0;
-    counts.texts += textCount;
-    for (int i = 0; i < wireCount; ++i) {
-      QELTVisualizationWire* wire = nullptr;
-      pmi->GetWire(i, wire);
-      counts.segments += segments(wire);
-    }
-  }
-  int children = 0;
-  node->GetChildCount(children);
-  for (int i = 0; i < children; ++i) {
-    QELTVisualizationSceneGraphNode* child = nullptr;
-    node->GetChildAt(i, child);
-    CountModelNode(child, counts);
-  }
-}
-
-Counts CountModel(QELTImportedModel& model) {
-  QELTVisualizationSceneGraphNode* root = nullptr;
-  model.GetExporter().GetSceneRoot(root);
-  Counts counts;
-  CountModelNode(root, counts);
-  return counts;
-}
-
-const tinygltf::Node* FindNode(const tinygltf::Model& model, const std::string& name) {
-  for (const tinygltf::Node& node : model.nodes) {
-    if (node.name == name) return &node;
-  }
-  return nullptr;
 }
 
 // Triangles of a mesh as point triples, each rotated to start at its
@@ -696,7 +501,6 @@ TEST(GltfWriterTest, UnwritableOutputFailsAndLeavesNothingBehind) {
       {"missing folder", dir + "/missing/out.glb", Container::ByExtension, QELT_E_FAIL, "No such file"},
       {"path is a folder", dir + "/a-folder.glb", Container::ByExtension, QELT_E_FAIL, "is a folder"},
       {"unknown extension", dir + "/out.obj", Container::ByExtension, QELT_E_INVALID_ARGUMENT, ".glb or .gltf"},
-      {"binary asked for a .gltf", dir + "/out.gltf", Container::Binary, QELT_E_INVALID_ARGUMENT, "does not match"},
       {"separate buffer into a missing folder", dir + "/missing/out.gltf", Container::TextSeparate, QELT_E_FAIL,
        "No such file"},
   };
@@ -747,6 +551,18 @@ TEST(GltfWriterTest, ARewriteReplacesTheFileWhole) {
   EXPECT_EQ(names, std::vector<std::string>{"part.glb"});
 }
 
+TEST(GltfWriterTest, AnExplicitContainerIsWrittenWhateverTheExtension) {
+  // As a caller that writes under a temporary name and renames it does.
+  const std::string dir = ScratchDir("explicit");
+  QELTImportedModel model;
+  BuildDemoPart(model);
+  QELTGltfWriterOptions options;
+  options.container = Container::Binary;
+  WriteOk(model, dir + "/.part.glb.tmp", options);
+  fs::rename(dir + "/.part.glb.tmp", dir + "/part.glb");
+  EXPECT_EQ(CountGltf(Load(dir + "/part.glb")), CountModel(model));
+}
+
 TEST(GltfWriterTest, ModelsThatCannotBeWalkedAreRefused) {
   {
     QELTDocument document;  // no "Visualization" representation at all
@@ -771,7 +587,7 @@ TEST(GltfWriterTest, ModelsThatCannotBeWalkedAreRefused) {
     Serve(model, root);
     std::string message;
     EXPECT_EQ(static_cast<long>(QELTGltfWriter::Write(model.GetDocument(), Written("never.glb").c_str(), {}, message)),
-              QELT_E_FAIL);
+              QELT_E_INVALID_ARGUMENT);
     EXPECT_NE(message.find("cycle"), std::string::npos) << message;
     inner->DetachChildren();
   }

@@ -1,0 +1,90 @@
+// qeltviz convert FILE OUT: the model read from FILE as glTF 2.0, a binary
+// .glb or a .gltf with its buffer embedded, by OUT's extension.
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "QELTGltfWriter.h"
+#include "QELTImportedModel.h"
+#include "ReadModel.h"
+
+namespace qeltviz {
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return "";
+  }
+  std::string extension = path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+std::string PlanConvert(const Invocation& invocation, std::vector<std::string>& outputs) {
+  if (invocation.operands.size() != 1) {
+    return "convert takes FILE and one OUT (.glb or .gltf)";
+  }
+  const std::string& out = invocation.operands.front();
+  const std::string extension = LowerExtension(out);
+  if (extension != "glb" && extension != "gltf") {
+    return "convert writes .glb or .gltf, not \"" + out + "\"";
+  }
+  outputs.push_back(out);
+  return "";
+}
+
+int RunConvert(CommandContext& context) {
+  const Invocation& invocation = context.GetInvocation();
+  QELTGltfWriterOptions options;
+  // The output is written under a temporary name, so the container comes
+  // from the final name.
+  options.container = LowerExtension(context.OutputName(0)) == "glb" ? QELTGltfWriterOptions::Container::Binary
+                                                                    : QELTGltfWriterOptions::Container::TextEmbedded;
+  options.keepHidden = invocation.Has("keep-hidden");
+  std::string message;
+  const QELTResult written =
+      QELTGltfWriter::Write(context.GetModel().GetDocument(), context.OutputPath(0).c_str(), options, message);
+  // The writer names the path it was given; the user knows the final one.
+  for (size_t at; (at = message.find(context.OutputPath(0))) != std::string::npos;) {
+    message.replace(at, context.OutputPath(0).size(), context.OutputName(0));
+  }
+  if (written == QELT_E_FAIL) {
+    return context.Fail(kExitCannotWrite, context.OutputName(0), "write", message);
+  }
+  if (!written.IsSuccess()) {
+    return context.Fail(kExitBadInput, invocation.input, "convert", message);
+  }
+  if (!invocation.quiet && !message.empty()) {
+    std::vector<std::string> warnings;
+    size_t start = 0;
+    for (size_t end; (end = message.find('\n', start)) != std::string::npos; start = end + 1) {
+      warnings.push_back(message.substr(start, end - start));
+    }
+    warnings.push_back(message.substr(start));
+    PrintWarnings(context.OutputName(0), warnings);
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+const Command& ConvertCommand() {
+  static const Command command{
+      "convert",
+      "FILE OUT",
+      "write the model read from FILE as glTF 2.0: OUT.glb, or OUT.gltf with the buffer embedded (docs/gltf.md)",
+      {{"keep-hidden", nullptr, "write hidden nodes too, marked in their extras, instead of leaving them out"}},
+      &PlanConvert,
+      &RunConvert,
+  };
+  return command;
+}
+
+}  // namespace qeltviz
