@@ -41,6 +41,7 @@
 #include "QELTDefaultVisualizationTransform.h"
 #include "QELTIoConventions.h"
 #include "QELTStepInternal.h"
+#include "QELTStepPresentationFill.h"
 
 namespace qelt_step {
 namespace {
@@ -440,11 +441,12 @@ QELTResult FillGeometry(ReadSession& session, std::string& message) {
     freeEdges += part.freeEdgeCount;
     session.bodies.Bind(label, part);
   }
-  if (faces == 0 && freeEdges == 0) {
+  if (faces == 0 && freeEdges == 0 && !HasTessellatedGeometry(session)) {
     message = session.path + ": meshing: the file holds no face or edge to show";
     return QELT_E_FAIL;
   }
   BuildInstanceTree(session);
+  AddTessellatedGeometry(session);
   return QELT_S_OK;
 }
 

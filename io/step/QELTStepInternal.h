@@ -6,6 +6,7 @@
 // outside io/step (its tests and benchmark aside) includes it.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -104,6 +105,8 @@ struct SavedView {
   QELTDefaultVisualizationCaptureHandle capture;
 };
 
+struct PresentationRead;  // QELTStepPresentationFill.h
+
 struct ShapeKey {
   std::size_t operator()(const TopoDS_TShape* shape) const { return std::hash<const void*>()(shape); }
 };
@@ -143,6 +146,8 @@ struct ReadSession {
 
   std::vector<Annotation> annotations;
   std::vector<SavedView> views;
+  // What the file's own text gives beyond Open CASCADE (QELTStepPresentationFill.h).
+  std::shared_ptr<PresentationRead> presentation;
 
   int EntityNumber(const Handle(Standard_Transient) & entity) const;
   int ShapeEntityNumber(const TopoDS_Shape& shape) const;

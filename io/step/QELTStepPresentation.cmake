@@ -27,6 +27,19 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
     QELT_STEP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/data/nist")
 endif()
 
+# The reader with it, on CTC-01 and on files the tests write.
+if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary AND TARGET QELTStepReader)
+  qelt_add_test_binary(QELTStepReaderAp242Tests ${PROJECT_SOURCE_DIR}/tests/io/step/StepReaderAp242Test.cpp)
+  # Open CASCADE linked directly, as the reader's own tests do: its process-wide
+  # objects are then still reachable when LeakSanitizer looks at exit.
+  target_link_libraries(QELTStepReaderAp242Tests PRIVATE QELTStepReader ${QELT_STEP_OCCT_TOOLKITS})
+  target_compile_definitions(QELTStepReaderAp242Tests PRIVATE
+    QELT_STEP_SAMPLE_DIR="${PROJECT_SOURCE_DIR}/../shared/data/nist")
+  # Open CASCADE's own process-wide singletons are not ours to free.
+  set_property(TEST QELTStepReaderAp242Tests APPEND PROPERTY ENVIRONMENT
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/io/step/lsan.supp:print_suppressions=0")
+endif()
+
 if(QELT_BUILD_FUZZERS)
   add_executable(fuzz_StepPresentationFuzz ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationFuzz.cpp)
   qelt_configure_target(fuzz_StepPresentationFuzz)

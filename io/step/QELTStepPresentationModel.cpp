@@ -46,17 +46,43 @@ unsigned short Component8(double value) {
   return static_cast<unsigned short>(std::lround(clamped * 255.0));
 }
 
+// Per-point normals where the file gives none: the sum of the normals of the
+// triangles around each point, weighted by their area, made unit.
+std::vector<float> NormalsOfTriangles(const TessellatedFace& face) {
+  std::vector<double> sums(face.points.size(), 0.0);
+  for (std::size_t t = 0; t + 2 < face.triangles.size(); t += 3) {
+    const float* a = &face.points[3 * static_cast<std::size_t>(face.triangles[t])];
+    const float* b = &face.points[3 * static_cast<std::size_t>(face.triangles[t + 1])];
+    const float* c = &face.points[3 * static_cast<std::size_t>(face.triangles[t + 2])];
+    const double e1[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double e2[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    for (int corner = 0; corner < 3; ++corner) {
+      const std::size_t base = 3 * static_cast<std::size_t>(face.triangles[t + static_cast<std::size_t>(corner)]);
+      for (int axis = 0; axis < 3; ++axis) sums[base + static_cast<std::size_t>(axis)] += n[axis];
+    }
+  }
+  std::vector<float> normals(sums.size(), 0.0f);
+  for (std::size_t i = 0; i + 2 < sums.size(); i += 3) {
+    const double length = std::sqrt(sums[i] * sums[i] + sums[i + 1] * sums[i + 1] + sums[i + 2] * sums[i + 2]);
+    if (!(length > 0.0) || !std::isfinite(length)) continue;
+    for (std::size_t axis = 0; axis < 3; ++axis) normals[i + axis] = static_cast<float>(sums[i + axis] / length);
+  }
+  return normals;
+}
+
 QELTDefaultVisualizationMesh* NewFace(const TessellatedFace& face) {
   const int pointCount = static_cast<int>(face.points.size() / 3);
   QELTDefaultVisualizationPointsArrayHandle points(new QELTDefaultVisualizationPointsArray);
   if (points->SetPoints(face.points.data(), pointCount) != QELT_S_OK) return nullptr;
-  QELTDefaultVisualizationNormalsArrayHandle normals;
-  if (face.normals.size() == face.points.size()) {
-    normals = new QELTDefaultVisualizationNormalsArray;
-    if (normals->SetNormals(face.normals.data(), pointCount) != QELT_S_OK) return nullptr;
-  }
+  const std::vector<float> faceNormals =
+      face.normals.size() == face.points.size() ? face.normals : NormalsOfTriangles(face);
+  QELTDefaultVisualizationNormalsArrayHandle normals(new QELTDefaultVisualizationNormalsArray);
+  if (normals->SetNormals(faceNormals.data(), pointCount) != QELT_S_OK) return nullptr;
   QELTDefaultVisualizationTessellationArrayHandle tessellation(new QELTDefaultVisualizationTessellationArray);
-  std::vector<int> triangles = face.triangles;
+  // Tessellation groups name points by coordinate offset, as the reader's B-rep faces do.
+  std::vector<int> triangles(face.triangles.size());
+  for (std::size_t i = 0; i < triangles.size(); ++i) triangles[i] = 3 * face.triangles[i];
   const auto format = static_cast<QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat>(
       qelt_io::kTessellationTriangleList);
   if (tessellation->AddTessellationData(format, triangles.data(), static_cast<int>(triangles.size())) != QELT_S_OK)

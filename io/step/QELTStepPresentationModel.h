@@ -22,9 +22,10 @@ int AddCalloutWires(const Callout& callout, QELTDefaultVisualizationPMIBody& bod
                     QELTDefaultVisualizationWireBody* cellStrokes, int& strokes);
 
 // A new mesh body (count 0, the caller takes it) with one face per
-// tessellated face of the group: its points, its normals when the file gives
-// them, one triangle-list group and its colour in 8-bit sRGB when it has one.
-// Null when no face could be filled.
+// tessellated face of the group: its points, its normals (the file's, else
+// from its triangles), one triangle-list group over coordinate offsets, its
+// colour in 8-bit sRGB when it has one and the face's #n as entity
+// identifier. Null when no face could be filled.
 QELTDefaultVisualizationMeshBody* NewTessellatedBody(const TessellatedGroup& group);
 
 }  // namespace qelt_step

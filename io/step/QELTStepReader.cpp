@@ -28,6 +28,7 @@
 #include "QELTDefaultVisualizationViewArray.h"
 #include "QELTIoConventions.h"
 #include "QELTStepInternal.h"
+#include "QELTStepPresentationFill.h"
 
 namespace qelt_step {
 
@@ -210,12 +211,14 @@ QELTResult OpenFile(ReadSession& session, const char* path, std::string& message
     return QELT_E_FAIL;
   }
   session.stepModel = session.reader.ChangeReader().StepModel();
-  if (session.stepModel.IsNull() || session.reader.NbRootsForTransfer() <= 0) {
+  // Geometry given as tessellation only is no shape to Open CASCADE 7.6.
+  const bool hasRoots = !session.stepModel.IsNull() && session.reader.NbRootsForTransfer() > 0;
+  if (session.stepModel.IsNull() || (!hasRoots && !HasTessellatedGeometry(session))) {
     message = session.path + ": reading: the file holds no shape";
     return QELT_E_FAIL;
   }
   XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", session.document);
-  if (!session.reader.Transfer(session.document)) {
+  if (hasRoots && !session.reader.Transfer(session.document) && !HasTessellatedGeometry(session)) {
     message = session.path + ": transfer: the file holds no shape that can be transferred";
     return QELT_E_FAIL;
   }
@@ -276,10 +279,12 @@ QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const ch
   if (session.options.readPmi) {
     step = "reading the PMI";
     qelt_step::FillPmi(session);
+    qelt_step::ReadPresentation(session);
   }
   if (session.options.readViews) {
     step = "reading the saved views";
     qelt_step::FillViews(session);
+    qelt_step::ApplyPresentationCameras(session);
   }
   qelt_step::Publish(session);
   return QELT_S_OK;

@@ -122,9 +122,9 @@ TEST(StepTessellationTest, CubeOfStripsAndFansBecomesSixColouredFaces) {
     // Unrolled strips keep the strip's orientation: every triangle faces
     // the way the face's normal points.
     for (int t = 0; t < indexCount; t += 3) {
-      const float* a = points + 3 * indices[t];
-      const float* b = points + 3 * indices[t + 1];
-      const float* c = points + 3 * indices[t + 2];
+      const float* a = points + indices[t];
+      const float* b = points + indices[t + 1];
+      const float* c = points + indices[t + 2];
       const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
       const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
       const float cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
@@ -191,6 +191,21 @@ TEST(StepTessellationTest, GlyphsOfAnnotationsAreNotGeometry) {
   ASSERT_EQ(groups[0].faces.size(), 1u);
   EXPECT_EQ(groups[0].faces[0].id, 4);
   EXPECT_TRUE(groups[0].faces[0].normals.empty());
+
+  // Without normals in the file the face's own come from its triangles.
+  QELTDefaultVisualizationMeshBodyHandle body(NewTessellatedBody(groups[0]));
+  ASSERT_TRUE(body.IsValid());
+  QELTVisualizationMesh* mesh = nullptr;
+  ASSERT_EQ(body->GetFace(0, mesh), QELT_S_OK);
+  QELTVisualizationNormalsArray* normalsArray = nullptr;
+  ASSERT_EQ(mesh->GetNormals(normalsArray), QELT_S_OK);
+  const float* normals = nullptr;
+  int count = 0;
+  normalsArray->GetNormals(normals, count);
+  ASSERT_EQ(count, 3);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(std::vector<float>(normals + 3 * i, normals + 3 * i + 3), (std::vector<float>{0.0f, 0.0f, 1.0f}));
+  }
 }
 
 }  // namespace

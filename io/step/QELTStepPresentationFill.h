@@ -1,0 +1,47 @@
+#ifndef QELT_STEP_PRESENTATION_FILL_H
+#define QELT_STEP_PRESENTATION_FILL_H
+
+// The reader's steps for what Open CASCADE 7.6 drops from AP242 files: the
+// file's own text is decoded once per read and its presentation, values,
+// cameras and tessellated geometry are added to what the other steps built.
+
+#include <string>
+#include <vector>
+
+#include "QELTStepInternal.h"
+#include "QELTStepPresentation.h"
+#include "QELTStepTessellation.h"
+
+namespace qelt_step {
+
+// What one read decoded from the file's text; held by the session.
+struct PresentationRead {
+  StepFile file;
+  PresentationData presentation;
+  std::vector<TessellatedGroup> tessellation;
+};
+
+// Decodes the file's text on first use and keeps it with the session; null
+// (with a warning in the model) when the text cannot be read or indexed.
+PresentationRead* DecodedText(ReadSession& session);
+
+// True when the file gives geometry as tessellation (decoding the text on
+// first use): a file without B-rep is then still one to read.
+bool HasTessellatedGeometry(ReadSession& session);
+
+// In FillGeometry: one node with a mesh body per tessellated solid or shell
+// (and one for loose tessellated faces) under "Geometry".
+void AddTessellatedGeometry(ReadSession& session);
+
+// After FillPmi: every annotation's callout wires (cell strokes in a wire
+// body of the same node), its text placement in the callout's plane, the
+// values Open CASCADE reads as 0; the count of dropped glyph triangles; the
+// decoder's warnings.
+void ReadPresentation(ReadSession& session);
+
+// After FillViews: each saved view's camera position from its CAMERA_MODEL_D3.
+void ApplyPresentationCameras(ReadSession& session);
+
+}  // namespace qelt_step
+
+#endif  // QELT_STEP_PRESENTATION_FILL_H
