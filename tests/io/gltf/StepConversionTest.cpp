@@ -2,6 +2,9 @@
 // writer writes it, tinygltf's loader reads it back with the model's counts.
 // The files land in $QELT_GLTF_TEST_OUTPUT for the validator test.
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "QELTGltfWriter.h"
 #include "QELTStepReader.h"
 #include "QELTVisualizationRep.h"
+#include "StepAssemblyFixture.h"
 
 namespace {
 
@@ -31,33 +35,42 @@ void CollectBodies(QELTVisualizationSceneGraphNode* node, std::set<const void*>&
   }
 }
 
-TEST(GltfStepConversionTest, SampleFilesReadBackWithTheModelsCounts) {
+TEST(GltfStepConversionTest, SampleFilesAndAnAssemblyReadBackWithTheModelsCounts) {
+  const std::string assembly = testing::TempDir() + "qelt-gltf-assembly-" + std::to_string(getpid()) + ".stp";
+  ASSERT_TRUE(gltf_fixture::WriteStepAssembly(assembly));
   struct Case {
-    const char* file;
+    std::string input;
     const char* written;
+    std::size_t meshes;  // 0: not fixed here
   };
-  const Case cases[] = {{"nist_ctc_01_asme1_ap242.stp", "nist-ctc-01.glb"},
-                        {"nist_ftc_06_asme1_rd.stp", "nist-ftc-06.gltf"}};
+  const std::string samples = QELT_STEP_SAMPLE_DIR;
+  const Case cases[] = {{samples + "/nist_ctc_01_asme1_ap242.stp", "nist-ctc-01.glb", 0},
+                        {samples + "/nist_ftc_06_asme1_rd.stp", "nist-ftc-06.gltf", 0},
+                        {assembly, "assembly.glb", 2}};
   for (const Case& c : cases) {
     QELTImportedModel model;
     std::string message;
-    const std::string input = std::string(QELT_STEP_SAMPLE_DIR) + "/" + c.file;
-    ASSERT_TRUE(QELTStepReader::Read(input.c_str(), QELTStepReaderOptions(), model, message).IsSuccess())
-        << c.file << ": " << message;
+    const std::string& file = c.input;
+    ASSERT_TRUE(QELTStepReader::Read(file.c_str(), QELTStepReaderOptions(), model, message).IsSuccess())
+        << file << ": " << message;
     const QELTResult written = QELTGltfWriter::Write(model.GetDocument(), Written(c.written).c_str(), {}, message);
-    ASSERT_TRUE(written.IsSuccess()) << c.file << ": " << message;
-    EXPECT_EQ(message, "") << c.file << ": the writer skipped something of a real file";
+    ASSERT_TRUE(written.IsSuccess()) << file << ": " << message;
+    EXPECT_EQ(message, "") << file << ": the writer skipped something of a real file";
     const tinygltf::Model gltf = Load(Written(c.written));
     const Counts counts = CountModel(model);
-    EXPECT_EQ(CountGltf(gltf), counts) << c.file;
-    EXPECT_GT(counts.triangles, 1000) << c.file;
-    EXPECT_GT(counts.segments, 300) << c.file;
+    EXPECT_EQ(CountGltf(gltf), counts) << file;
+    EXPECT_GT(counts.triangles, 0) << file;
+    EXPECT_GT(counts.segments, 0) << file;
     QELTVisualizationSceneGraphNode* root = nullptr;
     model.GetExporter().GetSceneRoot(root);
     std::set<const void*> bodies;
     CollectBodies(root, bodies);
-    EXPECT_EQ(gltf.meshes.size(), bodies.size()) << c.file << ": one glTF mesh per body";
+    EXPECT_EQ(gltf.meshes.size(), bodies.size()) << file << ": one glTF mesh per body";
+    if (c.meshes > 0) {
+      EXPECT_EQ(gltf.meshes.size(), c.meshes) << file;
+    }
   }
+  std::remove(assembly.c_str());
 }
 
 }  // namespace

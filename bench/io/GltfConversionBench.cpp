@@ -1,0 +1,294 @@
+// A STEP file to glTF, two ways in one run, on the same files and the same
+// meshing (deflection 0.1% of each part's box diagonal, 0.5 rad, in parallel):
+//
+//   BM_Ours/<file>:  QELTStepReader::Read (read, transfer, mesh, fill the model)
+//                    + QELTGltfWriter::Write (.glb)
+//   BM_Occt/<file>:  STEPCAFControl_Reader (read, transfer) + BRepMesh per part
+//                    + Open CASCADE's RWGltf_CafWriter (.glb)
+//   BM_OursWriteOnly/<file>, BM_OcctWriteOnly/<file>: the two writers alone, on
+//                    a model read and meshed once before the timing
+//
+//   build/io/gltf/bench_GltfConversionBench --benchmark_counters_tabular=true
+//
+// Counters, read back from each side's file with tinygltf's loader after the
+// timing: fileBytes; triangleBytes (the buffer views of the TRIANGLES
+// primitives: positions, normals, texture coordinates, indices); triangles,
+// lineSegments, texts, cameras and meshes as the file holds them.
+// Files: the two NIST samples and an assembly written here (one cylinder
+// part placed four times, one plate part once), where sharing shows.
+
+#include <benchmark/benchmark.h>
+
+#include <BRepBndLib.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <Bnd_Box.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <IMeshTools_Parameters.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_Printer.hxx>
+#include <Message_ProgressRange.hxx>
+#include <RWGltf_CafWriter.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <TColStd_IndexedDataMapOfStringString.hxx>
+#include <TDF_LabelMap.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TDocStd_Document.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <tiny_gltf.h>
+
+#include "QELTGltfWriter.h"
+#include "QELTImportedModel.h"
+#include "QELTStepReader.h"
+#include "StepAssemblyFixture.h"
+
+namespace {
+
+const std::string kOutput = "/tmp/qelt-gltf-bench-" + std::to_string(getpid());
+
+// ---- Open CASCADE's road ----------------------------------------------------
+
+double BoxDiagonal(const TopoDS_Shape& shape) {
+  Bnd_Box box;
+  BRepBndLib::Add(shape, box, false);
+  return box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+}
+
+// Each part (simple shape reached through the assembly) meshed once, with the
+// parameters the STEP reader uses.
+void MeshParts(const Handle(XCAFDoc_ShapeTool)& shapes) {
+  TDF_LabelSequence free;
+  shapes->GetFreeShapes(free);
+  std::vector<TDF_Label> pending;
+  for (int i = 1; i <= free.Length(); ++i) pending.push_back(free.Value(i));
+  TDF_LabelMap seen;
+  while (!pending.empty()) {
+    const TDF_Label label = pending.back();
+    pending.pop_back();
+    if (!seen.Add(label)) continue;
+    if (XCAFDoc_ShapeTool::IsAssembly(label)) {
+      TDF_LabelSequence components;
+      XCAFDoc_ShapeTool::GetComponents(label, components, false);
+      for (int i = 1; i <= components.Length(); ++i) {
+        TDF_Label referred;
+        if (XCAFDoc_ShapeTool::GetReferredShape(components.Value(i), referred)) pending.push_back(referred);
+      }
+      continue;
+    }
+    const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
+    const double deflection = 0.001 * BoxDiagonal(shape);
+    if (shape.IsNull() || deflection < 1e-7) continue;
+    IMeshTools_Parameters parameters;
+    parameters.Deflection = deflection;
+    parameters.Angle = 0.5;
+    parameters.DeflectionInterior = deflection;
+    parameters.AngleInterior = 0.5;
+    parameters.MinSize = IMeshTools_Parameters::RelMinSize() * deflection;
+    parameters.InParallel = true;
+    BRepMesh_IncrementalMesh mesher(shape, parameters);
+  }
+}
+
+// Read, transfer and mesh into `document`; false when the file cannot be read.
+bool OcctLoad(const std::string& input, Handle(TDocStd_Document)& document) {
+  STEPCAFControl_Reader reader;
+  reader.SetColorMode(true);
+  reader.SetNameMode(true);
+  reader.SetLayerMode(true);
+  reader.SetPropsMode(true);
+  reader.SetGDTMode(true);
+  reader.SetMatMode(true);
+  reader.SetViewMode(true);
+  reader.SetSHUOMode(true);
+  if (reader.ReadFile(input.c_str()) != IFSelect_RetDone) return false;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+  if (!reader.Transfer(document)) return false;
+  MeshParts(XCAFDoc_DocumentTool::ShapeTool(document->Main()));
+  return true;
+}
+
+bool OcctWrite(const Handle(TDocStd_Document)& document, const std::string& output) {
+  RWGltf_CafWriter writer(output.c_str(), true);
+  writer.ChangeCoordinateSystemConverter().SetInputLengthUnit(0.001);
+  writer.ChangeCoordinateSystemConverter().SetInputCoordinateSystem(RWMesh_CoordinateSystem_Zup);
+  TColStd_IndexedDataMapOfStringString info;
+  return writer.Perform(document, info, Message_ProgressRange());
+}
+
+void OcctClose(Handle(TDocStd_Document)& document) {
+  if (!document.IsNull() && document->IsOpened()) XCAFApp_Application::GetApplication()->Close(document);
+}
+
+bool OcctConvert(const std::string& input, const std::string& output) {
+  Handle(TDocStd_Document) document;
+  const bool written = OcctLoad(input, document) && OcctWrite(document, output);
+  OcctClose(document);
+  return written;
+}
+
+// ---- ours ---------------------------------------------------------------------
+
+bool OurConvert(const std::string& input, const std::string& output) {
+  QELTImportedModel model;
+  std::string message;
+  return QELTStepReader::Read(input.c_str(), QELTStepReaderOptions(), model, message).IsSuccess() &&
+         QELTGltfWriter::Write(model.GetDocument(), output.c_str(), QELTGltfWriterOptions(), message).IsSuccess();
+}
+
+std::string AssemblyFixture() {
+  const std::string path = kOutput + "-assembly.stp";
+  return gltf_fixture::WriteStepAssembly(path) ? path : "";
+}
+
+// ---- what a file holds ------------------------------------------------------------
+
+struct FileFigures {
+  double fileBytes = 0, triangleBytes = 0, triangles = 0, lineSegments = 0, texts = 0, cameras = 0, meshes = 0;
+};
+
+FileFigures Measure(const std::string& path) {
+  FileFigures figures;
+  tinygltf::TinyGLTF loader;
+  tinygltf::Model model;
+  std::string error, warning;
+  if (!loader.LoadBinaryFromFile(&model, &error, &warning, path)) return figures;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::fseek(file, 0, SEEK_END);
+    figures.fileBytes = static_cast<double>(std::ftell(file));
+    std::fclose(file);
+  }
+  std::set<int> triangleViews;
+  for (const tinygltf::Mesh& mesh : model.meshes) {
+    for (const tinygltf::Primitive& primitive : mesh.primitives) {
+      const int countAccessor = primitive.indices >= 0 ? primitive.indices : primitive.attributes.begin()->second;
+      const double count = static_cast<double>(model.accessors[static_cast<std::size_t>(countAccessor)].count);
+      if (primitive.mode == TINYGLTF_MODE_TRIANGLES) {
+        figures.triangles += count / 3;
+        for (const auto& attribute : primitive.attributes) {
+          triangleViews.insert(model.accessors[static_cast<std::size_t>(attribute.second)].bufferView);
+        }
+        if (primitive.indices >= 0) {
+          triangleViews.insert(model.accessors[static_cast<std::size_t>(primitive.indices)].bufferView);
+        }
+      } else if (primitive.mode == TINYGLTF_MODE_LINE) {
+        figures.lineSegments += count / 2;
+      }
+    }
+  }
+  // A view shared by several accessors (Open CASCADE packs them) counts once,
+  // whole: both files are measured the same way.
+  for (int view : triangleViews) {
+    figures.triangleBytes += static_cast<double>(model.bufferViews[static_cast<std::size_t>(view)].byteLength);
+  }
+  for (const tinygltf::Node& node : model.nodes) {
+    if (node.extras.IsObject() && node.extras.Has("texts")) {
+      figures.texts += static_cast<double>(node.extras.Get("texts").ArrayLen());
+    }
+  }
+  figures.cameras = static_cast<double>(model.cameras.size());
+  figures.meshes = static_cast<double>(model.meshes.size());
+  return figures;
+}
+
+void Report(benchmark::State& state, const FileFigures& figures) {
+  state.counters["fileBytes"] = figures.fileBytes;
+  state.counters["triangleBytes"] = figures.triangleBytes;
+  state.counters["triangles"] = figures.triangles;
+  state.counters["lineSegments"] = figures.lineSegments;
+  state.counters["texts"] = figures.texts;
+  state.counters["cameras"] = figures.cameras;
+  state.counters["meshes"] = figures.meshes;
+}
+
+using Convert = bool (*)(const std::string&, const std::string&);
+
+void Run(benchmark::State& state, Convert convert, const std::string& input, const std::string& output) {
+  if (input.empty() || !convert(input, output)) {
+    state.SkipWithError(("cannot convert " + input).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    bool converted = convert(input, output);
+    benchmark::DoNotOptimize(converted);
+  }
+  Report(state, Measure(output));
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The writers alone, on a model read (and meshed) once before the timing.
+void WriteOurs(benchmark::State& state, const std::string& input, const std::string& output) {
+  QELTImportedModel model;
+  std::string message;
+  if (input.empty() || !QELTStepReader::Read(input.c_str(), QELTStepReaderOptions(), model, message).IsSuccess()) {
+    state.SkipWithError(("cannot read " + input).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    QELTResult written = QELTGltfWriter::Write(model.GetDocument(), output.c_str(), QELTGltfWriterOptions(), message);
+    benchmark::DoNotOptimize(written);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void WriteTheirs(benchmark::State& state, const std::string& input, const std::string& output) {
+  Handle(TDocStd_Document) document;
+  if (input.empty() || !OcctLoad(input, document)) {
+    state.SkipWithError(("cannot read " + input).c_str());
+    OcctClose(document);
+    return;
+  }
+  for (auto _ : state) {
+    bool written = OcctWrite(document, output);
+    benchmark::DoNotOptimize(written);
+  }
+  OcctClose(document);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void Register(const std::string& label, const std::string& input) {
+  const std::string ours = kOutput + "-" + label + "-ours.glb";
+  const std::string theirs = kOutput + "-" + label + "-occt.glb";
+  benchmark::RegisterBenchmark(("BM_Ours/" + label).c_str(),
+                               [=](benchmark::State& state) { Run(state, &OurConvert, input, ours); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("BM_Occt/" + label).c_str(),
+                               [=](benchmark::State& state) { Run(state, &OcctConvert, input, theirs); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("BM_OursWriteOnly/" + label).c_str(),
+                               [=](benchmark::State& state) { WriteOurs(state, input, ours); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(("BM_OcctWriteOnly/" + label).c_str(),
+                               [=](benchmark::State& state) { WriteTheirs(state, input, theirs); })
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_Printer));
+  Register("ctc01", QELT_BENCH_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp");
+  Register("ftc06", QELT_BENCH_SAMPLE_DIR "/nist_ftc_06_asme1_rd.stp");
+  Register("assembly", AssemblyFixture());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const char* label : {"ctc01", "ftc06", "assembly"}) {
+    std::remove((kOutput + "-" + label + "-ours.glb").c_str());
+    std::remove((kOutput + "-" + label + "-occt.glb").c_str());
+  }
+  std::remove((kOutput + "-assembly.stp").c_str());
+  return 0;
+}
