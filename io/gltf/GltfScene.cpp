@@ -276,8 +276,6 @@ class SceneWalk {
   GltfBuffers m_buffers;
   GltfMeshes m_meshes;
   std::unordered_multiset<const QELTVisualizationSceneGraphNode*> m_onPath;
-  bool m_cycle = false;
-  std::string m_cyclePath;
   Box m_world;  // what the scene draws, in model world coordinates
 };
 
