@@ -1,0 +1,30 @@
+// The offline viewer page: one HTML file that carries the viewer script
+// (three.js bundled in) and the model as an embedded .glb, so that it opens
+// from file:// with nothing fetched.
+#ifndef QELT_VIEWER_PAGE_H
+#define QELT_VIEWER_PAGE_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class QELTViewerPage {
+ public:
+  // False when this build was configured without the bundled viewer script
+  // (node or the npm packages of viewer/ were missing); Compose then gives
+  // an empty page.
+  static bool IsAvailable();
+
+  // The page is Prefix() + the .glb in base64 + Suffix().
+  static std::string_view Prefix();
+  static std::string_view Suffix();
+
+  // The whole page for `size` bytes of .glb at `glb` (null only with size 0).
+  // Returns the empty string when the page is not available.
+  static std::string Compose(const unsigned char* glb, std::size_t size);
+
+  // Standard base64 with padding, in one pass; the page decodes it with atob.
+  static void AppendBase64(const unsigned char* data, std::size_t size, std::string& out);
+};
+
+#endif  // QELT_VIEWER_PAGE_H

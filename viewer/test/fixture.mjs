@@ -1,0 +1,177 @@
+// A small .glb laid out as the glTF writer lays out its files: a document
+// node (millimetres, Z-up turned Y-up), a shaded block with its edges, PMI
+// groups holding feature control frames in three different planes and
+// reading directions, one hidden frame, and an orthographic camera at the
+// scene root looking straight down on the block.
+export const PART_COLOUR = [192, 169, 249];
+export const SAVED_VIEW = { name: 'Top', direction: [0, -1, 0] };
+
+// A frame of cells: its corner, its reading direction d, the normal n of its
+// plane, the cell widths and the height, each cell's text anchored 1 mm in
+// from its lower left corner.
+function frame(pid, name, corner, d, n, widths, height, texts, extra = {}) {
+  const up = [n[1] * d[2] - n[2] * d[1], n[2] * d[0] - n[0] * d[2], n[0] * d[1] - n[1] * d[0]];
+  const at = (u, v) => corner.map((c, i) => c + u * d[i] + v * up[i]);
+  const total = widths.reduce((a, b) => a + b, 0);
+  const points = [at(0, 0), at(total, 0), at(0, height), at(total, height)];
+  const lines = [0, 1, 2, 3];
+  let u = 0;
+  const entries = [];
+  for (let i = 0; i <= widths.length; ++i) {
+    points.push(at(u, 0), at(u, height));
+    lines.push(points.length - 2, points.length - 1);
+    if (i < widths.length) {
+      entries.push({ text: texts[i], anchor: at(u + 1, 1), direction: d, normal: n, height: height * 0.5 });
+      u += widths[i];
+    }
+  }
+  return { name, pid, points, lines, texts: entries, ...extra };
+}
+
+const FRAMES = [
+  frame('FCF-TOP', 'Position on top', [-18, -12, 10.5], [1, 0, 0], [0, 0, 1], [8, 14, 6, 6], 6,
+    ['\u2316', '\u2300 0.75 \u24c2', 'A', 'B']),
+  frame('FCF-SIDEWAYS', 'Flatness read along y', [19, -5, 10.5], [0, 1, 0], [0, 0, 1], [8, 12], 6,
+    ['\u23e5', '0.2']),
+  frame('FCF-FRONT', 'Profile on the front face', [-20, -15.5, -6], [1, 0, 0], [0, -1, 0], [8, 12, 6], 6,
+    ['\u2313', '1.25', 'A']),
+];
+const HIDDEN_FRAME = frame('FCF-HIDDEN', 'Hidden', [-10, 0, 10.5], [1, 0, 0], [0, 0, 1], [8, 8], 6,
+  ['\u27c2', '0.5'], { hidden: true });
+
+function block(size) {
+  const [x, y, z] = size.map((s) => s / 2);
+  const corners = [];
+  for (const cz of [-z, z]) for (const cy of [-y, y]) for (const cx of [-x, x]) corners.push([cx, cy, cz]);
+  // Each face gets its own four points so that its normal is flat.
+  const faces = [[0, 2, 3, 1, [0, 0, -1]], [4, 5, 7, 6, [0, 0, 1]], [0, 1, 5, 4, [0, -1, 0]],
+    [2, 6, 7, 3, [0, 1, 0]], [0, 4, 6, 2, [-1, 0, 0]], [1, 3, 7, 5, [1, 0, 0]]];
+  const positions = [], normals = [], triangles = [];
+  for (const [a, b, c, d, normal] of faces) {
+    const base = positions.length;
+    for (const k of [a, b, c, d]) { positions.push(corners[k]); normals.push(normal); }
+    triangles.push(base, base + 1, base + 2, base, base + 2, base + 3);
+  }
+  const edges = [0, 1, 1, 3, 3, 2, 2, 0, 4, 5, 5, 7, 7, 6, 6, 4, 0, 4, 1, 5, 2, 6, 3, 7];
+  return { positions, normals, triangles, corners, edges };
+}
+
+class GlbBuilder {
+  constructor() {
+    this.chunks = [];
+    this.length = 0;
+    this.json = {
+      asset: { version: '2.0', generator: 'viewer test fixture' },
+      extensionsUsed: ['KHR_materials_unlit'],
+      scene: 0, scenes: [{ nodes: [] }], nodes: [], meshes: [], materials: [], accessors: [], bufferViews: [],
+      buffers: [{ byteLength: 0 }], cameras: [],
+    };
+  }
+
+  view(typed, target) {
+    const bytes = Buffer.from(typed.buffer, typed.byteOffset, typed.byteLength);
+    const padded = Buffer.concat([bytes, Buffer.alloc((4 - (bytes.length % 4)) % 4)]);
+    this.json.bufferViews.push({ buffer: 0, byteOffset: this.length, byteLength: bytes.length, target });
+    this.chunks.push(padded);
+    this.length += padded.length;
+    return this.json.bufferViews.length - 1;
+  }
+
+  vec3(points) {
+    const flat = new Float32Array(points.flat());
+    const min = [0, 1, 2].map((i) => Math.min(...points.map((p) => Math.fround(p[i]))));
+    const max = [0, 1, 2].map((i) => Math.max(...points.map((p) => Math.fround(p[i]))));
+    this.json.accessors.push({ bufferView: this.view(flat, 34962), componentType: 5126, count: points.length, type: 'VEC3', min, max });
+    return this.json.accessors.length - 1;
+  }
+
+  indices(list) {
+    this.json.accessors.push({ bufferView: this.view(new Uint16Array(list), 34963), componentType: 5123, count: list.length, type: 'SCALAR' });
+    return this.json.accessors.length - 1;
+  }
+
+  material(name, srgb, unlit) {
+    const linear = srgb.map((c) => { const v = c / 255; return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+    const material = { name, pbrMetallicRoughness: { baseColorFactor: [...linear, 1], metallicFactor: 0, roughnessFactor: 0.6 } };
+    if (unlit) material.extensions = { KHR_materials_unlit: {} };
+    this.json.materials.push(material);
+    return this.json.materials.length - 1;
+  }
+
+  node(node, parent) {
+    this.json.nodes.push(node);
+    const index = this.json.nodes.length - 1;
+    if (parent === undefined) this.json.scenes[0].nodes.push(index);
+    else (this.json.nodes[parent].children ||= []).push(index);
+    return index;
+  }
+
+  mesh(mesh) {
+    this.json.meshes.push(mesh);
+    return this.json.meshes.length - 1;
+  }
+
+  toGlb() {
+    const bin = Buffer.concat(this.chunks);
+    this.json.buffers[0].byteLength = bin.length;
+    let json = Buffer.from(JSON.stringify(this.json));
+    json = Buffer.concat([json, Buffer.alloc((4 - (json.length % 4)) % 4, 0x20)]);
+    const header = Buffer.alloc(12);
+    header.writeUInt32LE(0x46546c67, 0);
+    header.writeUInt32LE(2, 4);
+    header.writeUInt32LE(12 + 8 + json.length + 8 + bin.length, 8);
+    const chunk = (type, data) => {
+      const h = Buffer.alloc(8);
+      h.writeUInt32LE(data.length, 0);
+      h.writeUInt32LE(type, 4);
+      return Buffer.concat([h, data]);
+    };
+    return Buffer.concat([header, chunk(0x4e4f534a, json), chunk(0x004e4942, bin)]);
+  }
+}
+
+export function fixtureGlb() {
+  const g = new GlbBuilder();
+  const s = 0.001;
+  // Column-major: model (x, y, z) in mm to glTF (s x, s z, -s y).
+  const documentNode = g.node({
+    name: 'Document', matrix: [s, 0, 0, 0, 0, 0, -s, 0, 0, s, 0, 0, 0, 0, 0, 1],
+    extras: { qelt: 'document', unit: 'mm', metresPerUnit: s },
+  });
+  const root = g.node({ name: 'Root' }, documentNode);
+  const part = block([40, 30, 20]);
+  const face = g.material('face', PART_COLOUR, false);
+  const edge = g.material('edge', [26, 26, 26], true);
+  const partMesh = g.mesh({ name: 'Block', primitives: [
+    { attributes: { POSITION: g.vec3(part.positions), NORMAL: g.vec3(part.normals) }, indices: g.indices(part.triangles), material: face, mode: 4 },
+    { attributes: { POSITION: g.vec3(part.corners) }, indices: g.indices(part.edges), material: edge, mode: 1 },
+  ] });
+  const geometry = g.node({ name: 'Geometry' }, root);
+  g.node({ name: 'Block', mesh: partMesh }, geometry);
+
+  const pmiMaterial = g.material('pmi', [0, 0, 0], true);
+  const pmi = g.node({ name: 'PMI', extras: { qelt: 'pmiGroup' } }, root);
+  const tolerances = g.node({ name: 'GeomTols', extras: { qelt: 'pmiGroup' } }, pmi);
+  for (const f of [...FRAMES, HIDDEN_FRAME]) {
+    const mesh = g.mesh({ name: f.name, primitives: [
+      { attributes: { POSITION: g.vec3(f.points) }, indices: g.indices(f.lines), material: pmiMaterial, mode: 1 },
+    ] });
+    const extras = { qelt: 'pmi', pid: f.pid, name: f.name, texts: f.texts };
+    if (f.hidden) extras.hidden = true;
+    g.node({ name: f.name, mesh, extras }, tolerances);
+  }
+  const notes = g.node({ name: 'Notes', extras: { qelt: 'pmiGroup' } }, pmi);
+  g.node({ name: 'Note', extras: { qelt: 'pmi', pid: 'NOTE-1', name: 'Note', texts: [
+    { text: 'ALL EDGES 0.5 x 45\u00b0', anchor: [-20, -25, 0], direction: [1, 0, 0], normal: [0, 0, 1], height: 3, color: [20, 60, 160] },
+  ] } }, notes);
+
+  // Looking down the model's -Z (glTF -Y) with the model's +Y (glTF -Z) up:
+  // the camera's local axes x = (1,0,0), y = (0,0,-1), z = (0,1,0).
+  g.json.cameras.push({ name: SAVED_VIEW.name, type: 'orthographic', orthographic: { xmag: 0.03, ymag: 0.03, znear: 0, zfar: 1 } });
+  g.node({ name: SAVED_VIEW.name, camera: 0, matrix: [1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0.2, 0, 1],
+    extras: { qelt: 'capture', pid: 'CAPTURE-TOP', active: true } });
+  return g.toGlb();
+}
+
+export const FIXTURE_FRAMES = FRAMES.map((f) => ({ pid: f.pid, cells: f.texts.length }));
+export const FIXTURE_HIDDEN_PID = HIDDEN_FRAME.pid;
