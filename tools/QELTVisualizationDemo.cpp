@@ -22,7 +22,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -30,8 +29,10 @@
 #include <vector>
 
 #include "QELTDefaultVisualizationExporter.h"
+#include "QELTIoText.h"
 #include "QELTMivor.h"
 #include "QELTPMIGeneratedBRepVizExporter.h"
+#include "QELTSvgWriter.h"
 #include "QELTVisualizationRep.h"
 #include "QELTVizUtils.h"
 
@@ -78,34 +79,7 @@ void RequireThat(bool condition, const std::string& what) {
 // ---------------------------------------------------------------------------
 // Strings
 
-std::string Utf8(const QELTString& text) {
-  std::vector<char16_t> units(static_cast<size_t>(text.length()) + 1);
-  text.convertToWideCharacter(units.data(), static_cast<int>(units.size()));
-  std::string out;
-  for (size_t i = 0; units[i] != 0; ++i) {
-    unsigned long code = units[i];
-    if (code >= 0xD800 && code < 0xDC00 && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
-}
+std::string Utf8(const QELTString& text) { return qelt_io::ToUtf8(text); }
 
 std::string Triple(const float* v) {
   char buffer[96];
@@ -485,8 +459,6 @@ QELTDefaultVisualizationCaptureArrayHandle NewCaptures() {
 // Consumer road
 
 struct Printer {
-  std::string outputDirectory;
-  std::vector<std::string> svgFiles;
   int framedCellCount = 0;        // texts of the feature control frame after resolution
   bool optionsExplained = false;  // the "not implemented" answer of option calls is said once
 };
@@ -621,119 +593,15 @@ void PrintPointBody(QELTVisualizationPointBody* body, int depth) {
   Line(depth, "point body " + BodyHeader(body) + ": " + Count(sets, "point set") + ", " + Count(points, "point"));
 }
 
-// One text of a PMI body as the consumer reads it.
-struct PlacedText {
-  std::string text;
-  float anchor[3];
-  float direction[3];
-  float normal[3];
-  float height;
-};
-
-PlacedText ReadText(QELTVisualizationText* text) {
+// One text of a PMI body and its anchor, as the consumer reads them.
+std::string TextLine(int index, QELTVisualizationText* text) {
   QELTString string;
   QELTVisualizationTextProperties* properties = nullptr;
   QELTVisualizationColor* color = nullptr;
   Require(text->GetText(string, properties, color), "GetText (text)");
-  PlacedText placed{Utf8(string), {}, {}, {}, 0.0f};
-  Require(properties->GetTextProperties(placed.anchor, placed.direction, placed.normal), "GetTextProperties");
-  QELTVisualizationFontHandle font;
-  if (properties->GetFont(font).IsSuccess()) {
-    font->GetTextHeight(placed.height);
-  }
-  return placed;
-}
-
-// Straight pieces of a wire, as pairs of points.
-void CollectSegments(QELTVisualizationWire* wire, std::vector<std::vector<float>>& segments) {
-  QELTVisualizationPointsArray* pointArray = nullptr;
-  QELTVisualizationLineDefinitionArray* line = nullptr;
-  QELTVisualizationColor* color = nullptr;
-  const float* points = nullptr;
-  int pointCount = 0;
-  QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
-  const int* indices = nullptr;
-  int count = 0;
-  Require(wire->GetPoints(pointArray), "GetPoints (wire)");
-  Require(pointArray->GetPoints(points, pointCount), "GetPoints (points array)");
-  Require(wire->GetLineDefinition(line, color), "GetLineDefinition");
-  Require(line->GetLineDefinitionData(format, indices, count), "GetLineDefinitionData");
-  auto add = [&](int first, int second) {
-    const float* a = points + indices[first];
-    const float* b = points + indices[second];
-    segments.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
-  };
-  for (int j = 0; j + 1 < count; ++j) {
-    add(j, j + 1);
-  }
-  if ((format == 2 || format == 3) && count > 2) {
-    add(count - 1, 0);
-  }
-}
-
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// Draws a PMI body in the plane of its first text: x along the reading
-// direction, y along normal x direction; each anchor is marked with a dot.
-std::string WriteSVG(const std::string& path, const std::string& title, const std::vector<std::vector<float>>& segments,
-                     const std::vector<PlacedText>& texts) {
-  const float* d = texts.front().direction;
-  const float* n = texts.front().normal;
-  const float up[3] = {n[1] * d[2] - n[2] * d[1], n[2] * d[0] - n[0] * d[2], n[0] * d[1] - n[1] * d[0]};
-  auto u = [&](const float* p) { return p[0] * d[0] + p[1] * d[1] + p[2] * d[2]; };
-  auto v = [&](const float* p) { return -(p[0] * up[0] + p[1] * up[1] + p[2] * up[2]); };
-  float height = 3.5f;
-  for (const PlacedText& text : texts) {
-    height = std::max(height, text.height);
-  }
-  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-  auto grow = [&](float x, float y) {
-    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-  };
-  for (const auto& s : segments) {
-    grow(u(&s[0]), v(&s[0]));
-    grow(u(&s[3]), v(&s[3]));
-  }
-  for (const PlacedText& text : texts) {
-    grow(u(text.anchor), v(text.anchor) - height);
-    grow(u(text.anchor) + height * 0.6f * static_cast<float>(text.text.size()), v(text.anchor));
-  }
-  const float margin = 3.0f;
-  std::ofstream out(path);
-  out << Format(
-             "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.2f %.2f %.2f %.2f\" width=\"%.0f\" "
-             "height=\"%.0f\">\n",
-             minX - margin, minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin,
-             (maxX - minX + 2 * margin) * 10, (maxY - minY + 2 * margin) * 10)
-      << "<title>" << XmlEscape(title) << "</title>\n"
-      << Format("<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"white\"/>\n", minX - margin,
-                minY - margin, maxX - minX + 2 * margin, maxY - minY + 2 * margin);
-  for (const auto& s : segments) {
-    out << Format("<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\" stroke=\"black\" stroke-width=\"0.35\"/>\n",
-                  u(&s[0]), v(&s[0]), u(&s[3]), v(&s[3]));
-  }
-  for (const PlacedText& text : texts) {
-    out << Format("<circle cx=\"%.3f\" cy=\"%.3f\" r=\"0.5\" fill=\"#d03030\"/>\n", u(text.anchor), v(text.anchor))
-        << Format("<text x=\"%.3f\" y=\"%.3f\" font-size=\"%.2f\" font-family=\"DejaVu Sans, sans-serif\">",
-                  u(text.anchor), v(text.anchor), height)
-        << XmlEscape(text.text) << "</text>\n";
-  }
-  out << "</svg>\n";
-  if (!out) {
-    throw DemoFailure("cannot write " + path);
-  }
-  return path;
+  float anchor[3], direction[3], normal[3];
+  Require(properties->GetTextProperties(anchor, direction, normal), "GetTextProperties");
+  return Format("text %d \"%s\" at ", index, Utf8(string).c_str()) + Triple(anchor);
 }
 
 void PrintPMIBody(QELTVisualizationPMIBody* body, int depth, Printer& printer) {
@@ -742,29 +610,15 @@ void PrintPMIBody(QELTVisualizationPMIBody* body, int depth, Printer& printer) {
   // The first text query resolves the framed texts into one text per cell.
   Require(body->GetTextCount(texts), "GetTextCount");
   Line(depth, "PMI body " + BodyHeader(body) + ": " + Count(wires, "wire") + ", " + Count(texts, "text"));
-  std::vector<std::vector<float>> segments;
-  for (int i = 0; i < wires; ++i) {
-    QELTVisualizationWire* wire = nullptr;
-    Require(body->GetWire(i, wire), "GetWire (PMI)");
-    CollectSegments(wire, segments);
-  }
-  std::vector<PlacedText> placed;
   for (int i = 0; i < texts; ++i) {
     QELTVisualizationText* text = nullptr;
     Require(body->GetText(i, text), "GetText (PMI)");
-    placed.push_back(ReadText(text));
-    Line(depth + 1, Format("text %d \"%s\" at ", i, placed.back().text.c_str()) + Triple(placed.back().anchor));
+    Line(depth + 1, TextLine(i, text));
   }
   QELTString pid;
   body->GetPID(pid);
   if (Utf8(pid) == "PMI-FCF-1") {
     printer.framedCellCount = texts;
-  }
-  if (!placed.empty()) {
-    const std::string path = printer.outputDirectory + "/" + Utf8(pid) + ".svg";
-    QELTString name;
-    body->GetDisplayName(name);
-    printer.svgFiles.push_back(WriteSVG(path, Utf8(name), segments, placed));
   }
 }
 
@@ -953,7 +807,7 @@ void Serve(QELTDefaultVisualizationExporter& exporter, QELTDefaultVisualizationS
 
 int Run(const std::string& outputDirectory) {
   std::filesystem::create_directories(outputDirectory);
-  Printer printer{outputDirectory, {}, 0};
+  Printer printer;
 
   std::printf("== producer road: block 60 x 40 x 10 mm with a feature control frame, a datum and a note\n");
   const Model model = Produce();
@@ -989,8 +843,13 @@ int Run(const std::string& outputDirectory) {
   RequireThat(printer.framedCellCount == kCellCount,
               Format("the feature control frame resolved into %d texts, expected one per cell (%d)",
                      printer.framedCellCount, kCellCount));
+  std::vector<std::string> svgFiles;
+  std::string message;
+  const QELTResult drawn =
+      QELTSvgWriter::Write(document, outputDirectory.c_str(), QELTSvgWriterOptions(), svgFiles, message);
+  RequireThat(drawn.IsSuccess(), "QELTSvgWriter::Write failed: " + DescribeCode(drawn) + ": " + message);
   std::printf("\nSVG of each PMI body, drawn in its text plane:\n");
-  for (const std::string& file : printer.svgFiles) {
+  for (const std::string& file : svgFiles) {
     std::printf("  %s\n", file.c_str());
   }
   return 0;

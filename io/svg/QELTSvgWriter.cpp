@@ -1,0 +1,378 @@
+#include "QELTSvgWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "QELTIoConventions.h"
+#include "QELTIoText.h"
+#include "QELTMivor.h"
+#include "QELTVisualizationExporter.h"
+#include "QELTVisualizationFont.h"
+#include "QELTVisualizationLineDefinitionArray.h"
+#include "QELTVisualizationPMIBody.h"
+#include "QELTVisualizationPointsArray.h"
+#include "QELTVisualizationSceneGraphNode.h"
+#include "QELTVisualizationText.h"
+#include "QELTVisualizationTextProperties.h"
+#include "QELTVisualizationWire.h"
+#include "QELTVizUtils.h"
+
+namespace {
+
+struct Vec3 {
+  float x, y, z;
+};
+
+Vec3 Load(const float* p) { return {p[0], p[1], p[2]}; }
+float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+Vec3 Normalized(const Vec3& v) {
+  const float length = std::sqrt(Dot(v, v));
+  return {v.x / length, v.y / length, v.z / length};
+}
+
+struct PlacedText {
+  std::string text;
+  Vec3 anchor, direction, normal;
+  float height;  // 0 when the text's font gives none
+};
+
+struct Segment {
+  Vec3 a, b;
+};
+
+struct Skipped {
+  int points = 0;  // line pieces with a point outside its block or not finite
+  int texts = 0;   // texts without colour, placement or with a non-finite one
+};
+
+// Straight pieces of a wire; a piece that would read outside the points block
+// or a point that is not finite is left out.
+void CollectSegments(const QELTVisualizationWire& wire, std::vector<Segment>& segments, Skipped& skipped) {
+  QELTVisualizationPointsArray* pointArray = nullptr;
+  QELTVisualizationLineDefinitionArray* line = nullptr;
+  QELTVisualizationColor* color = nullptr;
+  const float* points = nullptr;
+  int pointCount = 0;
+  QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
+  const int* indices = nullptr;
+  int count = 0;
+  if (!wire.GetPoints(pointArray).IsSuccess() || pointArray == nullptr ||
+      !pointArray->GetPoints(points, pointCount).IsSuccess() || !wire.GetLineDefinition(line, color).IsSuccess() ||
+      line == nullptr || !line->GetLineDefinitionData(format, indices, count).IsSuccess() || indices == nullptr) {
+    return;
+  }
+  const long floats = 3L * pointCount;
+  auto add = [&](int first, int second) {
+    const int i = indices[first], j = indices[second];
+    if (i < 0 || j < 0 || i + 2L >= floats || j + 2L >= floats) {
+      ++skipped.points;
+      return;
+    }
+    const Segment segment{Load(points + i), Load(points + j)};
+    if (!Finite(segment.a) || !Finite(segment.b)) {
+      ++skipped.points;
+      return;
+    }
+    segments.push_back(segment);
+  };
+  for (int k = 0; k + 1 < count; ++k) {
+    add(k, k + 1);
+  }
+  if (qelt_io::IsClosedLineFormat(format) && count > 2) {
+    add(count - 1, 0);
+  }
+}
+
+bool ReadText(const QELTVisualizationText& text, PlacedText& placed) {
+  QELTString string;
+  QELTVisualizationTextProperties* properties = nullptr;
+  QELTVisualizationColor* color = nullptr;
+  float anchor[3], direction[3], normal[3];
+  if (!text.GetText(string, properties, color).IsSuccess() || properties == nullptr ||
+      !properties->GetTextProperties(anchor, direction, normal).IsSuccess()) {
+    return false;
+  }
+  placed = {qelt_io::ToUtf8(string), Load(anchor), Load(direction), Load(normal), 0.0f};
+  QELTVisualizationFontHandle font;
+  float height = 0;
+  if (properties->GetFont(font).IsSuccess() && font && font->GetTextHeight(height).IsSuccess() &&
+      std::isfinite(height) && height > 0) {
+    placed.height = height;
+  }
+  return Finite(placed.anchor) && Finite(placed.direction) && Finite(placed.normal) &&
+         Dot(placed.direction, placed.direction) > 0;
+}
+
+// The drawing plane: u along the first text's reading direction, v across
+// it, downwards so that text reads upright in SVG's y-down frame. A normal
+// that is parallel to the direction (or zero) leaves the plane to the axis
+// least aligned with the direction.
+struct Plane {
+  Vec3 u, up;
+  float X(const Vec3& p) const { return Dot(p, u); }
+  float Y(const Vec3& p) const { return -Dot(p, up); }
+};
+
+Plane PlaneOf(const PlacedText& text) {
+  const Vec3 u = Normalized(text.direction);
+  Vec3 up = Cross(text.normal, u);
+  if (!(Dot(up, up) > 1e-12f)) {
+    const Vec3 axis = std::fabs(u.x) < 0.9f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    up = Cross(Cross(u, axis), u);
+  }
+  return {u, Normalized(up)};
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char buffer[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(buffer, sizeof buffer, format, arguments);
+  va_end(arguments);
+  return buffer;
+}
+
+// Text for XML character data and attribute values. Control characters that
+// XML 1.0 cannot hold are dropped.
+std::string XmlEscape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
+    }
+  }
+  return out;
+}
+
+std::string Svg(const std::string& title, const std::vector<Segment>& segments, const std::vector<PlacedText>& texts,
+                const QELTSvgWriterOptions& options) {
+  const Plane plane = PlaneOf(texts.front());
+  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+  auto grow = [&](float x, float y) {
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  };
+  for (const Segment& s : segments) {
+    grow(plane.X(s.a), plane.Y(s.a));
+    grow(plane.X(s.b), plane.Y(s.b));
+  }
+  for (const PlacedText& text : texts) {
+    // A rough box for the text: 0.6 of its height per byte.
+    const float width = text.height * 0.6f * static_cast<float>(text.text.size());
+    const Vec3 end{text.anchor.x + width * plane.u.x, text.anchor.y + width * plane.u.y,
+                   text.anchor.z + width * plane.u.z};
+    grow(plane.X(text.anchor), plane.Y(text.anchor) - text.height);
+    grow(plane.X(end), plane.Y(end));
+  }
+  const float m = options.margin, width = maxX - minX + 2 * m, height = maxY - minY + 2 * m;
+  std::string out = Format(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.3f %.3f %.3f %.3f\" width=\"%.0f\" "
+      "height=\"%.0f\">\n",
+      minX - m, minY - m, width, height, width * options.pixelsPerUnit, height * options.pixelsPerUnit);
+  out += "<title>" + XmlEscape(title) + "</title>\n";
+  out += Format("<rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\" fill=\"white\"/>\n", minX - m, minY - m,
+                width, height);
+  for (const Segment& s : segments) {
+    out += Format("<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\" stroke=\"black\" stroke-width=\"0.35\"/>\n",
+                  plane.X(s.a), plane.Y(s.a), plane.X(s.b), plane.Y(s.b));
+  }
+  const std::string font = XmlEscape(options.fontFamily);
+  for (const PlacedText& text : texts) {
+    const float x = plane.X(text.anchor), y = plane.Y(text.anchor);
+    // The text's own reading direction, as an angle in the drawing (y down).
+    const Vec3 d = Normalized(text.direction);
+    const double degrees = std::atan2(-Dot(d, plane.up), Dot(d, plane.u)) * 180.0 / 3.14159265358979323846;
+    out += Format("<circle cx=\"%.3f\" cy=\"%.3f\" r=\"0.5\" fill=\"#d03030\"/>\n", x, y);
+    out += Format("<text x=\"%.3f\" y=\"%.3f\" font-size=\"%.3f\"", x, y, text.height);
+    if (std::fabs(degrees) > 0.01) {
+      out += Format(" transform=\"rotate(%.3f %.3f %.3f)\"", degrees, x, y);
+    }
+    out += " font-family=\"" + font + "\">" + XmlEscape(text.text) + "</text>\n";
+  }
+  out += "</svg>\n";
+  return out;
+}
+
+// Writes under a temporary name beside `path`, then renames it into place.
+bool WriteWhole(const std::string& path, const std::string& content, std::string& message) {
+  const std::string temporary = path + ".partial";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      message += "cannot write " + path + "\n";
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    message += "cannot write " + path + "\n";
+    return false;
+  }
+  return true;
+}
+
+// Every PMI body of the tree once, depth first with an explicit stack, the
+// node before its children, children in index order.
+std::vector<const QELTVisualizationPMIBody*> PmiBodies(QELTVisualizationSceneGraphNode* root) {
+  std::vector<const QELTVisualizationPMIBody*> bodies;
+  std::set<const QELTVisualizationPMIBody*> seen;
+  std::vector<QELTVisualizationSceneGraphNode*> stack{root};
+  while (!stack.empty()) {
+    QELTVisualizationSceneGraphNode* node = stack.back();
+    stack.pop_back();
+    QELTVisualizationPMIBody* body = nullptr;
+    if (node->GetVisualizationPMIBody(body).IsSuccess() && body != nullptr && seen.insert(body).second) {
+      bodies.push_back(body);
+    }
+    int count = 0;
+    node->GetChildCount(count);
+    for (int i = count - 1; i >= 0; --i) {
+      QELTVisualizationSceneGraphNode* child = nullptr;
+      if (node->GetChildAt(i, child).IsSuccess() && child != nullptr) {
+        stack.push_back(child);
+      }
+    }
+  }
+  return bodies;
+}
+
+std::string UniqueStem(std::string stem, std::set<std::string>& used) {
+  std::string candidate = stem;
+  for (int n = 2; !used.insert(candidate).second; ++n) {
+    candidate = stem + "-" + std::to_string(n);
+  }
+  return candidate;
+}
+
+}  // namespace
+
+std::string QELTSvgWriter::FileStem(const std::string& pid) {
+  std::string stem;
+  for (char c : pid) {
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    stem += plain ? c : '_';
+  }
+  if (!stem.empty() && stem.front() == '.') {
+    stem.front() = '_';
+  }
+  return stem.empty() ? "pmi" : stem;
+}
+
+QELTResult QELTSvgWriter::WriteBody(const QELTVisualizationPMIBody& body, const char* path,
+                                    const QELTSvgWriterOptions& options, std::string& message) {
+  if (path == nullptr) {
+    return QELT_E_INVALID_ARGUMENT;
+  }
+  Skipped skipped;
+  std::vector<Segment> segments;
+  int wires = 0;
+  body.GetWireCount(wires);
+  for (int i = 0; i < wires; ++i) {
+    QELTVisualizationWire* wire = nullptr;
+    if (body.GetWire(i, wire).IsSuccess() && wire != nullptr) {
+      CollectSegments(*wire, segments, skipped);
+    }
+  }
+  std::vector<PlacedText> texts;
+  int count = 0;
+  body.GetTextCount(count);
+  for (int i = 0; i < count; ++i) {
+    QELTVisualizationText* text = nullptr;
+    PlacedText placed;
+    if (body.GetText(i, text).IsSuccess() && text != nullptr && ReadText(*text, placed)) {
+      texts.push_back(std::move(placed));
+    } else {
+      ++skipped.texts;
+    }
+  }
+  QELTString pid, name;
+  body.GetPID(pid);
+  body.GetDisplayName(name);
+  const std::string label = qelt_io::ToUtf8(pid).empty() ? qelt_io::ToUtf8(name) : qelt_io::ToUtf8(pid);
+  if (skipped.points > 0 || skipped.texts > 0) {
+    message += Format("PMI body %s: skipped %d line pieces and %d texts that cannot be drawn\n", label.c_str(),
+                      skipped.points, skipped.texts);
+  }
+  if (texts.empty()) {
+    return QELT_E_NOT_FOUND;
+  }
+  // The cells split from a framed text carry no font: they take the height
+  // of the first text that has one.
+  float height = options.defaultTextHeight;
+  for (const PlacedText& text : texts) {
+    if (text.height > 0) {
+      height = text.height;
+      break;
+    }
+  }
+  for (PlacedText& text : texts) {
+    text.height = text.height > 0 ? text.height : height;
+  }
+  return WriteWhole(path, Svg(qelt_io::ToUtf8(name), segments, texts, options), message) ? QELT_S_OK : QELT_E_FAIL;
+}
+
+QELTResult QELTSvgWriter::Write(QELTDocument& document, const char* directory, const QELTSvgWriterOptions& options,
+                                std::vector<std::string>& paths, std::string& message) {
+  if (directory == nullptr) {
+    return QELT_E_INVALID_ARGUMENT;
+  }
+  QELTRepType type("Visualization");
+  QELTExportRepresentation* representation = nullptr;
+  if (!document.GetExportRep(type, representation).IsSuccess() || representation == nullptr) {
+    message += "the document has no visualization\n";
+    return QELT_E_NOT_FOUND;
+  }
+  auto* exporter = static_cast<QELTVisualizationExporter*>(representation);
+  const QELTResult preprocessed = QELTVizUtils::PreProcess(exporter);
+  // An exporter without user options answers QELT_E_NOT_IMPLEMENTED and has
+  // still run its preprocessing.
+  if (!preprocessed.IsSuccess() && preprocessed != QELT_E_NOT_IMPLEMENTED) {
+    message += "preprocessing the visualization failed\n";
+    return QELT_E_FAIL;
+  }
+  QELTVisualizationSceneGraphNode* root = nullptr;
+  if (!exporter->GetSceneRoot(root).IsSuccess() || root == nullptr) {
+    message += "the visualization has no scene\n";
+    return QELT_E_NOT_FOUND;
+  }
+  std::set<std::string> used;
+  for (const QELTVisualizationPMIBody* body : PmiBodies(root)) {
+    QELTString pid;
+    body->GetPID(pid);
+    const std::string path =
+        (std::filesystem::path(directory) / (UniqueStem(FileStem(qelt_io::ToUtf8(pid)), used) + ".svg")).string();
+    const QELTResult written = WriteBody(*body, path.c_str(), options, message);
+    if (written == QELT_E_FAIL) {
+      return QELT_E_FAIL;
+    }
+    if (written.IsSuccess()) {
+      paths.push_back(path);
+    }
+  }
+  return QELT_S_OK;
+}

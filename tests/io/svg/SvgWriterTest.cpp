@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QELTDefaultVisualizationExporter.h"
+#include "QELTDefaultVisualizationFont.h"
+#include "QELTDefaultVisualizationSceneGraphNode.h"
+#include "QELTSvgWriter.h"
+#include "pmi/PMITestSupport.h"
+
+namespace {
+
+using pmitest::Framed;
+using pmitest::MakePolyline;
+using pmitest::MakeProperties;
+using pmitest::MakeText;
+using pmitest::Utf16;
+
+std::string Read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+struct SvgText {
+  float x, y, size;
+  std::string text;
+};
+
+std::vector<SvgText> Texts(const std::string& svg) {
+  static const std::regex pattern(
+      R"re(<text x="([-0-9.]+)" y="([-0-9.]+)" font-size="([0-9.]+)"[^>]*>([^<]*)</text>)re");
+  std::vector<SvgText> texts;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), pattern); it != std::sregex_iterator(); ++it) {
+    texts.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]), (*it)[4]});
+  }
+  return texts;
+}
+
+QELTDefaultVisualizationTextProperties* WithHeight(QELTDefaultVisualizationTextProperties* properties, float height) {
+  QELTDefaultVisualizationFontHandle font(new QELTDefaultVisualizationFont());
+  font->SetTextHeight(height);
+  properties->SetFont(QELTVisualizationFontHandle(font.operator->()));
+  return properties;
+}
+
+// A model whose PMI node holds bodies, registered with a document as a
+// producer registers it.
+class SvgWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory = std::filesystem::temp_directory_path() /
+                ("qelt-svg-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    root->AddChild(pmi);
+    exporter.SetSceneRoot(root);
+    document.SetExportRep(&exporter);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory); }
+
+  QELTDefaultVisualizationPMIBody* AddBody(const char* pid, const char* name = "body") {
+    auto* body = new QELTDefaultVisualizationPMIBody();
+    body->SetPID(Utf16(pid));
+    body->SetDisplayName(Utf16(name));
+    QELTDefaultVisualizationSceneGraphNodeHandle leaf(new QELTDefaultVisualizationSceneGraphNode());
+    leaf->SetVisualizationPMIBody(body);
+    pmi->AddChild(leaf);
+    return body;
+  }
+
+  // The frame of three cells from 0 to 30 along x, 4 high, borders at 10 and
+  // 20, with "A", "B", "C" sent as one framed text at (2, 0.5).
+  void AddFrame(const char* pid) {
+    QELTDefaultVisualizationPMIBody* body = AddBody(pid, "Frame <A & B>");
+    body->AddWire(MakePolyline({0, 0, 0, 30, 0, 0, 30, 4, 0, 0, 4, 0}, 2));
+    body->AddWire(MakePolyline({10, 0, 0, 10, 4, 0}, 1));
+    body->AddWire(MakePolyline({20, 0, 0, 20, 4, 0}, 1));
+    QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText());
+    MakeText(text.operator->(), Framed({"A", "B", "C"}),
+             WithHeight(MakeProperties({2, 0.5f, 0}, {1, 0, 0}, {0, 0, 1}), 2.5f));
+    body->AddText(text);
+  }
+
+  QELTResult Write() {
+    return QELTSvgWriter::Write(document, directory.c_str(), QELTSvgWriterOptions(), paths, message);
+  }
+
+  std::filesystem::path directory;
+  QELTDocument document;
+  QELTDefaultVisualizationExporter exporter{&document};
+  QELTDefaultVisualizationSceneGraphNodeHandle root{new QELTDefaultVisualizationSceneGraphNode()};
+  QELTDefaultVisualizationSceneGraphNodeHandle pmi{new QELTDefaultVisualizationSceneGraphNode()};
+  std::vector<std::string> paths;
+  std::string message;
+};
+
+TEST_F(SvgWriterTest, DrawsEachCellTextInsideItsCellInTheTextPlane) {
+  AddFrame("PMI-FCF-1");
+  ASSERT_EQ(Write(), QELT_S_OK) << message;
+  ASSERT_EQ(paths, std::vector<std::string>{(directory / "PMI-FCF-1.svg").string()});
+  const std::string svg = Read(paths[0]);
+  EXPECT_EQ(Count(svg, "<line "), 6);
+  EXPECT_NE(svg.find("<title>Frame &lt;A &amp; B&gt;</title>"), std::string::npos);
+  const std::vector<SvgText> texts = Texts(svg);
+  ASSERT_EQ(texts.size(), 3u) << svg;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i].text, std::string(1, static_cast<char>('A' + i)));
+    // Cell i runs from 10 i to 10 (i + 1); y points down, so the anchor 0.5
+    // above the bottom line lies at -0.5.
+    EXPECT_GT(texts[i].x, 10.0f * i) << texts[i].text;
+    EXPECT_LT(texts[i].x + texts[i].size * 0.6f, 10.0f * (i + 1)) << texts[i].text;
+    EXPECT_FLOAT_EQ(texts[i].y, -0.5f);
+    EXPECT_FLOAT_EQ(texts[i].size, 2.5f);
+  }
+  EXPECT_EQ(Count(svg, std::string("font-family=\"") + kQELTSvgFontStack + "\""), 3);
+  EXPECT_FALSE(std::filesystem::exists(paths[0] + ".partial"));
+}
+
+TEST_F(SvgWriterTest, SkipsWhatCannotBeDrawnAndSaysSo) {
+  QELTDefaultVisualizationPMIBody* body = AddBody("BROKEN");
+  // One piece reads past the points block, two end in a NaN; one is fine.
+  body->AddWire(MakePolyline({0, 0, 0, 5, 0, 0}, 1, {0, 3, 300}));
+  body->AddWire(MakePolyline({0, 1, 0, NAN, 1, 0, 5, 1, 0}, 1));
+  QELTDefaultVisualizationTextHandle placed(new QELTDefaultVisualizationText());
+  MakeText(placed.operator->(), Utf16("along x"), MakeProperties({0, 2, 0}, {1, 0, 0}, {0, 0, 1}));
+  QELTDefaultVisualizationTextHandle turned(new QELTDefaultVisualizationText());
+  MakeText(turned.operator->(), Utf16("along y"), MakeProperties({8, 0, 0}, {0, 1, 0}, {0, 0, 1}));
+  QELTDefaultVisualizationTextHandle unplaced(new QELTDefaultVisualizationText());
+  MakeText(unplaced.operator->(), Utf16("nowhere"), new QELTDefaultVisualizationTextProperties());
+  body->AddText(placed);
+  body->AddText(unplaced);
+  body->AddText(turned);
+  AddBody("NO-TEXT")->AddWire(MakePolyline({0, 0, 0, 1, 0, 0}, 1));
+
+  ASSERT_EQ(Write(), QELT_S_OK) << message;
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_NE(message.find("PMI body BROKEN: skipped 3 line pieces and 1 texts"), std::string::npos) << message;
+  const std::string svg = Read(paths[0]);
+  EXPECT_EQ(Count(svg, "<line "), 1);
+  EXPECT_EQ(svg.find("nan"), std::string::npos);
+  EXPECT_EQ(Count(svg, "<text "), 2);
+  // y up in the model is y down in the picture: a text read along the
+  // model's y turns by -90 degrees about its anchor.
+  EXPECT_TRUE(std::regex_search(svg, std::regex(R"re(transform="rotate\(-90\.000 8\.000 -?0\.000\)"[^>]*>along y<)re")))
+      << svg;
+  EXPECT_FALSE(std::filesystem::exists(directory / "NO-TEXT.svg"));
+}
+
+TEST_F(SvgWriterTest, NamesFilesAfterPidsThatCannotLeaveTheFolder) {
+  struct Case {
+    const char* pid;
+    const char* stem;
+  };
+  constexpr Case kCases[] = {
+      {"PMI-FCF-1", "PMI-FCF-1"},
+      {"", "pmi"},
+      {"../../etc/passwd", "_._.._etc_passwd"},
+      {"a b/c\\d", "a_b_c_d"},
+      {".hidden", "_hidden"},
+      {"\xe2\x8c\x80"
+       "35",
+       "___35"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(QELTSvgWriter::FileStem(c.pid), c.stem) << "case " << c.pid;
+  }
+  AddFrame("../x");
+  AddFrame("../x");
+  ASSERT_EQ(Write(), QELT_S_OK) << message;
+  EXPECT_EQ(paths, (std::vector<std::string>{(directory / "_._x.svg").string(), (directory / "_._x-2.svg").string()}));
+}
+
+TEST_F(SvgWriterTest, FolderThatCannotBeWrittenFailsWithoutLeavingAFile) {
+  AddFrame("PMI-FCF-1");
+  for (const std::filesystem::path& folder : {directory / "missing", directory / "file.txt"}) {
+    std::ofstream(directory / "file.txt") << "x";
+    message.clear();
+    EXPECT_EQ(QELTSvgWriter::Write(document, folder.c_str(), QELTSvgWriterOptions(), paths, message), QELT_E_FAIL);
+    EXPECT_NE(message.find("cannot write"), std::string::npos) << message;
+    EXPECT_TRUE(paths.empty());
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1) << "only file.txt is left";
+  QELTDocument empty;
+  EXPECT_EQ(QELTSvgWriter::Write(empty, directory.c_str(), QELTSvgWriterOptions(), paths, message), QELT_E_NOT_FOUND);
+  EXPECT_EQ(QELTSvgWriter::Write(document, nullptr, QELTSvgWriterOptions(), paths, message), QELT_E_INVALID_ARGUMENT);
+}
+
+}  // namespace
