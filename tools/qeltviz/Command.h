@@ -96,6 +96,8 @@ struct Command {
 // One definition per command source (InfoCommand.cpp, ...).
 const Command& InfoCommand();
 const Command& ConvertCommand();  // built with the glTF writer
+const Command& ViewCommand();
+const Command& SvgCommand();
 
 // The table of commands (Commands.cpp), in the order the usage lists them.
 const std::vector<const Command*>& AllCommands();

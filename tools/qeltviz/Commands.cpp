@@ -11,6 +11,8 @@ const std::vector<const Command*>& AllCommands() {
 #if QELTVIZ_HAVE_GLTF_WRITER
       &ConvertCommand(),
 #endif
+      &ViewCommand(),
+      &SvgCommand(),
   };
   return commands;
 }

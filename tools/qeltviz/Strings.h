@@ -5,6 +5,7 @@
 // unit names as the tool prints them.
 
 #include <string>
+#include <vector>
 
 #include "QELTBase.h"
 
@@ -21,6 +22,9 @@ const char* UnitName(QELTUnit unit);
 
 // The file's extension in lower case without the dot ("STEP" -> "step"); empty when it has none.
 std::string LowerExtension(const std::string& path);
+
+// The non-empty lines of a message that holds one item per line.
+std::vector<std::string> SplitLines(const std::string& text);
 
 }  // namespace qeltviz
 
