@@ -10,6 +10,7 @@
 #include "QELTGltfWriter.h"
 #include "QELTImportedModel.h"
 #include "ReadModel.h"
+#include "Strings.h"
 
 namespace qeltviz {
 
@@ -62,13 +63,7 @@ int RunConvert(CommandContext& context) {
     return context.Fail(kExitBadInput, invocation.input, "convert", message);
   }
   if (!invocation.quiet && !message.empty()) {
-    std::vector<std::string> warnings;
-    size_t start = 0;
-    for (size_t end; (end = message.find('\n', start)) != std::string::npos; start = end + 1) {
-      warnings.push_back(message.substr(start, end - start));
-    }
-    warnings.push_back(message.substr(start));
-    PrintWarnings(context.OutputName(0), warnings);
+    PrintWarnings(context.OutputName(0), SplitLines(message));
   }
   return kExitDone;
 }
