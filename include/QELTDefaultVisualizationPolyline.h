@@ -45,8 +45,8 @@ class QELT_VIS_API QELTDefaultVisualizationPolyline : public QELTDefaultVisualiz
   void CleanUpPoints();
   void CleanUpLineDefinition();
 
-  // Internal holder of the points array, counted by hand; null only when its
-  // creation failed.
+  // Internal holder of the points array, counted by hand; created by the data
+  // setter, so null before it (or when its creation failed).
   QELTDefaultVisualizationPoints* m_pointSet;
   // Counted by hand.
   QELTVisualizationLineDefinitionArray* m_lineDefinition;

@@ -49,13 +49,16 @@ QELT_BASE_API QELTArrayHeader* qeltArrayCopy(const QELTArrayHeader* header);
 QELT_BASE_API void qeltArrayFree(QELTArrayHeader* header, QELTArrayFreeCallback* callback);
 
 // Typed dynamic array of trivially copyable elements. Storage is contiguous;
-// Data() is valid (possibly null) while the array is not appended to.
+// Data() is valid (possibly null) while the array is not appended to. A new
+// array holds no storage: the first Add, Append or Reserve allocates it (Append
+// and Reserve exactly what they ask for), so the many model objects whose lists
+// stay empty cost no allocation for them.
 template <typename T>
 class QELTDynamicArray : public QELTArrayFreeCallback {
   static_assert(std::is_trivially_copyable<T>::value, "QELTDynamicArray holds trivially copyable elements only");
 
  public:
-  QELTDynamicArray() : m_header(qeltArrayAllocate(1, sizeof(T))) {}
+  QELTDynamicArray() : m_header(nullptr) {}
   QELTDynamicArray(const QELTDynamicArray& other) : QELTArrayFreeCallback(), m_header(qeltArrayCopy(other.m_header)) {}
   QELTDynamicArray& operator=(const QELTDynamicArray& other) {
     if (this != &other) {
@@ -80,16 +83,29 @@ class QELTDynamicArray : public QELTArrayFreeCallback {
       Data()[m_header->count++] = element;
       return true;
     }
-    return qeltArrayAdd(&m_header, &element);
+    return Allocated(1) && qeltArrayAdd(&m_header, &element);
   }
   // Appends a block of `count` elements with one copy.
-  bool Append(const T* elements, int count) { return qeltArrayAppend(&m_header, elements, count); }
-  bool Reserve(int capacity) { return qeltArrayReserve(&m_header, capacity); }
+  bool Append(const T* elements, int count) {
+    if (count == 0) return true;
+    return count > 0 && Allocated(count) && qeltArrayAppend(&m_header, elements, count);
+  }
+  bool Reserve(int capacity) {
+    if (capacity <= 0) return capacity == 0;
+    return Allocated(capacity) && qeltArrayReserve(&m_header, capacity);
+  }
   void Clear() { qeltArrayClear(m_header); }
 
   void FreeElement(void*) override {}
 
  private:
+  // Storage exists afterwards (room for `capacity` when it had none); false when
+  // memory is exhausted.
+  bool Allocated(int capacity) {
+    if (!m_header) m_header = qeltArrayAllocate(capacity, sizeof(T));
+    return m_header != nullptr;
+  }
+
   QELTArrayHeader* m_header;
 };
 

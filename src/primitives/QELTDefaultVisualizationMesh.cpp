@@ -8,7 +8,7 @@
 #include "QELTVisualizationTessellationArray.h"
 
 QELTDefaultVisualizationMesh::QELTDefaultVisualizationMesh()
-    : m_pointSet(qelt_primitives::Create()), m_normals(nullptr), m_tessellation(nullptr), m_solid(false) {}
+    : m_pointSet(nullptr), m_normals(nullptr), m_tessellation(nullptr), m_solid(false) {}
 
 QELTDefaultVisualizationMesh::~QELTDefaultVisualizationMesh() {
   CleanUpPoints();
@@ -68,9 +68,8 @@ QELTResult QELTDefaultVisualizationMesh::SetMeshData(QELTVisualizationPointsArra
                                                      QELTVisualizationTessellationArray* tessellation,
                                                      QELTVisualizationColor* color, QELTVisualizationEntityID* id) {
   if (!points || !normals || !tessellation) return QELT_E_INVALID_ARGUMENT;
-  if (!m_pointSet || !CheckAddData()) return QELT_E_FAIL;
-  if (m_pointSet->SetPoints(points, nullptr, nullptr) != QELT_S_OK) {
-    m_pointSet->RemovePoints();
+  if (!CheckAddData()) return QELT_E_FAIL;
+  if (qelt_primitives::HoldPoints(m_pointSet, points) != QELT_S_OK) {
     CleanUpNormals();
     CleanUpTessellation();
     CleanUpColor();

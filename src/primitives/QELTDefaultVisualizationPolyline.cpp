@@ -10,8 +10,7 @@
 #include "QELTVisualizationLineDefinitionArray.h"
 #include "QELTVisualizationPointsArray.h"
 
-QELTDefaultVisualizationPolyline::QELTDefaultVisualizationPolyline()
-    : m_pointSet(qelt_primitives::Create()), m_lineDefinition(nullptr) {}
+QELTDefaultVisualizationPolyline::QELTDefaultVisualizationPolyline() : m_pointSet(nullptr), m_lineDefinition(nullptr) {}
 
 QELTDefaultVisualizationPolyline::~QELTDefaultVisualizationPolyline() {
   CleanUpPoints();
@@ -42,9 +41,8 @@ QELTResult QELTDefaultVisualizationPolyline::SetPolylineData(QELTVisualizationPo
                                                              QELTVisualizationColor* color,
                                                              QELTVisualizationEntityID* id) {
   if (!points || !lineDefinition) return QELT_E_INVALID_ARGUMENT;
-  if (!m_pointSet || !CheckAddData()) return QELT_E_FAIL;
-  if (m_pointSet->SetPoints(points, nullptr, nullptr) != QELT_S_OK) {
-    m_pointSet->RemovePoints();
+  if (!CheckAddData()) return QELT_E_FAIL;
+  if (qelt_primitives::HoldPoints(m_pointSet, points) != QELT_S_OK) {
     CleanUpLineDefinition();
     CleanUpColor();
     CleanUpEntityID();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "QELTBase.h"
+#include "QELTDefaultVisualizationColor.h"
 #include "QELTDefaultVisualizationPoints.h"
 
 // The point set that a mesh or a polyline keeps, never exposed, as the holder
@@ -17,9 +18,33 @@ inline QELTDefaultVisualizationPoints* Create() {
   return pointSet;
 }
 
-// True when the point set exists and holds no points array yet.
+// The color every internal point set holds. A point set without a color creates a
+// default one, but nobody reads an internal point set's color, so one object serves
+// them all instead of one per mesh or polyline. It holds one reference of its own and
+// is never destroyed, so a mesh released during program exit still finds it.
+inline QELTVisualizationColor* SharedColor() {
+  static QELTVisualizationColor* const color = [] {
+    auto* created = new (std::nothrow) QELTDefaultVisualizationColor();
+    if (created) created->RaiseReference();
+    return created;
+  }();
+  return color;
+}
+
+// Holds `points` in the point set, which is created on first use (a mesh or polyline
+// that never takes points never creates it). QELT_E_FAIL when it cannot be created,
+// or when it refuses the points, in which case it is emptied again.
+inline QELTResult HoldPoints(QELTDefaultVisualizationPoints*& pointSet, QELTVisualizationPointsArray* points) {
+  if (!pointSet) pointSet = Create();
+  if (!pointSet) return QELT_E_FAIL;
+  if (pointSet->SetPoints(points, SharedColor(), nullptr) == QELT_S_OK) return QELT_S_OK;
+  pointSet->RemovePoints();
+  return QELT_E_FAIL;
+}
+
+// True when the point set holds no points array yet (also when it does not exist yet).
 inline bool CanTakePoints(const QELTDefaultVisualizationPoints* pointSet) {
-  if (!pointSet) return false;
+  if (!pointSet) return true;
   QELTVisualizationPointsArray* points = nullptr;
   pointSet->GetPoints(points);
   return points == nullptr;

@@ -174,6 +174,13 @@ void QELTDefaultVisualizationSceneGraphNode::CleanUpChildren(
     QELTVisualizationSceneGraphNode* const child = (*top.children)[top.next++];
     if (child == nullptr) continue;
     if (child->LowerReference() != 0) continue;
+    // A node without children releases nothing deep: delete it without the type test,
+    // which would cost more than the release itself on the leaves of a large scene.
+    int grandchildren = 0;
+    if (child->GetChildCount(grandchildren) == QELT_S_OK && grandchildren == 0) {
+      delete child;
+      continue;
+    }
     auto* const node = dynamic_cast<QELTDefaultVisualizationSceneGraphNode*>(child);
     // A node of another implementation releases its own children; so does ours when memory
     // for the pending list runs out, which is the only case that recurses.
@@ -182,6 +189,8 @@ void QELTDefaultVisualizationSceneGraphNode::CleanUpChildren(
   }
 }
 
+// Reads the handles' pointers inline: every AddChild asks, and four calls into the base
+// library per added child showed in the cost of building large scenes.
 bool QELTDefaultVisualizationSceneGraphNode::HoldsBody() const {
-  return m_pointBody.IsValid() || m_wireBody.IsValid() || m_meshBody.IsValid() || m_pmiBody.IsValid();
+  return m_pointBody != nullptr || m_wireBody != nullptr || m_meshBody != nullptr || m_pmiBody != nullptr;
 }

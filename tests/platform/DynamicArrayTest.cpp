@@ -16,6 +16,28 @@ TEST(QELTDynamicArrayTest, AddGrowsAndKeepsOrder) {
   EXPECT_LE(array.Capacity(), 2048) << "growth must stay geometric, not wildly over-allocate";
 }
 
+// Most model objects keep some lists empty all their life: a new array holds no
+// storage, requests that store nothing leave it so, and the first store allocates.
+TEST(QELTDynamicArrayTest, NewArrayAllocatesNothingUntilItStores) {
+  QELTDynamicArray<int> array;
+  EXPECT_EQ(array.Capacity(), 0);
+  EXPECT_EQ(array.Data(), nullptr);
+  EXPECT_TRUE(array.Append(nullptr, 0));
+  EXPECT_TRUE(array.Reserve(0));
+  EXPECT_FALSE(array.Reserve(-1));
+  EXPECT_FALSE(array.Append(nullptr, -1));
+  EXPECT_EQ(array.Capacity(), 0);
+  const QELTDynamicArray<int> copy(array);
+  EXPECT_EQ(copy.Data(), nullptr);
+
+  ASSERT_TRUE(array.Reserve(5));
+  EXPECT_EQ(array.Capacity(), 5) << "a first reservation takes exactly what it asks for";
+  QELTDynamicArray<int> added;
+  ASSERT_TRUE(added.Add(7));
+  EXPECT_EQ(added.Count(), 1);
+  EXPECT_EQ(added[0], 7);
+}
+
 TEST(QELTDynamicArrayTest, AppendCopiesABlockWithExactCapacityWhenEmpty) {
   std::vector<float> block(3000);
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<float>(i) * 0.5f;
