@@ -271,7 +271,7 @@ for line in "${stages[@]}"; do
   while read -r test_name; do
     [[ -n $test_name ]] && skipped_tests+=("$name: $test_name")
   done < <(sed -n -e 's/^[[:space:]]*[0-9]* - \(.*\) (\(Skipped\|Disabled\))$/\1/p' \
-    -e '/[Ss]kipped: QELT_BUILD_[A-Z]* is OFF$/d' \
+    -e '/[Ss]kipped: QELT_BUILD_[A-Z]* is OFF/d' \
     -e 's/^-- \(.*[Ss]kipped: .*\)$/\1 (configure)/p' "$log" | sort -u)
   if ((rc != 0)); then
     printf '%-10s FAILED   %6s  %s\n' "$name" "$took" "$text"
