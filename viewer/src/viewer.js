@@ -211,20 +211,17 @@ function collectViews(gltf) {
   }
 }
 
-// The box of the shaded part, or of every line and point when there is no
-// face to show.
+// The box of everything shown: faces, edges, PMI wires and points.
 function modelBounds() {
   const box = new THREE.Box3();
-  const grow = (test) => viewer.model.traverse((object) => {
-    if (test(object) && shownOnScreen(object)) box.expandByObject(object);
+  viewer.model.traverse((object) => {
+    if ((object.isMesh || object.isLine || object.isPoints) && shownOnScreen(object)) box.expandByObject(object);
   });
-  grow((object) => object.isMesh);
-  if (box.isEmpty()) grow((object) => object.isLine || object.isPoints);
   if (box.isEmpty()) box.set(new THREE.Vector3(-0.5, -0.5, -0.5), new THREE.Vector3(0.5, 0.5, 0.5));
   return box;
 }
 
-function placeCamera(position, direction, target, halfHeight) {
+function placeCamera(position, target, halfHeight) {
   const { camera, controls } = viewer;
   const sphere = modelBounds().getBoundingSphere(new THREE.Sphere());
   const reach = sphere.radius + position.distanceTo(sphere.center);
@@ -245,7 +242,7 @@ function fitView(direction = new THREE.Vector3(-1, -1, -1).normalize()) {
   const sphere = modelBounds().getBoundingSphere(new THREE.Sphere());
   const distance = 3 * sphere.radius + 1e-6;
   const position = sphere.center.clone().addScaledVector(direction, -distance);
-  placeCamera(position, direction, sphere.center, sphere.radius * FIT_MARGIN || 1);
+  placeCamera(position, sphere.center, sphere.radius * FIT_MARGIN || 1);
   setActiveButton('fit');
 }
 
@@ -258,7 +255,7 @@ function selectView(name) {
   let halfHeight = view.halfHeight;
   if (!view.orthographic) halfHeight = Math.abs(along) * Math.tan(THREE.MathUtils.degToRad(view.fov) / 2);
   if (!(halfHeight > 0)) halfHeight = modelBounds().getBoundingSphere(new THREE.Sphere()).radius * FIT_MARGIN;
-  placeCamera(view.position, view.direction, target, halfHeight);
+  placeCamera(view.position, target, halfHeight);
   setActiveButton(name);
 }
 
