@@ -13,19 +13,26 @@
 
 #include "QELTDefaultVisualizationAttributes.h"
 #include "QELTDefaultVisualizationBoundingVolume.h"
+#include "QELTDefaultVisualizationCamera.h"
+#include "QELTDefaultVisualizationCapture.h"
+#include "QELTDefaultVisualizationCaptureArray.h"
 #include "QELTDefaultVisualizationColor.h"
 #include "QELTDefaultVisualizationEntityID.h"
+#include "QELTDefaultVisualizationExporter.h"
 #include "QELTDefaultVisualizationFont.h"
 #include "QELTDefaultVisualizationHidden.h"
 #include "QELTDefaultVisualizationLineType.h"
 #include "QELTDefaultVisualizationMesh.h"
 #include "QELTDefaultVisualizationMeshBody.h"
 #include "QELTDefaultVisualizationNormalsArray.h"
+#include "QELTDefaultVisualizationPIDArray.h"
 #include "QELTDefaultVisualizationPointBody.h"
 #include "QELTDefaultVisualizationPoints.h"
 #include "QELTDefaultVisualizationSceneGraphNode.h"
 #include "QELTDefaultVisualizationTessellationArray.h"
 #include "QELTDefaultVisualizationTransform.h"
+#include "QELTDefaultVisualizationView.h"
+#include "QELTDefaultVisualizationViewArray.h"
 #include "QELTDefaultVisualizationWireBody.h"
 #include "pmi/PMITestSupport.h"
 
@@ -65,15 +72,118 @@ class Digest {
   std::uint64_t m_value = 0xcbf29ce484222325ull;
 };
 
-// A consumer's walk over the whole scene through the interfaces.
+// A consumer's walk over everything an exporter serves, through the interfaces.
 class Reader {
  public:
-  std::uint64_t Read(QELTVisualizationSceneGraphNode* root) {
-    Node(root);
+  std::uint64_t Read(QELTVisualizationExporter& exporter) {
+    QELTVisualizationSceneGraphNode* root = nullptr;
+    m_digest.Add(exporter.GetSceneRoot(root));
+    if (root != nullptr) Node(root);
+    QELTVisualizationViewArray* views = nullptr;
+    m_digest.Add(exporter.GetViews(views));
+    if (views != nullptr) Views(*views);
+    QELTVisualizationCaptureArray* captures = nullptr;
+    m_digest.Add(exporter.GetCaptures(captures));
+    if (captures != nullptr) Captures(*captures);
+    QELTUnit unit = QELT_UNIT_NONE;
+    QELTVisualizationExporter::QELTVisualizationDataSharing sharing{};
+    m_digest.Add(exporter.GetVisualizationUnit(unit));
+    m_digest.Add(exporter.GetVisualizationDataSharing(sharing));
+    m_digest.Add(static_cast<std::uint64_t>(unit) << 32 | static_cast<std::uint64_t>(sharing));
     return m_digest.Value();
   }
 
  private:
+  void PIDs(QELTVisualizationPIDArray* pids) {
+    if (pids == nullptr) return;
+    int count = 0;
+    m_digest.Add(pids->GetPIDCount(count));
+    for (int i = 0; i < count; ++i) {
+      QELTString pid;
+      m_digest.Add(pids->GetPID(i, pid));
+      m_digest.Add(pid);
+    }
+  }
+
+  void Views(const QELTVisualizationViewArray& views) {
+    int count = 0;
+    m_digest.Add(views.GetViewCount(count));
+    for (int i = 0; i < count; ++i) {
+      QELTVisualizationView* view = nullptr;
+      if (views.GetView(i, view) != QELT_S_OK) continue;
+      QELTString name;
+      QELTString pid;
+      bool hidden = false;
+      float axis[9];
+      QELTVisualizationPIDArray* pids = nullptr;
+      QELTVisualizationEntityID* id = nullptr;
+      m_digest.Add(view->GetDisplayName(name));
+      m_digest.Add(view->GetIsHidden(hidden));
+      m_digest.Add(view->GetViewAxis(axis, axis + 3, axis + 6));
+      m_digest.Add(view->GetAnnotationPIDs(pids));
+      m_digest.Add(view->GetEntityID(id));
+      m_digest.Add(view->GetPID(pid));
+      m_digest.Add(name);
+      m_digest.Add(pid);
+      m_digest.Add(axis, 9);
+      m_digest.Add(std::uint64_t{hidden});
+      PIDs(pids);
+      EntityID(id);
+    }
+  }
+
+  void Captures(const QELTVisualizationCaptureArray& captures) {
+    int count = 0;
+    m_digest.Add(captures.GetCaptureCount(count));
+    for (int i = 0; i < count; ++i) {
+      QELTVisualizationCapture* capture = nullptr;
+      if (captures.GetCapture(i, capture) != QELT_S_OK) continue;
+      QELTString name;
+      QELTString text;
+      QELTString pid;
+      bool hidden = false;
+      bool active = false;
+      float plane[13];
+      QELTVisualizationCamera* camera = nullptr;
+      QELTVisualizationPIDArray* lists[3] = {};
+      QELTVisualizationEntityID* id = nullptr;
+      m_digest.Add(capture->GetDisplayName(name));
+      m_digest.Add(capture->GetIsHidden(hidden));
+      m_digest.Add(capture->GetIsActive(active));
+      m_digest.Add(capture->GetHiddenText(text));
+      m_digest.Add(capture->GetCamera(camera));
+      m_digest.Add(capture->GetClippingPlane(plane, plane + 3, plane + 6));
+      m_digest.Add(capture->GetClippingPlaneCoefficients(plane[9], plane[10], plane[11], plane[12]));
+      m_digest.Add(capture->GetAnnotationPIDs(lists[0]));
+      m_digest.Add(capture->GetBodyPIDs(lists[1]));
+      m_digest.Add(capture->GetZRACGPIDs(lists[2]));
+      m_digest.Add(capture->GetEntityID(id));
+      m_digest.Add(capture->GetPID(pid));
+      m_digest.Add(std::uint64_t{hidden} + 2u * active + 4u * capture->GetManagesGeometry());
+      m_digest.Add(name);
+      m_digest.Add(text);
+      m_digest.Add(pid);
+      m_digest.Add(plane, 13);
+      for (QELTVisualizationPIDArray* list : lists) PIDs(list);
+      EntityID(id);
+      if (camera != nullptr) Camera(*camera);
+    }
+  }
+
+  void Camera(const QELTVisualizationCamera& camera) {
+    QELTVisualizationCamera::QELTVisualizationCameraType type{};
+    QELTString name;
+    float values[11];
+    m_digest.Add(camera.GetCameraType(type));
+    m_digest.Add(camera.GetCameraName(name));
+    m_digest.Add(camera.GetPerspectiveViewAngle(values[0]));
+    m_digest.Add(camera.GetOrthographicZoomFactor(values[1]));
+    m_digest.Add(camera.GetOrientation(values + 2, values + 5, values + 8));
+    m_digest.Add(static_cast<std::uint64_t>(type));
+    m_digest.Add(name);
+    m_digest.Add(values, 11);
+  }
+
   void Node(QELTVisualizationSceneGraphNode* node) {
     QELTString name;
     m_digest.Add(node->GetName(name));
@@ -358,10 +468,11 @@ QELTDefaultVisualizationPMIBody* FramedBody(QELTVisualizationTextProperties* pro
 }
 
 // A scene with every kind of content, whose attribute set, font, text properties,
-// points array, color and one leaf are each shared by several holders.
+// points array, color, PID list and one leaf are each shared by several holders,
+// served with a view and a capture by a default exporter.
 class SharedScene {
  public:
-  SharedScene() : m_root(new QELTDefaultVisualizationSceneGraphNode()) {
+  SharedScene() : m_exporter(&m_document), m_root(new QELTDefaultVisualizationSceneGraphNode()) {
     auto* color = new QELTDefaultVisualizationColor();
     const unsigned short rgb[3] = {10, 20, 30};
     color->SetRGBColor(rgb);
@@ -400,13 +511,22 @@ class SharedScene {
     pmi->AddChild(m_shared);
     m_root->AddChild(geometry);
     m_root->AddChild(pmi);
+
+    m_document.SetUnit(QELT_UNIT_MILLIMETER);
+    m_exporter.SetSceneRoot(m_root);
+    m_pids = new QELTDefaultVisualizationPIDArray();
+    m_pids->AddPID(Utf16("PMI-1"));
+    m_pids->AddPID(Utf16("PMI-2"));
+    m_exporter.SetViews(Views(m_pids));
+    m_exporter.SetCaptures(Captures(m_pids));
   }
 
-  QELTVisualizationSceneGraphNode* Root() const { return m_root; }
+  QELTVisualizationExporter& Exporter() { return m_exporter; }
   const QELTReferenceCount* Shared(int which) const {
-    const QELTReferenceCount* objects[] = {m_attributes, m_font, m_shared};
+    const QELTReferenceCount* objects[] = {m_attributes, m_font, m_shared, m_pids};
     return objects[which];
   }
+  static constexpr int kSharedObjects = 4;
 
  private:
   static QELTDefaultVisualizationSceneGraphNode* Named(const char* name) {
@@ -459,10 +579,43 @@ class SharedScene {
     return body;
   }
 
+  static QELTDefaultVisualizationViewArray* Views(QELTVisualizationPIDArray* pids) {
+    const float point[3] = {0, 0, 0}, first[3] = {1, 0, 0}, second[3] = {0, 1, 0};
+    auto* view = new QELTDefaultVisualizationView();
+    view->SetDisplayName(Utf16("Front"));
+    view->SetViewAxis(point, first, second);
+    view->SetAnnotationPIDs(pids);
+    view->SetEntityID(new QELTDefaultVisualizationEntityID());
+    auto* views = new QELTDefaultVisualizationViewArray();
+    views->AddView(view);
+    return views;
+  }
+
+  static QELTDefaultVisualizationCaptureArray* Captures(QELTVisualizationPIDArray* pids) {
+    const float point[3] = {0, 0, 1}, first[3] = {1, 0, 0}, second[3] = {0, 1, 0}, target[3] = {0, 0, -1};
+    auto* camera = new QELTDefaultVisualizationCamera();
+    camera->SetCameraName(Utf16("Iso"));
+    camera->SetPerspectiveCamera(45.0f);
+    camera->SetOrientation(point, target, second);
+    auto* capture = new QELTDefaultVisualizationCapture();
+    capture->SetDisplayName(Utf16("Datums"));
+    capture->SetIsActive(true);
+    capture->SetCamera(camera);
+    capture->SetClippingPlane(point, first, second);
+    capture->SetAnnotationPIDs(pids);
+    capture->SetBodyPIDs(pids);
+    auto* captures = new QELTDefaultVisualizationCaptureArray();
+    captures->AddCapture(capture);
+    return captures;
+  }
+
+  QELTDocument m_document;
+  QELTDefaultVisualizationExporter m_exporter;
   QELTDefaultVisualizationSceneGraphNodeHandle m_root;
   QELTDefaultVisualizationAttributes* m_attributes;
   QELTDefaultVisualizationFont* m_font;
   QELTDefaultVisualizationSceneGraphNode* m_shared;
+  QELTDefaultVisualizationPIDArray* m_pids;
 };
 
 // Runs `read` on kThreads threads at once and returns what each one got.
@@ -477,19 +630,21 @@ std::vector<std::uint64_t> OnThreads(Read read) {
 
 TEST(ConcurrentReadersTest, ThreadsReadOneResolvedModelThroughEveryGetter) {
   SharedScene scene;
-  // The two first queries that store state: text resolution and generated indices.
-  const std::uint64_t alone = Reader().Read(scene.Root());
-  ASSERT_EQ(Reader().Read(scene.Root()), alone) << "the first walk left nothing to compute";
-  std::uint64_t countsBefore[3];
-  for (int i = 0; i < 3; ++i) countsBefore[i] = scene.Shared(i)->GetReferenceCount();
+  // The first walk makes the two first queries that store state: the text resolution
+  // and the generated indices.
+  const std::uint64_t alone = Reader().Read(scene.Exporter());
+  ASSERT_EQ(Reader().Read(scene.Exporter()), alone) << "the first walk left nothing to compute";
+  std::uint64_t countsBefore[SharedScene::kSharedObjects];
+  for (int i = 0; i < SharedScene::kSharedObjects; ++i) countsBefore[i] = scene.Shared(i)->GetReferenceCount();
 
   const std::vector<std::uint64_t> seen = OnThreads([&scene](int) {
     std::uint64_t digest = 0;
-    for (int round = 0; round < 20; ++round) digest = Reader().Read(scene.Root());
+    for (int round = 0; round < 20; ++round) digest = Reader().Read(scene.Exporter());
     return digest;
   });
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], alone) << "thread " << t;
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.Shared(i)->GetReferenceCount(), countsBefore[i]) << "object " << i;
+  for (int i = 0; i < SharedScene::kSharedObjects; ++i)
+    EXPECT_EQ(scene.Shared(i)->GetReferenceCount(), countsBefore[i]) << "object " << i;
 }
 
 // The first text queries of different bodies may run on different threads, also when
