@@ -41,18 +41,22 @@ bool Resize(QELTArrayHeader** header, int capacity) {
   return true;
 }
 
-// Grows geometrically so that repeated appends stay amortised O(1), but never
-// beyond what the request needs when one block is larger than the doubling.
 bool GrowFor(QELTArrayHeader** header, int needed) {
   if (needed <= (*header)->capacity) return true;
-  const int current = (*header)->capacity;
-  const int doubled = current > INT_MAX / 2 ? INT_MAX : current * 2;
-  return Resize(header, needed > doubled ? needed : doubled);
+  return Resize(header, qeltArrayGrowthCapacity(*header, needed));
 }
 
 }  // namespace
 
 QELTArrayFreeCallback::~QELTArrayFreeCallback() = default;
+
+int qeltArrayGrowthCapacity(const QELTArrayHeader* header, int needed) {
+  if (!header) return 0;
+  const int current = header->capacity;
+  if (needed <= current) return current;
+  const int doubled = current > INT_MAX / 2 ? INT_MAX : current * 2;
+  return needed > doubled ? needed : doubled;
+}
 
 QELTArrayHeader* qeltArrayAllocate(int capacity, int elementSize) {
   if (elementSize <= 0 || capacity < 0) return nullptr;
