@@ -23,10 +23,8 @@ class QELT_VIS_API QELTDefaultVisualizationPIDArray : public QELTVisualizationPI
   virtual QELTResult AddPID(const QELTString& pid);
 
  private:
-  // One owned copy per added PID, in order of addition. The base library's
-  // arrays hold trivially copyable elements only, so the strings live on the
-  // heap and the array holds their addresses.
-  QELTDynamicArray<QELTString*> m_pids;
+  // One copy per added PID, in order of addition.
+  QELTDynamicArray<QELTString> m_pids;
 };
 
 QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationPIDArrayHandle, QELTDefaultVisualizationPIDArray);

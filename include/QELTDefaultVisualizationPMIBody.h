@@ -106,8 +106,8 @@ class QELT_VIS_API QELTDefaultVisualizationPMIBody : public QELTVisualizationPMI
   QELTString m_displayName;
   mutable bool m_textsResolved;
   // Borders of the frame of the text being resolved, ordered along its
-  // reading direction; each element is owned by the list.
-  mutable QELTDynamicArray<QELTVisualizationLineSegment*> m_lineSegments;
+  // reading direction.
+  mutable QELTDynamicArray<QELTVisualizationLineSegment> m_lineSegments;
 };
 
 QELT_VIS_DECLARE_HANDLE(QELTDefaultVisualizationPMIBodyHandle, QELTDefaultVisualizationPMIBody);

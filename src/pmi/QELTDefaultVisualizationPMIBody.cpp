@@ -69,7 +69,4 @@ void QELTDefaultVisualizationPMIBody::CleanUpTexts() { qelt_model::ReleaseAllCou
 
 void QELTDefaultVisualizationPMIBody::CleanUpEntityID() { m_entityID = QELTVisualizationEntityIDHandle(); }
 
-void QELTDefaultVisualizationPMIBody::CleanUpLineSegments() {
-  for (int i = 0; i < m_lineSegments.Count(); ++i) delete m_lineSegments[i];
-  m_lineSegments.Clear();
-}
+void QELTDefaultVisualizationPMIBody::CleanUpLineSegments() { m_lineSegments.Clear(); }

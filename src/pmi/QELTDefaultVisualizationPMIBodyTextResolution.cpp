@@ -41,6 +41,26 @@ double StartKey(QELTVisualizationLineSegment& segment, const QELTVector& unitDir
   return QELTVector(start[0], start[1], start[2]) * unitDirection;
 }
 
+// Sorts the borders through a list of their addresses, so that the sort
+// exchanges pointers rather than whole segments, then copies the segments
+// into that order. Without memory for the two lists the segments are sorted
+// in place, to the same order.
+void SortBorders(QELTDynamicArray<QELTVisualizationLineSegment>& borders) {
+  const int count = borders.Count();
+  QELTDynamicArray<QELTVisualizationLineSegment*> order;
+  QELTDynamicArray<QELTVisualizationLineSegment> sorted;
+  if (!order.Reserve(count) || !sorted.Reserve(count)) {
+    qelt_pmi::SortLineSegments(borders.Data(), 0, count - 1);
+    return;
+  }
+  for (int i = 0; i < count; ++i) order.Add(&borders[i]);
+  qelt_pmi::SortLineSegments(order.Data(), 0, count - 1);
+  for (int i = 0; i < count; ++i) sorted.Add(*order[i]);
+  // As many segments as the list held: they fit in its storage.
+  borders.Clear();
+  borders.Append(sorted.Data(), count);
+}
+
 }  // namespace
 
 void QELTDefaultVisualizationPMIBody::ResolveText() {
@@ -98,7 +118,7 @@ void QELTDefaultVisualizationPMIBody::FindOrthogonalLineSegments(float* const an
     // then there is no last index to close the line from.
     if (IsClosedFormat(format) && indexCount > 0) addPiece(indices[indexCount - 1], indices[0]);
   }
-  qelt_pmi::SortLineSegments(m_lineSegments.Data(), 0, m_lineSegments.Count() - 1);
+  SortBorders(m_lineSegments);
   RemoveExtraneousLineSegments(anchorPoint);
 }
 
@@ -111,8 +131,8 @@ void QELTDefaultVisualizationPMIBody::FindOrthogonalLineSegment(float* const dir
   QELTVisualizationLineSegment segment(start, end, reading);
   // A piece that runs along the text or leaves the text plane is no border.
   if (!segment.IsOrthogonal(reading) || !segment.IsOrthogonal(QELTVector(normal[0], normal[1], normal[2]))) return;
-  QELTVisualizationLineSegment* candidate = new (std::nothrow) QELTVisualizationLineSegment(segment);
-  if (candidate && !m_lineSegments.Add(candidate)) delete candidate;
+  // A border the list cannot take is left out, as if it were not drawn.
+  m_lineSegments.Add(segment);
 }
 
 void QELTDefaultVisualizationPMIBody::GetPoints(QELTVisualizationWire* wire, const float*& points, int& count) {
@@ -146,22 +166,17 @@ void QELTDefaultVisualizationPMIBody::RemoveExtraneousLineSegments(float* const 
     CleanUpLineSegments();
     return;
   }
-  QELTDynamicArray<QELTVisualizationLineSegment*> kept;
+  QELTDynamicArray<QELTVisualizationLineSegment> kept;
   if (!kept.Reserve(count - first)) {
     CleanUpLineSegments();
     return;
   }
-  QELTVisualizationLineSegment** list = m_lineSegments.Data();
-  const float firstLength = list[first]->GetLineLength();
-  kept.Add(list[first]);
-  for (int j = 0; j < count; ++j) {
-    if (j == first) continue;
-    if (j > first && list[j]->IsCellEdge(anchor, firstLength)) {
-      kept.Add(list[j]);
-    } else {
-      delete list[j];
-    }
+  const float firstLength = m_lineSegments[first].GetLineLength();
+  kept.Add(m_lineSegments[first]);
+  for (int j = first + 1; j < count; ++j) {
+    if (m_lineSegments[j].IsCellEdge(anchor, firstLength)) kept.Add(m_lineSegments[j]);
   }
+  // The kept borders are no more than the list held, so they fit in its storage.
   m_lineSegments.Clear();
   m_lineSegments.Append(kept.Data(), kept.Count());
 }
@@ -172,7 +187,7 @@ int QELTDefaultVisualizationPMIBody::FindClosestSegment(const QELTPoint3D& point
   float bestFarther = std::numeric_limits<float>::max();
   for (int i = 0; i < m_lineSegments.Count(); ++i) {
     float nearer = 0.0f, farther = 0.0f;
-    m_lineSegments[i]->GetEndPointDistances(point, nearer, farther);
+    m_lineSegments[i].GetEndPointDistances(point, nearer, farther);
     // The nearer-end bound falls even when the farther end then refuses the
     // segment; ties go to the later segment.
     if (nearer <= bestNearer) {
@@ -190,7 +205,7 @@ void QELTDefaultVisualizationPMIBody::GetSubStringMargins(const QELTPoint3D& poi
                                                           float& alongLine) {
   const int nearest = FindClosestSegment(point);
   if (nearest >= 0 && nearest < m_lineSegments.Count()) {
-    m_lineSegments[nearest]->GetMargins(point, alongReference, alongLine);
+    m_lineSegments[nearest].GetMargins(point, alongReference, alongLine);
   }
 }
 
@@ -211,7 +226,7 @@ void QELTDefaultVisualizationPMIBody::AppendResolvedSubStrings(const QELTStringT
                                                                float* const normal) {
   QELTVector reading(direction[0], direction[1], direction[2]);
   reading.Normalize();
-  const double firstBorderKey = StartKey(*m_lineSegments[0], reading);
+  const double firstBorderKey = StartKey(m_lineSegments[0], reading);
   for (int i = 1; i < tokenizer.GetTokenCount() && i < m_lineSegments.Count(); ++i) {
     const QELTString token = tokenizer.GetToken(i);
     QELTDefaultVisualizationText* cellText = new (std::nothrow) QELTDefaultVisualizationText();
@@ -226,7 +241,7 @@ void QELTDefaultVisualizationPMIBody::AppendResolvedSubStrings(const QELTStringT
     // moves along the reading direction by the distance between the borders
     // measured along it, whatever the frame's orientation in space and
     // whichever way its borders were drawn.
-    const double shift = StartKey(*m_lineSegments[i], reading) - firstBorderKey;
+    const double shift = StartKey(m_lineSegments[i], reading) - firstBorderKey;
     float cellAnchor[3];
     for (int axis = 0; axis < 3; ++axis) {
       cellAnchor[axis] = static_cast<float>(static_cast<double>(anchorPoint[axis]) + shift * reading[axis]);

@@ -5,6 +5,9 @@
 
 namespace qelt_pmi {
 
+inline const QELTVisualizationLineSegment& SegmentOf(const QELTVisualizationLineSegment& segment) { return segment; }
+inline const QELTVisualizationLineSegment& SegmentOf(const QELTVisualizationLineSegment* segment) { return *segment; }
+
 // Sorts list[lo .. hi] in place into ascending order of each segment's start
 // point projected on its reading direction, with the toolkit's quicksort:
 // the middle element is the pivot, the partition gathers every element that
@@ -21,21 +24,24 @@ namespace qelt_pmi {
 // so which one is sorted first does not change the result. Recursing into the
 // smaller one and looping on the larger one keeps the depth below log2 of the
 // element count for any input.
-inline void SortLineSegments(QELTVisualizationLineSegment** list, int lo, int hi) {
+//
+// `Entry` is the segment itself or a pointer to it.
+template <class Entry>
+void SortLineSegments(Entry* list, int lo, int hi) {
   auto exchange = [list](int a, int b) {
-    QELTVisualizationLineSegment* kept = list[a];
+    Entry kept = list[a];
     list[a] = list[b];
     list[b] = kept;
   };
   while (lo < hi) {
     if (hi == lo + 1) {
-      if (*list[lo] > *list[hi]) exchange(lo, hi);
+      if (SegmentOf(list[lo]) > SegmentOf(list[hi])) exchange(lo, hi);
       return;
     }
     exchange(lo, lo + (hi - lo) / 2);
     int last = lo;
     for (int k = lo + 1; k <= hi; ++k) {
-      if (*list[k] <= *list[lo]) exchange(++last, k);
+      if (SegmentOf(list[k]) <= SegmentOf(list[lo])) exchange(++last, k);
     }
     exchange(lo, last);
     if (last - lo < hi - last) {
@@ -46,6 +52,11 @@ inline void SortLineSegments(QELTVisualizationLineSegment** list, int lo, int hi
       hi = last - 1;
     }
   }
+}
+
+// The list of pointers, spelled out so that a null list needs no type.
+inline void SortLineSegments(QELTVisualizationLineSegment** list, int lo, int hi) {
+  SortLineSegments<QELTVisualizationLineSegment*>(list, lo, hi);
 }
 
 }  // namespace qelt_pmi
