@@ -16,6 +16,7 @@
 #   (QELT_JOBS=<n> is passed on to the test command inside)
 #   --quick  stop after step 3
 #   --keep   leave the Debian root in place (default /var/tmp/qelt-fresh-debian)
+#   --reuse  take the root a --keep run left, with a new clone, from step 3 on
 # Exit codes: 0 every step behaved, 1 a step did not, 2 cannot run here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,11 +24,13 @@ checkout=$PWD
 
 quick=0
 keep=0
+reuse=0
 target=/var/tmp/qelt-fresh-debian
 for argument in "$@"; do
   case $argument in
     --quick) quick=1 ;;
     --keep) keep=1 ;;
+    --reuse) reuse=1 ;;
     --help | -h) sed -n '/^# Usage:/,/^# Exit codes:/s/^# \{0,1\}//p' "$0"; exit 0 ;;
     -*) echo "unknown option $argument" >&2; exit 1 ;;
     *) target=$argument ;;
@@ -58,8 +61,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+mount_system() {
+  local point
+  for point in proc sys dev dev/pts dev/shm; do
+    mkdir -p "$target/$point"
+    mount --bind "/$point" "$target/$point"
+    mounted+=("$target/$point")
+  done
+}
+
 make_root() {
-  [[ ! -e $target ]] || { echo "$target exists; remove it or name another directory" >&2; exit 2; }
+  [[ ! -e $target ]] || { echo "$target exists; remove it, name another directory or --reuse it" >&2; exit 2; }
   echo "== debootstrap bookworm into $target (git, build-essential, cmake)"
   debootstrap --variant=minbase --include=git,build-essential,cmake bookworm "$target" \
     http://deb.debian.org/debian >"$logs/debootstrap.log" 2>&1 || {
@@ -73,16 +85,21 @@ deb http://deb.debian.org/debian-security bookworm-security main
 EOF
   cp /etc/resolv.conf "$target/etc/resolv.conf"
   chroot "$target" useradd --create-home --shell /bin/bash "$user"
-  local point
-  for point in proc sys dev dev/pts dev/shm; do
-    mkdir -p "$target/$point"
-    mount --bind "/$point" "$target/$point"
-    mounted+=("$target/$point")
-  done
+}
+
+# Behind a TLS-inspecting proxy the host names its certificate in
+# NODE_EXTRA_CA_CERTS; npm inside the root needs it just the same.
+carry_node_ca() {
+  node_ca=""
+  if [[ -n ${NODE_EXTRA_CA_CERTS:-} && -f $NODE_EXTRA_CA_CERTS ]]; then
+    cp "$NODE_EXTRA_CA_CERTS" "$target/etc/ssl/host-extra-ca.pem"
+    node_ca=/etc/ssl/host-extra-ca.pem
+  fi
 }
 
 copy_checkout() {
   echo "== clone $(git -C "$checkout" rev-parse --short HEAD) into $work/main, sample data into $work/shared/data"
+  rm -rf "${target:?}$work"
   mkdir -p "$target$work/shared"
   git clone -q "$checkout" "$target$work/main"
   git -C "$target$work/main" checkout -q "$(git -C "$checkout" rev-parse HEAD)"
@@ -97,7 +114,7 @@ in_root() {
   local -a spec=()
   [[ $as == root ]] || spec=(--userspec="$as:$as")
   chroot "${spec[@]}" "$target" /usr/bin/env -i HOME="$([[ $as == root ]] && echo /root || echo "$home")" \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 ${QELT_JOBS:+QELT_JOBS=$QELT_JOBS} \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 ${QELT_JOBS:+QELT_JOBS=$QELT_JOBS} ${node_ca:+NODE_EXTRA_CA_CERTS=$node_ca} \
     /bin/bash -c "cd $work/main && $*"
 }
 
@@ -110,15 +127,17 @@ report() {
 expect_install_line() {
   local as=$1 command=$2 name
   name=$(echo "$as-$command" | tr ' /' '__')
-  local rc=0
+  local rc=0 built=absent
+  [[ -e $target$work/main/build ]] && built=there
   in_root "$as" "$command" >"$logs/$name.log" 2>&1 || rc=$?
+  [[ $built == absent && -e $target$work/main/build ]] && built=made
   local lines
   lines=$(grep -c 'apt-get install' "$logs/$name.log" || true)
-  if ((rc == 2)) && ((lines == 1)) && [[ ! -e $target$work/main/build ]]; then
+  if ((rc == 2)) && ((lines == 1)) && [[ $built != made ]]; then
     report ok "$command as $as: exit 2, one install line, nothing built"
     grep 'apt-get install' "$logs/$name.log" | sed 's/^/        /'
   else
-    report failed "$command as $as: exit $rc, $lines install line(s), build folder $([[ -e $target$work/main/build ]] && echo made || echo absent)"
+    report failed "$command as $as: exit $rc, $lines install line(s), build folder $built"
     sed 's/^/        /' "$logs/$name.log" | tail -n 20
   fi
 }
@@ -130,22 +149,30 @@ expect_success() {
   in_root "$as" "$command" >"$logs/$name.log" 2>&1 || rc=$?
   if ((rc == 0)); then
     report ok "$command as $as: passed in $((SECONDS - start)) s"
-    grep -E '^installing|^summary|passed|skipped' "$logs/$name.log" | sed 's/^/        /' | tail -n 15
+    grep -E '^installing|^summary|passed|skipped' "$logs/$name.log" | sed 's/^/        /' | tail -n 15 || true
   else
     report failed "$command as $as: exit $rc after $((SECONDS - start)) s; the end of its output:"
     sed 's/^/        /' "$logs/$name.log" | tail -n 40
   fi
 }
 
-make_root
+if ((reuse)); then
+  [[ -d $target/etc/apt ]] || { echo "no Debian root in $target to reuse" >&2; exit 2; }
+else
+  make_root
+fi
+mount_system
+carry_node_ca
 copy_checkout
 
-echo "== 1. as $user: the install line, nothing built"
-expect_install_line "$user" scripts/test.sh
-expect_install_line "$user" scripts/demo.sh
-echo "== 2. as root with --no-install: the same"
-expect_install_line root "scripts/test.sh --no-install"
-expect_install_line root "scripts/demo.sh --no-install"
+((reuse)) || {
+  echo "== 1. as $user: the install line, nothing built"
+  expect_install_line "$user" scripts/test.sh
+  expect_install_line "$user" scripts/demo.sh
+  echo "== 2. as root with --no-install: the same"
+  expect_install_line root "scripts/test.sh --no-install"
+  expect_install_line root "scripts/demo.sh --no-install"
+}
 echo "== 3. as root: the demo installs what it needs and runs"
 expect_success root scripts/demo.sh
 if ((!quick)); then
