@@ -42,6 +42,10 @@ stages=(
 # ---------------------------------------------------------------------------
 
 lean_options=(-DQELT_BUILD_BENCHMARKS=OFF)
+# The io rooms and the browser tests build and run in the release and sanitize
+# stages; the other builds leave them out to keep the test command short.
+io_off_options=(-DQELT_BUILD_STEP=OFF -DQELT_BUILD_MESH=OFF -DQELT_BUILD_GLTF=OFF -DQELT_BUILD_SVG=OFF
+  -DQELT_BUILD_VIEWER=OFF)
 
 stage_release() {
   build_and_test build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -49,7 +53,7 @@ stage_release() {
 
 stage_clang() {
   need_command clang++-14
-  CXX=clang++-14 build_and_test build/clang -DCMAKE_BUILD_TYPE=Debug "${lean_options[@]}"
+  CXX=clang++-14 build_and_test build/clang -DCMAKE_BUILD_TYPE=Debug "${lean_options[@]}" "${io_off_options[@]}"
 }
 
 stage_sanitize() {
@@ -80,11 +84,16 @@ stage_consumer() {
 
 stage_fuzz() {
   need_command clang++-14
-  CXX=clang++-14 configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELT_BUILD_FUZZERS=ON \
+  echo "== configure build/fuzz"
+  CXX=clang++-14 cmake -S . -B build/fuzz -DQELT_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQELT_BUILD_FUZZERS=ON \
     -DQELT_BUILD_TESTS=OFF -DQELT_BUILD_TOOLS=OFF -DQELT_INSTALL=OFF "${lean_options[@]}"
-  local fuzzers
+  # Only the fuzz targets and what they link, not the rooms around them.
+  local targets fuzzers
+  mapfile -t targets < <(cmake --build build/fuzz --target help | sed -n 's/^\.\.\. \(fuzz_[A-Za-z0-9_]*\).*/\1/p')
+  ((${#targets[@]} > 0)) || { echo "no fuzz_* target is configured"; return 1; }
+  echo "== build ${targets[*]}"
+  cmake --build build/fuzz -j "$jobs" --target "${targets[@]}"
   mapfile -t fuzzers < <(find build/fuzz -type f -executable -name 'fuzz_*' | sort)
-  ((${#fuzzers[@]} > 0)) || { echo "no fuzz_* target was built"; return 1; }
   run_fuzzers 30 "${fuzzers[@]}"
 }
 
@@ -217,16 +226,7 @@ done
 
 qelt_require_packages test "$install_mode"
 
-# npm packages of the viewer page's tests, installed from the lock file when it changed.
-if [[ -f viewer/package-lock.json ]] && command -v npm >/dev/null 2>&1; then
-  stamp=viewer/node_modules/.qelt-lock-hash
-  hash=$(sha256sum viewer/package-lock.json | cut -d' ' -f1)
-  if [[ ! -f $stamp || $(cat "$stamp") != "$hash" ]]; then
-    echo "installing the viewer's npm packages (npm ci in viewer/)"
-    npm ci --prefix viewer --no-audit --no-fund --loglevel=error
-    echo "$hash" >"$stamp"
-  fi
-fi
+qelt_install_viewer_packages
 
 mkdir -p "$logs"
 if ! qelt_find_symbolizer "$root/build/tools"; then

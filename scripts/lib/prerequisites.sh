@@ -121,3 +121,17 @@ qelt_find_symbolizer() {
   export PATH="$tools:$PATH"
   export ASAN_SYMBOLIZER_PATH="$found"
 }
+
+# Installs the npm packages of viewer/ (the page's bundler and three.js, and
+# the browser tests' driver) from its lock file when they are missing or the
+# lock file changed since the last install.
+qelt_install_viewer_packages() {
+  [[ -f viewer/package-lock.json ]] || return 0
+  command -v npm >/dev/null 2>&1 || return 0
+  local stamp=viewer/node_modules/.qelt-lock-hash hash
+  hash=$(sha256sum viewer/package-lock.json | cut -d' ' -f1)
+  [[ -f $stamp && $(cat "$stamp") == "$hash" ]] && return 0
+  echo "installing the viewer's npm packages (npm ci in viewer/)"
+  npm ci --prefix viewer --no-audit --no-fund --loglevel=error
+  echo "$hash" >"$stamp"
+}
