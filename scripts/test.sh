@@ -162,7 +162,8 @@ run_one_fuzzer() {
   local -a seeds=()
   [[ -d tests/fuzz/corpus/${name#fuzz_} ]] && seeds=("tests/fuzz/corpus/${name#fuzz_}")
   local rc=0
-  "$fuzzer" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    "$fuzzer" -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}" >"$log" 2>&1 || rc=$?
   rm -rf "$corpus"
   if ((rc == 0)); then
@@ -171,8 +172,10 @@ run_one_fuzzer() {
     return 0
   fi
   say "$name FOUND A FAULT (exit $rc); the report (full log: $fuzzer.log, input in $artifacts):"
-  sed -n '/^==[0-9]*==\|^ERROR\|^SUMMARY\|^MS:\|^artifact_prefix\|^    #[0-9]/p' "$log" | head -n 80 |
-    sed 's/^/      /' >&3
+  # The report runs from the first sanitizer or libFuzzer error line to the
+  # line naming the saved input.
+  awk '/runtime error:|^==[0-9]+==|^ERROR:|^SUMMARY:/ { report = 1 } report && !/^#[0-9]+/ { print }
+       /^artifact_prefix/ { exit }' "$log" | head -n 80 | sed 's/^/      /' >&3
   return 1
 }
 
