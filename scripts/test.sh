@@ -42,10 +42,10 @@ stages=(
 # ---------------------------------------------------------------------------
 
 lean_options=(-DQELT_BUILD_BENCHMARKS=OFF)
-# The io rooms and the browser tests build and run in the release and sanitize
-# stages; the other builds leave them out to keep the test command short.
-io_off_options=(-DQELT_BUILD_STEP=OFF -DQELT_BUILD_MESH=OFF -DQELT_BUILD_GLTF=OFF -DQELT_BUILD_SVG=OFF
-  -DQELT_BUILD_VIEWER=OFF)
+# Without the io rooms, tools and install rules, which release and sanitize
+# build and test (the browser tests too), to keep the test command short.
+model_only_options=(-DQELT_BUILD_TOOLS=OFF -DQELT_INSTALL=OFF -DQELT_BUILD_STEP=OFF -DQELT_BUILD_MESH=OFF
+  -DQELT_BUILD_GLTF=OFF -DQELT_BUILD_SVG=OFF -DQELT_BUILD_VIEWER=OFF)
 
 stage_release() {
   build_and_test build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -53,16 +53,12 @@ stage_release() {
 
 stage_clang() {
   need_command clang++-14
-  CXX=clang++-14 build_and_test build/clang -DCMAKE_BUILD_TYPE=Debug "${lean_options[@]}" "${io_off_options[@]}"
+  CXX=clang++-14 build_and_test build/clang -DCMAKE_BUILD_TYPE=Debug "${lean_options[@]}" "${model_only_options[@]}"
 }
 
 stage_sanitize() {
   build_and_test build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQELT_SANITIZE=ON "${lean_options[@]}"
 }
-
-# Without the io rooms, tools and install rules: the other stages build those.
-model_only_options=(-DQELT_BUILD_TOOLS=OFF -DQELT_INSTALL=OFF -DQELT_BUILD_STEP=OFF -DQELT_BUILD_MESH=OFF
-  -DQELT_BUILD_GLTF=OFF -DQELT_BUILD_SVG=OFF)
 
 stage_clang_asan() {
   need_command clang++-14
