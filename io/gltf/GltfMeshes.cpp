@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "GltfText.h"
 #include "QELTIoConventions.h"
+#include "QELTIoText.h"
 #include "QELTVisualizationColor.h"
 #include "QELTVisualizationLineDefinitionArray.h"
 #include "QELTVisualizationMesh.h"
@@ -51,7 +51,7 @@ Rgba Pick(const std::optional<Rgba>& own, const std::optional<Rgba>& inherited, 
 std::string BodyName(const QELTVisualizationBody* body) {
   QELTString name;
   const_cast<QELTVisualizationBody*>(body)->GetDisplayName(name);
-  return Utf8(name);
+  return qelt_io::ToUtf8(name);
 }
 
 // Triangles of one tessellation group as coordinate offsets, by the group

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "GltfBuffers.h"
-#include "GltfText.h"
 #include "QELTIoConventions.h"
+#include "QELTIoText.h"
 #include "QELTVisualizationAttributes.h"
 #include "QELTVisualizationCamera.h"
 #include "QELTVisualizationCapture.h"
@@ -159,7 +159,7 @@ tinygltf::Value Strings(QELTVisualizationPIDArray* pids) {
   for (int i = 0; i < count; ++i) {
     QELTString pid;
     if (pids->GetPID(i, pid).IsSuccess()) {
-      list.emplace_back(Utf8(pid));
+      list.emplace_back(qelt_io::ToUtf8(pid));
     }
   }
   return tinygltf::Value(std::move(list));
@@ -205,7 +205,7 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, Warnings& 
     UnitVector(direction, kReading);
     UnitVector(normal, kUp);
     tinygltf::Value::Object entry;
-    entry["text"] = tinygltf::Value(Utf8(string));
+    entry["text"] = tinygltf::Value(qelt_io::ToUtf8(string));
     entry["anchor"] = Triple(anchor);
     entry["direction"] = Triple(direction);
     entry["normal"] = Triple(normal);
@@ -311,7 +311,7 @@ void SceneWalk::Enter(const Frame& frame, std::vector<Frame>& stack) {
   QELTVisualizationSceneGraphNode* node = frame.node;
   QELTString name;
   node->GetName(name);
-  const std::string utf8 = Utf8(name);
+  const std::string utf8 = qelt_io::ToUtf8(name);
   const std::string path = frame.path.empty() ? utf8 : frame.path + "/" + utf8;
 
   std::optional<Rgba> colour = frame.colour;
@@ -441,8 +441,8 @@ void SceneWalk::Bodies(const Frame& frame, const Matrix& world, int gltfNode, ti
       pmiBody->GetPID(pid);
       pmiBody->GetDisplayName(name);
       pmiExtras["qelt"] = tinygltf::Value(std::string("pmi"));
-      pmiExtras["pid"] = tinygltf::Value(Utf8(pid));
-      pmiExtras["name"] = tinygltf::Value(Utf8(name));
+      pmiExtras["pid"] = tinygltf::Value(qelt_io::ToUtf8(pid));
+      pmiExtras["name"] = tinygltf::Value(qelt_io::ToUtf8(name));
       tinygltf::Value::Array texts = PmiTexts(pmiBody, m_warnings, frame.path);
       if (!texts.empty()) {
         pmiExtras["texts"] = tinygltf::Value(std::move(texts));
@@ -457,10 +457,10 @@ void SceneWalk::Bodies(const Frame& frame, const Matrix& world, int gltfNode, ti
 std::string CaptureName(QELTVisualizationCapture* capture, QELTVisualizationCamera* camera, int index) {
   QELTString name;
   if (capture->GetDisplayName(name).IsSuccess() && name.length() > 0) {
-    return Utf8(name);
+    return qelt_io::ToUtf8(name);
   }
   if (camera->GetCameraName(name).IsSuccess() && name.length() > 0) {
-    return Utf8(name);
+    return qelt_io::ToUtf8(name);
   }
   return "Capture " + std::to_string(index + 1);
 }
@@ -546,7 +546,7 @@ void SceneWalk::Cameras(QELTVisualizationCaptureArray* captures, double metresPe
     extras["qelt"] = tinygltf::Value(std::string("capture"));
     QELTString pid;
     if (capture->GetPID(pid).IsSuccess()) {
-      extras["pid"] = tinygltf::Value(Utf8(pid));
+      extras["pid"] = tinygltf::Value(qelt_io::ToUtf8(pid));
     }
     bool flag = false;
     if (capture->GetIsActive(flag).IsSuccess()) {
