@@ -266,9 +266,14 @@ TEST(GltfWriterTest, ABodyHeldByManyNodesIsOneMeshAndEachAppearanceIsANode) {
   const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   const float none[3] = {0, 0, 0};
   SetMatrix(left, identity, none);
+  // A mirror image: a glTF node matrix may have a negative determinant.
+  Node mirrored = Leaf(u"Mirrored", block);
+  const float mirror[3][3] = {{-2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+  SetMatrix(mirrored, mirror, shift);
   Node group = NewNode(u"Pair");
   Add(group, left);
   Add(group, right);
+  Add(group, mirrored);
   Add(root, group);
   Add(root, group);  // the same subtree twice
   Serve(model, root);
@@ -288,7 +293,7 @@ TEST(GltfWriterTest, ABodyHeldByManyNodesIsOneMeshAndEachAppearanceIsANode) {
       EXPECT_EQ(node.matrix, expected);
     }
   }
-  EXPECT_EQ(holders, 4);
+  EXPECT_EQ(holders, 6);
 }
 
 TEST(GltfWriterTest, IndicesAreSixteenBitWhenTheyFit) {
