@@ -13,7 +13,8 @@
 // read one finished model at once, including every getter that hands out a
 // counted handle and copies of handles to the same objects. What must not
 // run concurrently with anything else on the same objects:
-// - modifying the model (any setter, adder, Detach..., Remove...);
+// - modifying the model (any setter, adder, Detach..., Remove..., and an
+//   exporter's preprocessing, which the utilities' queries run);
 // - the first text query of one PMI body (GetTextCount, or GetText with an
 //   index in range), which resolves its framed texts; the first queries of
 //   different bodies may run on different threads, also when their texts
