@@ -1,18 +1,73 @@
 #ifndef QELT_IO_TEXT_H
 #define QELT_IO_TEXT_H
 
-// Strings of the model (UTF-16 in QELTString) as the UTF-8 that files and
-// terminals want.
+// The model's strings (UTF-16) and the UTF-8 that files and JSON carry,
+// converted without loss: a lone surrogate or a malformed byte sequence
+// becomes U+FFFD (one per byte of the sequence), and a zero code point is dropped (the model's strings end
+// at the first zero unit).
 
 #include <string>
 #include <vector>
 
-#include "QELTString.h"
+#include "QELTBase.h"
 
 namespace qelt_io {
 
-// UTF-8 of `text`. A surrogate without its partner becomes U+FFFD, so the
-// result is always valid UTF-8 whatever a producer put in the string.
+namespace text_detail {
+
+constexpr unsigned long kReplacement = 0xFFFD;
+
+inline void AppendUtf8(unsigned long code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+inline bool IsHighSurrogate(unsigned long unit) { return unit >= 0xD800 && unit < 0xDC00; }
+inline bool IsLowSurrogate(unsigned long unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// Decodes one UTF-8 sequence at text[i], advancing i; kReplacement for a
+// malformed, overlong or surrogate sequence (one byte consumed).
+inline unsigned long DecodeUtf8(const std::string& text, size_t& i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || i + length > text.size()) {
+    ++i;
+    return kReplacement;
+  }
+  unsigned long code = length == 1 ? lead : lead & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return kReplacement;
+    }
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  static const unsigned long kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+    ++i;
+    return kReplacement;
+  }
+  i += length;
+  return code;
+}
+
+}  // namespace text_detail
+
+// The model string as UTF-8.
 inline std::string ToUtf8(const QELTString& text) {
   std::vector<char16_t> units(static_cast<size_t>(text.length()) + 1);
   text.convertToWideCharacter(units.data(), static_cast<int>(units.size()));
@@ -20,29 +75,34 @@ inline std::string ToUtf8(const QELTString& text) {
   out.reserve(units.size());
   for (size_t i = 0; units[i] != 0; ++i) {
     unsigned long code = units[i];
-    if (code >= 0xD800 && code < 0xDC00 && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+    if (text_detail::IsHighSurrogate(code) && text_detail::IsLowSurrogate(units[i + 1])) {
       code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       ++i;
-    } else if (code >= 0xD800 && code < 0xE000) {
-      code = 0xFFFD;
+    } else if (text_detail::IsHighSurrogate(code) || text_detail::IsLowSurrogate(code)) {
+      code = text_detail::kReplacement;
     }
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    text_detail::AppendUtf8(code, out);
   }
   return out;
+}
+
+// UTF-8 as a model string.
+inline QELTString FromUtf8(const std::string& text) {
+  std::u16string units;
+  units.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned long code = text_detail::DecodeUtf8(text, i);
+    if (code == 0) {
+      continue;  // the model's strings end at the first zero unit
+    }
+    if (code >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(code);
+    }
+  }
+  return QELTString(units.c_str());
 }
 
 }  // namespace qelt_io

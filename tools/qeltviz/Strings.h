@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "QELTBase.h"
+#include "QELTIoText.h"
 
 namespace qeltviz {
 
 // The string as UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf8(const QELTString& text);
-
-// UTF-8 to the model's strings; a malformed byte sequence becomes U+FFFD.
-QELTString FromUtf8(const std::string& text);
+inline std::string Utf8(const QELTString& text) { return qelt_io::ToUtf8(text); }
 
 // "mm", "in", "m", ..., "none" for QELT_UNIT_NONE or a value outside the enumeration.
 const char* UnitName(QELTUnit unit);
