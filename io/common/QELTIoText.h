@@ -1,10 +1,11 @@
 #ifndef QELT_IO_TEXT_H
 #define QELT_IO_TEXT_H
 
-// The model's strings (UTF-16) and the UTF-8 that files and JSON carry,
-// converted without loss: a lone surrogate or a malformed byte sequence
-// becomes U+FFFD (one per byte of the sequence), and a zero code point is dropped (the model's strings end
-// at the first zero unit).
+// Text every reader and writer handles alike: file extensions, and the
+// model's strings (UTF-16) against the UTF-8 that files and JSON carry. The
+// conversions lose nothing valid: a lone surrogate or a malformed byte
+// sequence becomes U+FFFD (one per byte of the sequence), and a zero code
+// point is dropped (the model's strings end at the first zero unit).
 
 #include <string>
 #include <vector>
@@ -103,6 +104,21 @@ inline QELTString FromUtf8(const std::string& text) {
     }
   }
   return QELTString(units.c_str());
+}
+
+// The extension of a file name in ASCII lower case without the dot
+// ("part.STEP" -> "step"); empty when the last path component has none.
+inline std::string LowerExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return "";
+  }
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
 }
 
 }  // namespace qelt_io

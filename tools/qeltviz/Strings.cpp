@@ -1,7 +1,5 @@
 #include "Strings.h"
 
-#include <cctype>
-
 namespace qeltviz {
 
 const char* UnitName(QELTUnit unit) {
@@ -18,19 +16,6 @@ const char* UnitName(QELTUnit unit) {
     case QELT_UNIT_MILE: return "mi";
     default: return "none";
   }
-}
-
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return "";
-  }
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return extension;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

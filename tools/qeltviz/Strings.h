@@ -18,8 +18,7 @@ inline std::string Utf8(const QELTString& text) { return qelt_io::ToUtf8(text); 
 // "mm", "in", "m", ..., "none" for QELT_UNIT_NONE or a value outside the enumeration.
 const char* UnitName(QELTUnit unit);
 
-// The file's extension in lower case without the dot ("STEP" -> "step"); empty when it has none.
-std::string LowerExtension(const std::string& path);
+using qelt_io::LowerExtension;
 
 // The non-empty lines of a message that holds one item per line.
 std::vector<std::string> SplitLines(const std::string& text);

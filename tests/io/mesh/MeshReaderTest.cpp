@@ -1,0 +1,415 @@
+// The mesh reader on small files written by the tests and read by Assimp
+// itself: node tree and transforms, shared bodies, faces with normals and
+// colours, lines and points, cameras, units, and bad input.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "QELTImportedModel.h"
+#include "QELTIoText.h"
+#include "QELTMeshReader.h"
+#include "QELTVisualizationRep.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MeshReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("qelt-mesh-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = (m_dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  // Reads `path`, expecting success.
+  void Read(const std::string& path, QELTImportedModel& model) {
+    std::string message;
+    ASSERT_EQ(QELTMeshReader::Read(path.c_str(), QELTMeshReaderOptions(), model, message), QELT_S_OK) << message;
+    EXPECT_TRUE(message.empty());
+  }
+
+  fs::path m_dir;
+};
+
+// ---- walking the model through its interfaces
+
+QELTVisualizationSceneGraphNode* Root(QELTImportedModel& model) {
+  QELTVisualizationSceneGraphNode* root = nullptr;
+  EXPECT_EQ(model.GetExporter().GetSceneRoot(root), QELT_S_OK);
+  return root;
+}
+
+QELTVisualizationSceneGraphNode* Child(QELTVisualizationSceneGraphNode* node, int index) {
+  QELTVisualizationSceneGraphNode* child = nullptr;
+  if (node == nullptr || !node->GetChildAt(index, child).IsSuccess()) return nullptr;
+  return child;
+}
+
+std::string NameOf(QELTVisualizationSceneGraphNode* node) {
+  QELTString name;
+  node->GetName(name);
+  return qelt_io::ToUtf8(name);
+}
+
+// The first node below `node` (depth first) with this name.
+QELTVisualizationSceneGraphNode* Find(QELTVisualizationSceneGraphNode* node, const std::string& name) {
+  std::vector<QELTVisualizationSceneGraphNode*> stack{node};
+  while (!stack.empty()) {
+    QELTVisualizationSceneGraphNode* at = stack.back();
+    stack.pop_back();
+    if (NameOf(at) == name) return at;
+    int count = 0;
+    at->GetChildCount(count);
+    for (int i = count - 1; i >= 0; --i) stack.push_back(Child(at, i));
+  }
+  return nullptr;
+}
+
+QELTVisualizationMeshBody* MeshBodyOf(QELTVisualizationSceneGraphNode* node) {
+  QELTVisualizationMeshBody* body = nullptr;
+  if (node) node->GetVisualizationMeshBody(body);
+  return body;
+}
+
+struct FaceData {
+  std::vector<float> points, normals;
+  std::vector<int> indices;
+  unsigned short rgb[3] = {0, 0, 0};
+  unsigned short alpha = 0;
+  QELTVisualizationPointsArray* pointArray = nullptr;
+};
+
+FaceData ReadFace(QELTVisualizationMeshBody* body, int index) {
+  FaceData data;
+  QELTVisualizationMesh* face = nullptr;
+  QELTVisualizationNormalsArray* normals = nullptr;
+  QELTVisualizationTessellationArray* tessellation = nullptr;
+  QELTVisualizationColor* color = nullptr;
+  EXPECT_EQ(body->GetFace(index, face), QELT_S_OK);
+  EXPECT_EQ(face->GetPoints(data.pointArray), QELT_S_OK);
+  EXPECT_EQ(face->GetNormals(normals), QELT_S_OK);
+  EXPECT_EQ(face->GetMeshDefinition(tessellation, color), QELT_S_OK);
+  const float* xyz = nullptr;
+  int count = 0;
+  data.pointArray->GetPoints(xyz, count);
+  data.points.assign(xyz, xyz + 3 * count);
+  const float* n = nullptr;
+  normals->GetNormals(n, count);
+  data.normals.assign(n, n + 3 * count);
+  int groups = 0;
+  tessellation->GetTessellationCount(groups);
+  EXPECT_EQ(groups, 1);
+  QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat format{};
+  const int* indices = nullptr;
+  tessellation->GetTessellationData(0, format, indices, count);
+  EXPECT_EQ(format, 1) << "triangle list";
+  data.indices.assign(indices, indices + count);
+  if (color) {
+    color->GetRGBColor(data.rgb);
+    color->GetAlpha(data.alpha);
+  }
+  return data;
+}
+
+// ---- a glTF file with everything the reader maps
+
+std::string Base64(const std::vector<unsigned char>& bytes) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const unsigned v =
+        (bytes[i] << 16) | ((i + 1 < bytes.size() ? bytes[i + 1] : 0) << 8) | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+template <typename T>
+void AppendBytes(std::vector<unsigned char>& bytes, const std::vector<T>& values) {
+  const auto* raw = reinterpret_cast<const unsigned char*>(values.data());
+  bytes.insert(bytes.end(), raw, raw + values.size() * sizeof(T));
+}
+
+// A unit square (two triangles, no normals) with its outline as LINES and
+// its corners as POINTS, all three primitives of one mesh; the mesh is used
+// by two nodes, "Left" and "Right" (moved by 5 along x); a perspective
+// camera node "Eye" at (0, 0, 10) looks down -Z with +Y up (glTF's frame).
+std::string SquareGltf() {
+  const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3};
+  const std::vector<uint16_t> lines = {0, 1, 1, 2, 2, 3};
+  const std::vector<uint16_t> points = {0, 1, 2, 3};
+  std::vector<unsigned char> buffer;
+  AppendBytes(buffer, positions);  // 0..47
+  AppendBytes(buffer, triangles);  // 48..59
+  AppendBytes(buffer, lines);      // 60..71
+  AppendBytes(buffer, points);     // 72..79
+  return R"({"asset": {"version": "2.0"}, "scene": 0,
+  "scenes": [{"nodes": [0, 1, 2]}],
+  "nodes": [{"name": "Left", "mesh": 0},
+            {"name": "Right", "mesh": 0, "translation": [5, 0, 0]},
+            {"name": "Eye", "camera": 0, "translation": [0, 0, 10]}],
+  "cameras": [{"name": "Eye", "type": "perspective", "perspective": {"yfov": 0.5, "aspectRatio": 2.0, "znear": 0.1}}],
+  "materials": [{"name": "Violet", "pbrMetallicRoughness": {"baseColorFactor": [0.5, 0.2, 1.0, 1.0]}}],
+  "meshes": [{"name": "Square", "primitives": [
+      {"attributes": {"POSITION": 0}, "indices": 1, "material": 0, "mode": 4},
+      {"attributes": {"POSITION": 0}, "indices": 2, "material": 0, "mode": 1},
+      {"attributes": {"POSITION": 0}, "indices": 3, "material": 0, "mode": 0}]}],
+  "buffers": [{"byteLength": 80, "uri": "data:application/octet-stream;base64,)" +
+         Base64(buffer) + R"("}],
+  "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 48},
+                  {"buffer": 0, "byteOffset": 48, "byteLength": 12},
+                  {"buffer": 0, "byteOffset": 60, "byteLength": 12},
+                  {"buffer": 0, "byteOffset": 72, "byteLength": 8}],
+  "accessors": [{"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                {"bufferView": 1, "componentType": 5123, "count": 6, "type": "SCALAR"},
+                {"bufferView": 2, "componentType": 5123, "count": 6, "type": "SCALAR"},
+                {"bufferView": 3, "componentType": 5123, "count": 4, "type": "SCALAR"}]})";
+}
+
+TEST_F(MeshReaderTest, GltfNodesShareOneBodyAndKeepTheirTransforms) {
+  QELTImportedModel model;
+  Read(Write("square.gltf", SquareGltf()), model);
+  QELTUnit unit = QELT_UNIT_NONE;
+  model.GetDocument().GetUnit(unit);
+  EXPECT_EQ(unit, QELT_UNIT_METER);
+
+  QELTVisualizationSceneGraphNode* root = Root(model);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(NameOf(root), "Root");
+  QELTVisualizationSceneGraphNode* geometry = Child(root, 0);
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(NameOf(geometry), "Geometry");
+  // glTF is +Y up, the model +Z up: the geometry node turns one into the other.
+  QELTVisualizationTransform* upAxis = nullptr;
+  ASSERT_EQ(geometry->GetTransform(upAxis), QELT_S_OK);
+  float matrix[3][3], translation[3];
+  upAxis->GetTransform(matrix, translation);
+  const float expected[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(matrix[r][c], expected[r][c]) << r << "," << c;
+
+  QELTVisualizationSceneGraphNode* left = Find(root, "Left");
+  QELTVisualizationSceneGraphNode* right = Find(root, "Right");
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  QELTVisualizationMeshBody* body = MeshBodyOf(left);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(MeshBodyOf(right), body) << "one body per mesh set, shared";
+  EXPECT_EQ(body->GetReferenceCount(), 2u) << "held once by each node";
+  QELTVisualizationTransform* moved = nullptr;
+  ASSERT_EQ(right->GetTransform(moved), QELT_S_OK);
+  moved->GetTransform(matrix, translation);
+  EXPECT_EQ(translation[0], 5.0f);
+  QELTVisualizationTransform* none = nullptr;
+  EXPECT_NE(left->GetTransform(none), QELT_S_OK) << "an identity transform is left out";
+}
+
+TEST_F(MeshReaderTest, GltfTrianglesLinesAndPointsShareThePoints) {
+  QELTImportedModel model;
+  Read(Write("square.gltf", SquareGltf()), model);
+  QELTVisualizationSceneGraphNode* left = Find(Root(model), "Left");
+  QELTVisualizationMeshBody* body = MeshBodyOf(left);
+  ASSERT_NE(body, nullptr);
+  int faces = 0, edges = 0;
+  body->GetFaceCount(faces);
+  body->GetEdgeCount(edges);
+  ASSERT_EQ(faces, 1);
+  EXPECT_EQ(edges, 1) << "three segments that continue one another form one polyline";
+  const FaceData face = ReadFace(body, 0);
+  EXPECT_EQ(face.points.size(), 12u);
+  EXPECT_EQ(face.indices.size(), 6u);
+  for (int index : face.indices) EXPECT_EQ(index % 3, 0) << "coordinate offsets";
+  // The file has no normals: computed ones are unit vectors along +Z.
+  ASSERT_EQ(face.normals.size(), 12u);
+  for (size_t i = 0; i < face.normals.size(); i += 3) {
+    EXPECT_FLOAT_EQ(face.normals[i + 2], 1.0f) << "normal " << i / 3;
+  }
+  // Linear (0.5, 0.2, 1.0) in sRGB.
+  EXPECT_EQ(face.rgb[0], 188);
+  EXPECT_EQ(face.rgb[1], 124);
+  EXPECT_EQ(face.rgb[2], 255);
+  EXPECT_EQ(face.alpha, 255);
+
+  QELTVisualizationWire* edge = nullptr;
+  ASSERT_EQ(body->GetEdge(0, edge), QELT_S_OK);
+  QELTVisualizationPointsArray* edgePoints = nullptr;
+  QELTVisualizationLineDefinitionArray* line = nullptr;
+  QELTVisualizationColor* edgeColor = nullptr;
+  ASSERT_EQ(edge->GetPoints(edgePoints), QELT_S_OK);
+  ASSERT_EQ(edge->GetLineDefinition(line, edgeColor), QELT_S_OK);
+  QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
+  const int* indices = nullptr;
+  int count = 0;
+  line->GetLineDefinitionData(format, indices, count);
+  EXPECT_EQ(count, 4);
+  // Assimp keeps each glTF primitive's points apart; the polyline shares its own mesh's array.
+  int pointCount = 0;
+  edgePoints->GetPointCount(pointCount);
+  EXPECT_GE(pointCount, 4);
+
+  QELTVisualizationPointBody* pointBody = nullptr;
+  ASSERT_EQ(left->GetVisualizationPointBody(pointBody), QELT_S_OK);
+  int sets = 0;
+  pointBody->GetPointSetCount(sets);
+  EXPECT_EQ(sets, 1);
+}
+
+TEST_F(MeshReaderTest, GltfCameraBecomesACaptureAndAView) {
+  QELTImportedModel model;
+  Read(Write("square.gltf", SquareGltf()), model);
+  QELTVisualizationCaptureArray* captures = nullptr;
+  ASSERT_EQ(model.GetExporter().GetCaptures(captures), QELT_S_OK);
+  int count = 0;
+  captures->GetCaptureCount(count);
+  ASSERT_EQ(count, 1);
+  QELTVisualizationCapture* capture = nullptr;
+  captures->GetCapture(0, capture);
+  QELTVisualizationCamera* camera = nullptr;
+  ASSERT_EQ(capture->GetCamera(camera), QELT_S_OK);
+  float angle = 0;
+  ASSERT_EQ(camera->GetPerspectiveViewAngle(angle), QELT_S_OK);
+  EXPECT_NEAR(angle, 0.5 * 180 / M_PI, 1e-3) << "the vertical field of view in degrees";
+  float eye[3], target[3], up[3];
+  ASSERT_EQ(camera->GetOrientation(eye, target, up), QELT_S_OK);
+  // In the model's Z-up world: the camera stands at y = -10 and looks along +Y, +Z up.
+  EXPECT_NEAR(eye[0], 0, 1e-5);
+  EXPECT_NEAR(eye[1], -10, 1e-5);
+  EXPECT_NEAR(eye[2], 0, 1e-5);
+  EXPECT_NEAR(target[1] - eye[1], 1, 1e-5);
+  EXPECT_NEAR(up[2], 1, 1e-5);
+  QELTVisualizationViewArray* views = nullptr;
+  ASSERT_EQ(model.GetExporter().GetViews(views), QELT_S_OK);
+  views->GetViewCount(count);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(MeshReaderTest, VertexColoursSplitAMeshIntoOneFacePerColour) {
+  // Two triangles, one red and one blue by their vertex colours.
+  const std::string ply =
+      "ply\nformat ascii 1.0\nelement vertex 6\nproperty float x\nproperty float y\nproperty float z\n"
+      "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face 2\n"
+      "property list uchar int vertex_indices\nend_header\n"
+      "0 0 0 255 0 0\n1 0 0 255 0 0\n0 1 0 255 0 0\n"
+      "2 0 0 0 0 255\n3 0 0 0 0 255\n2 1 0 0 0 255\n"
+      "3 0 1 2\n3 3 4 5\n";
+  QELTImportedModel model;
+  Read(Write("two.ply", ply), model);
+  QELTUnit unit = QELT_UNIT_MILLIMETER;
+  model.GetDocument().GetUnit(unit);
+  EXPECT_EQ(unit, QELT_UNIT_MILLIMETER) << "a PLY file names no unit: the document keeps none";
+  QELTVisualizationMeshBody* body = nullptr;
+  std::vector<QELTVisualizationSceneGraphNode*> stack{Root(model)};
+  while (!stack.empty() && body == nullptr) {
+    QELTVisualizationSceneGraphNode* node = stack.back();
+    stack.pop_back();
+    body = MeshBodyOf(node);
+    int count = 0;
+    node->GetChildCount(count);
+    for (int i = 0; i < count; ++i) stack.push_back(Child(node, i));
+  }
+  ASSERT_NE(body, nullptr);
+  int faces = 0;
+  body->GetFaceCount(faces);
+  ASSERT_EQ(faces, 2);
+  const FaceData first = ReadFace(body, 0);
+  const FaceData second = ReadFace(body, 1);
+  EXPECT_EQ(first.pointArray, second.pointArray) << "the faces of one mesh share its points";
+  EXPECT_EQ(first.indices.size(), 3u);
+  EXPECT_EQ(second.indices.size(), 3u);
+  const std::vector<std::vector<unsigned short>> colours = {{first.rgb[0], first.rgb[1], first.rgb[2]},
+                                                            {second.rgb[0], second.rgb[1], second.rgb[2]}};
+  EXPECT_NE(std::find(colours.begin(), colours.end(), std::vector<unsigned short>{255, 0, 0}), colours.end());
+  EXPECT_NE(std::find(colours.begin(), colours.end(), std::vector<unsigned short>{0, 0, 255}), colours.end());
+}
+
+TEST_F(MeshReaderTest, ObjMaterialColourAndAnInnerNodesOwnGeometry) {
+  Write("cube.mtl", "newmtl Orange\nKd 1.0 0.5 0.0\n");
+  const std::string obj =
+      "mtllib cube.mtl\no Plate\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nusemtl Orange\n"
+      "f 1//1 2//1 3//1\nf 1//1 3//1 4//1\n";
+  QELTImportedModel model;
+  Read(Write("plate.obj", obj), model);
+  QELTVisualizationSceneGraphNode* plate = Find(Root(model), "Plate");
+  ASSERT_NE(plate, nullptr);
+  QELTVisualizationMeshBody* body = MeshBodyOf(plate);
+  ASSERT_NE(body, nullptr);
+  const FaceData face = ReadFace(body, 0);
+  EXPECT_EQ(face.rgb[0], 255);
+  EXPECT_EQ(face.rgb[1], 128) << "OBJ colours are taken as sRGB";
+  EXPECT_EQ(face.rgb[2], 0);
+  EXPECT_EQ(face.points.size(), 12u);
+  for (size_t i = 0; i < face.normals.size(); i += 3) EXPECT_FLOAT_EQ(face.normals[i + 2], 1.0f);
+  // Every node that holds bodies is a leaf: the file's root holds none here.
+  bool leaf = false;
+  plate->IsLeaf(leaf);
+  EXPECT_TRUE(leaf);
+}
+
+TEST_F(MeshReaderTest, BadInputFailsWithAMessage) {
+  std::vector<unsigned char> noise(4096);
+  uint32_t state = 12345;
+  for (auto& byte : noise) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<unsigned char>(state >> 16);
+  }
+  const std::string valid = SquareGltf();
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string bytes;
+    QELTResult expected;
+  };
+  const Case cases[] = {
+      {"empty file", "empty.stl", "", QELT_E_FAIL},
+      {"random bytes", "noise.ply", std::string(noise.begin(), noise.end()), QELT_E_FAIL},
+      {"glTF cut in the middle", "cut.gltf", valid.substr(0, valid.size() / 2), QELT_E_FAIL},
+      {"text that is no model", "notes.off", "these are my notes\n", QELT_E_FAIL},
+  };
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    std::string message;
+    const std::string path = Write(c.file, c.bytes);
+    EXPECT_EQ(QELTMeshReader::Read(path.c_str(), QELTMeshReaderOptions(), model, message), c.expected)
+        << "case " << c.name;
+    EXPECT_NE(message.find(path), std::string::npos) << "case " << c.name << ": " << message;
+  }
+  QELTImportedModel model;
+  std::string message;
+  const std::string missing = (m_dir / "missing.obj").string();
+  EXPECT_EQ(QELTMeshReader::Read(missing.c_str(), QELTMeshReaderOptions(), model, message), QELT_E_NOT_FOUND);
+  EXPECT_NE(message.find(missing), std::string::npos);
+  EXPECT_EQ(QELTMeshReader::Read("", QELTMeshReaderOptions(), model, message), QELT_E_INVALID_ARGUMENT);
+  EXPECT_EQ(QELTMeshReader::Read(nullptr, QELTMeshReaderOptions(), model, message), QELT_E_INVALID_ARGUMENT);
+}
+
+TEST(MeshReaderExtensionsTest, ListsAssimpsFormatsButNotStep) {
+  const std::vector<std::string> extensions = QELTMeshReader::Extensions();
+  for (const char* expected : {"obj", "stl", "ply", "gltf", "glb", "fbx", "dae", "3mf", "off"}) {
+    EXPECT_NE(std::find(extensions.begin(), extensions.end(), expected), extensions.end()) << expected;
+  }
+  for (const char* step : {"stp", "step"}) {
+    EXPECT_EQ(std::find(extensions.begin(), extensions.end(), step), extensions.end()) << step;
+  }
+}
+
+}  // namespace
