@@ -8,6 +8,7 @@
 #include <new>
 
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -124,7 +125,12 @@ QELTResult QELTMeshReader::Read(const char* path, const QELTMeshReaderOptions& o
   std::fclose(file);
   try {
     Assimp::Importer importer;
-    unsigned flags = aiProcess_Triangulate;
+    // What the model has no place for goes before the points are joined, so
+    // points that differ only in it become one.
+    importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, aiComponent_TEXCOORDS | aiComponent_TANGENTS_AND_BITANGENTS |
+                                                            aiComponent_BONEWEIGHTS | aiComponent_ANIMATIONS |
+                                                            aiComponent_TEXTURES | aiComponent_LIGHTS);
+    unsigned flags = aiProcess_Triangulate | aiProcess_RemoveComponent;
     if (options.joinIdenticalVertices) {
       flags |= aiProcess_JoinIdenticalVertices;
     }
@@ -132,10 +138,6 @@ QELTResult QELTMeshReader::Read(const char* path, const QELTMeshReaderOptions& o
     if (scene == nullptr) {
       const char* reason = importer.GetErrorString();
       message = std::string(path) + ": Assimp cannot import it: " + (reason && *reason ? reason : "no reason given");
-      return QELT_E_FAIL;
-    }
-    if (scene->mRootNode == nullptr) {
-      message = std::string(path) + ": Assimp imported a scene without a root node";
       return QELT_E_FAIL;
     }
     qelt_mesh::BuildModel(*scene, options, LearnFacts(path, *scene), model);

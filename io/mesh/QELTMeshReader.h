@@ -42,9 +42,12 @@
 //   one (zoom factor = the visible window height), its eye point, target and
 //   up vector in the world frame below "Root", and a view of the same name
 //   whose axis is the camera's view plane (eye, right, up).
-// Faces or lines that refer to points the mesh does not have are skipped, and
-// coordinates that are not finite become 0, each with a warning
-// (QELTImportedModel::GetWarnings).
+// - A mesh without faces is a point cloud: a point set of all its points.
+// Faces, lines and points that refer to points the mesh does not have, or to
+// a point with a coordinate that is not finite, are skipped with a warning
+// (QELTImportedModel::GetWarnings); such a point is stored as the origin, so
+// the model holds finite numbers only. A file without a node tree gives an
+// empty "Geometry" node and a warning.
 //
 // Read runs Assimp in the caller's process: a file that makes Assimp crash,
 // loop or allocate without end takes the caller with it. A program that reads

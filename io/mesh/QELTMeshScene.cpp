@@ -237,6 +237,10 @@ class SceneBuilder {
   // Depth first with an explicit stack, so a deep node tree needs no deep
   // call stack. Children are added in Assimp's order.
   void BuildTree(QELTDefaultVisualizationSceneGraphNode* geometry, const aiMatrix4x4& upAxis) {
+    if (m_scene.mRootNode == nullptr) {
+      m_model.AddWarning("the file has no node tree: nothing to show");
+      return;
+    }
     struct Pending {
       const aiNode* node;
       QELTDefaultVisualizationSceneGraphNodeHandle parent;
@@ -358,22 +362,33 @@ class SceneBuilder {
     return m_parts.emplace(index, BuildParts(*m_scene.mMeshes[index])).first->second;
   }
 
-  std::vector<float> Coordinates(const aiMesh& mesh) {
+  // The mesh's coordinates; a point with a coordinate that is not finite is
+  // stored as the origin and marked, so that nothing refers to it.
+  std::vector<float> Coordinates(const aiMesh& mesh, std::vector<bool>& unusable) {
     std::vector<float> xyz(3 * static_cast<size_t>(mesh.mNumVertices));
+    unusable.assign(mesh.mNumVertices, false);
     for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
       const aiVector3D& p = mesh.mVertices[v];
-      const float values[3] = {p.x, p.y, p.z};
-      for (int k = 0; k < 3; ++k) {
-        const bool finite = std::isfinite(values[k]);
-        m_nonFiniteCoordinates += finite ? 0 : 1;
-        xyz[3 * static_cast<size_t>(v) + k] = finite ? values[k] : 0.0f;
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        unusable[v] = true;
+        continue;
       }
+      xyz[3 * static_cast<size_t>(v)] = p.x;
+      xyz[3 * static_cast<size_t>(v) + 1] = p.y;
+      xyz[3 * static_cast<size_t>(v) + 2] = p.z;
     }
     return xyz;
   }
 
-  Primitives SortPrimitives(const aiMesh& mesh) {
+  Primitives SortPrimitives(const aiMesh& mesh, const std::vector<bool>& unusable) {
     Primitives primitives;
+    if (mesh.mFaces == nullptr || mesh.mNumFaces == 0) {
+      // A mesh without faces is a point cloud: every point is drawn.
+      for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        if (!unusable[v]) primitives.points.push_back(3 * static_cast<int>(v));
+      }
+      return primitives;
+    }
     primitives.triangles.reserve(3 * static_cast<size_t>(mesh.mNumFaces));
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
       const aiFace& face = mesh.mFaces[f];
@@ -383,6 +398,14 @@ class SceneBuilder {
       }
       if (!valid) {
         ++m_skippedFaces;
+        continue;
+      }
+      bool finite = true;
+      for (unsigned k = 0; k < face.mNumIndices; ++k) {
+        finite = finite && !unusable[face.mIndices[k]];
+      }
+      if (!finite) {
+        ++m_nonFiniteFaces;
         continue;
       }
       const int a = 3 * static_cast<int>(face.mIndices[0]);
@@ -491,14 +514,15 @@ class SceneBuilder {
   MeshParts BuildParts(const aiMesh& mesh) {
     MeshParts parts;
     parts.name = Name(mesh.mName);
-    if (mesh.mVertices == nullptr || mesh.mNumVertices == 0 || mesh.mFaces == nullptr) {
+    if (mesh.mVertices == nullptr || mesh.mNumVertices == 0) {
       return parts;
     }
     if (mesh.mNumVertices > static_cast<unsigned>(INT_MAX / 3)) {
       throw BuildFailure("a mesh has more points than the model can index");
     }
-    const std::vector<float> xyz = Coordinates(mesh);
-    Primitives primitives = SortPrimitives(mesh);
+    std::vector<bool> unusable;
+    const std::vector<float> xyz = Coordinates(mesh, unusable);
+    Primitives primitives = SortPrimitives(mesh, unusable);
     if (primitives.triangles.empty() && primitives.lines.empty() && primitives.points.empty()) {
       return parts;
     }
@@ -600,7 +624,7 @@ class SceneBuilder {
 
   void ReportSkipped() {
     Warn(m_skippedFaces, "faces skipped: they refer to points their mesh does not have, or have no indices");
-    Warn(m_nonFiniteCoordinates, "coordinates that are not finite were set to 0");
+    Warn(m_nonFiniteFaces, "faces skipped: they use a point with a coordinate that is not finite");
     Warn(m_skippedMeshReferences, "references from nodes to meshes that do not exist were skipped");
     Warn(m_skippedNodes, "nodes listed twice in the node tree were skipped");
     Warn(m_badTransforms, "node transforms that are not finite were left out");
@@ -619,7 +643,7 @@ class SceneBuilder {
   std::map<std::vector<unsigned>, Bodies> m_bodies;
   std::map<std::string, aiMatrix4x4> m_worlds;  // first node of each name
   int m_bodyCount = 0;
-  long long m_skippedFaces = 0, m_nonFiniteCoordinates = 0, m_skippedMeshReferences = 0, m_skippedNodes = 0,
+  long long m_skippedFaces = 0, m_nonFiniteFaces = 0, m_skippedMeshReferences = 0, m_skippedNodes = 0,
             m_badTransforms = 0, m_projectiveTransforms = 0, m_tooManyVertexColours = 0, m_unplacedCameras = 0;
 };
 
