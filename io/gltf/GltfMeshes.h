@@ -42,7 +42,8 @@ struct Box {
   std::array<double, 3> lower{1e300, 1e300, 1e300};
   std::array<double, 3> upper{-1e300, -1e300, -1e300};
   bool IsEmpty() const { return lower[0] > upper[0]; }
-  void Add(const float* p) {
+  template <typename T>
+  void Add(const T* p) {
     for (int i = 0; i < 3; ++i) {
       lower[i] = std::min(lower[i], static_cast<double>(p[i]));
       upper[i] = std::max(upper[i], static_cast<double>(p[i]));

@@ -389,9 +389,7 @@ void SceneWalk::GrowWorldBounds(int mesh, const Matrix& world) {
   for (int corner = 0; corner < 8; ++corner) {
     const Vec3 p{(corner & 1) ? box.upper[0] : box.lower[0], (corner & 2) ? box.upper[1] : box.lower[1],
                  (corner & 4) ? box.upper[2] : box.lower[2]};
-    const Vec3 q = Apply(world, p);
-    const float f[3] = {static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2])};
-    m_world.Add(f);
+    m_world.Add(Apply(world, p).data());
   }
 }
 
@@ -481,6 +479,12 @@ void SceneWalk::Cameras(QELTVisualizationCaptureArray* captures, double metresPe
     }
     radius = std::max(Length(Minus(upper, lower)) / 2 * metresPerUnit, 1e-6);
   }
+  // Coordinates near the float limit, placed and scaled, can leave that range;
+  // the clipping range must stay a finite number in the file.
+  constexpr double kFar = 1e30;
+  if (!(radius < kFar)) {
+    radius = kFar;
+  }
   for (int i = 0; i < count; ++i) {
     QELTVisualizationCapture* capture = nullptr;
     QELTVisualizationCamera* camera = nullptr;
@@ -512,8 +516,8 @@ void SceneWalk::Cameras(QELTVisualizationCaptureArray* captures, double metresPe
     const Vec3 trueUp = Cross(back, right);
     tinygltf::Camera gltfCamera;
     gltfCamera.name = name;
-    const double distance = Length(Minus(eye, centre));
-    const double far = distance + 2.0 * radius;
+    const double distance = std::min(Length(Minus(eye, centre)), kFar);
+    const double far = std::min(distance + 2.0 * radius, 2 * kFar);
     if (type == QELTVisualizationCamera::VIZ_CAMERA_PERSPECTIVE) {
       float angle = 0.0f;
       camera->GetPerspectiveViewAngle(angle);

@@ -175,6 +175,25 @@ TEST(GltfWriterTest, CaptureBecomesACameraAtTheSceneRootInMetres) {
   EXPECT_GT(node.matrix[5], 0.0);  // up stays up
 }
 
+TEST(GltfWriterTest, CameraClippingStaysFiniteForAModelPlacedNearTheFloatLimit) {
+  QELTImportedModel model;
+  BuildDemoPart(model);
+  // Replace the root by one scaling the 60 mm block by 1e37 and moving it to
+  // 3e38: world coordinates beyond what a float holds.
+  Node root = NewNode(u"Root");
+  Node far = Leaf(u"Far", BlockBody());
+  const float scaled[3][3] = {{1e37f, 0, 0}, {0, 1e37f, 0}, {0, 0, 1e37f}};
+  const float away[3] = {3e38f, -3e38f, 3e38f};
+  SetMatrix(far, scaled, away);
+  Add(root, far);
+  ASSERT_TRUE(model.GetExporter().SetSceneRoot(root).IsSuccess());
+  WriteOk(model, Written("far-away.glb"));
+  const tinygltf::Model gltf = Load(Written("far-away.glb"));
+  ASSERT_EQ(gltf.cameras.size(), 1u);
+  EXPECT_TRUE(std::isfinite(gltf.cameras[0].orthographic.zfar));
+  EXPECT_GT(gltf.cameras[0].orthographic.zfar, gltf.cameras[0].orthographic.znear);
+}
+
 TEST(GltfWriterTest, MaterialsTurnSrgbIntoLinearAndLinesAreUnlit) {
   QELTImportedModel model;
   BuildDemoPart(model);
