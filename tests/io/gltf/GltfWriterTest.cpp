@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -619,6 +620,188 @@ TEST(GltfWriterTest, ModelsThatCannotBeWalkedAreRefused) {
   std::string message;
   QELTDocument document;
   EXPECT_EQ(static_cast<long>(QELTGltfWriter::Write(document, nullptr, {}, message)), QELT_E_INVALID_ARGUMENT);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Models the model's rules allow, filled at random with what glTF cannot
+// hold: the writer must write each of them, and every file must pass the
+// validator (QELTGltfValidation reads them from the output folder).
+
+class RandomModel {
+ public:
+  explicit RandomModel(unsigned seed) : m_random(seed) {}
+
+  void Fill(QELTImportedModel& model) {
+    Node root = NewNode(u"Root");
+    std::vector<Node> leaves;
+    const int count = Pick(1, 5);
+    for (int i = 0; i < count; ++i) {
+      Node leaf = NewNode(u"Leaf");
+      if (Chance(0.6)) {
+        EXPECT_TRUE(leaf->SetVisualizationMeshBody(MeshBody()).IsSuccess());
+      }
+      if (Chance(0.3)) {
+        EXPECT_TRUE(leaf->SetVisualizationWireBody(WireBody()).IsSuccess());
+      }
+      if (Chance(0.3)) {
+        EXPECT_TRUE(leaf->SetVisualizationPointBody(PointBody()).IsSuccess());
+      }
+      if (Chance(0.4)) {
+        EXPECT_TRUE(leaf->SetVisualizationPMIBody(PmiBody()).IsSuccess());
+      }
+      if (Chance(0.5)) Place(leaf);
+      if (Chance(0.1)) SetHidden(leaf, Chance(0.5));
+      if (Chance(0.2)) SetColour(leaf, RandomColour());
+      leaves.push_back(leaf);
+    }
+    Node group = NewNode(u"Group");
+    for (const Node& leaf : leaves) {
+      Add(Chance(0.5) ? static_cast<QELTDefaultVisualizationSceneGraphNode*>(group)
+                      : static_cast<QELTDefaultVisualizationSceneGraphNode*>(root),
+          leaf);
+    }
+    Add(root, group);
+    if (Chance(0.3)) Add(root, leaves.front());  // one leaf under two parents
+    QELTDefaultVisualizationCaptureArrayHandle captures(new QELTDefaultVisualizationCaptureArray);
+    if (Chance(0.7)) {
+      EXPECT_TRUE(captures->AddCapture(Capture()).IsSuccess());
+    }
+    Serve(model, root, captures, Chance(0.2) ? QELT_UNIT_NONE : QELT_UNIT_MILLIMETER);
+  }
+
+ private:
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+  bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_random) < p; }
+
+  float Coordinate() {
+    if (Chance(0.04)) return std::nanf("");
+    if (Chance(0.03)) return Chance(0.5) ? INFINITY : -INFINITY;
+    if (Chance(0.02)) return Chance(0.5) ? 3.4e38f : -1e30f;
+    return static_cast<float>(Pick(-1000, 1000)) / 10.0f;
+  }
+
+  std::vector<float> Block(int points) {
+    std::vector<float> xyz;
+    for (int i = 0; i < 3 * points; ++i) xyz.push_back(Coordinate());
+    return xyz;
+  }
+
+  // Coordinate offsets, now and then outside the block or between points.
+  std::vector<int> Offsets(int points, int count) {
+    std::vector<int> offsets;
+    for (int i = 0; i < count; ++i) {
+      offsets.push_back(Chance(0.08) ? Pick(-6, 3 * points + 6) : 3 * Pick(0, points - 1));
+    }
+    return offsets;
+  }
+
+  QELTDefaultVisualizationColorHandle RandomColour() { return Colour(Pick(0, 255), Pick(0, 255), Pick(0, 255), Chance(0.2) ? Pick(0, 254) : 255); }
+
+  QELTDefaultVisualizationMeshBodyHandle MeshBody() {
+    QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
+    for (int f = Pick(0, 3); f > 0; --f) {
+      const int points = Pick(1, 9);
+      const int formats[] = {qelt_io::kTessellationTriangleList, qelt_io::kTessellationTriangleStrip,
+                             qelt_io::kTessellationTriangleFan, 7};
+      std::vector<float> normals;
+      if (Chance(0.5)) normals = Block(Chance(0.8) ? points : points + 1);
+      EXPECT_TRUE(body->AddFace(Face(Block(points), formats[Pick(0, 3)], Offsets(points, Pick(3, 12)),
+                                     Chance(0.5) ? static_cast<QELTVisualizationColor*>(RandomColour()) : nullptr,
+                                     normals))
+                      .IsSuccess());
+    }
+    const int points = Pick(1, 6);
+    QELTDefaultVisualizationPointsArrayHandle shared = Points(Block(points));
+    for (int e = Pick(0, 4); e > 0; --e) {
+      EXPECT_TRUE(body->AddEdge(Polyline(shared, Pick(1, 3), Offsets(points, Pick(1, 5)))).IsSuccess());
+    }
+    return body;
+  }
+
+  QELTDefaultVisualizationWireBodyHandle WireBody() {
+    QELTDefaultVisualizationWireBodyHandle body(new QELTDefaultVisualizationWireBody);
+    for (int w = Pick(0, 3); w > 0; --w) {
+      const int points = Pick(1, 6);
+      EXPECT_TRUE(body->AddWire(Polyline(Points(Block(points)), Pick(1, 4), Offsets(points, Pick(1, 6)))).IsSuccess());
+    }
+    return body;
+  }
+
+  QELTDefaultVisualizationPointBodyHandle PointBody() {
+    QELTDefaultVisualizationPointBodyHandle body(new QELTDefaultVisualizationPointBody);
+    for (int s = Pick(0, 2); s > 0; --s) {
+      const int points = Pick(1, 6);
+      const std::vector<int> offsets = Offsets(points, Pick(0, 6));
+      QELTDefaultVisualizationPointsHandle set(new QELTDefaultVisualizationPoints);
+      EXPECT_TRUE(set->SetPoints(Points(Block(points)), offsets.data(), static_cast<int>(offsets.size()), nullptr,
+                                 nullptr)
+                      .IsSuccess());
+      EXPECT_TRUE(body->AddPointSet(set).IsSuccess());
+    }
+    return body;
+  }
+
+  QELTDefaultVisualizationPMIBodyHandle PmiBody() {
+    QELTDefaultVisualizationPMIBodyHandle body = Chance(0.5) ? FramePmiBody() : NotePmiBody(u"NOTE \xD800 lone");
+    for (int t = Pick(0, 2); t > 0; --t) {
+      float anchor[3] = {Coordinate(), Coordinate(), Coordinate()};
+      float direction[3] = {Coordinate(), Coordinate(), 0};
+      float normal[3] = {0, 0, Chance(0.9) ? 1.0f : 0.0f};
+      QELTDefaultVisualizationTextPropertiesHandle properties(new QELTDefaultVisualizationTextProperties);
+      EXPECT_TRUE(properties->SetTextProperties(anchor, direction, normal).IsSuccess());
+      QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText);
+      EXPECT_TRUE(text->SetText(QELTString(u"A\u25C6B"), properties, nullptr, nullptr).IsSuccess());
+      EXPECT_TRUE(body->AddText(text).IsSuccess());
+    }
+    return body;
+  }
+
+  void Place(QELTDefaultVisualizationSceneGraphNode* node) {
+    float matrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const float angle = static_cast<float>(Pick(0, 359)) * 3.14159265f / 180.0f;
+    const float scale = Chance(0.1) ? 0.0f : static_cast<float>(Pick(1, 30)) / 10.0f;
+    matrix[0][0] = scale * std::cos(angle), matrix[0][1] = -scale * std::sin(angle);
+    matrix[1][0] = scale * std::sin(angle), matrix[1][1] = scale * std::cos(angle);
+    matrix[2][2] = Chance(0.1) ? -scale : scale;
+    if (Chance(0.1)) matrix[0][2] = 0.7f;  // shear
+    float t[3] = {Coordinate(), Coordinate(), Coordinate()};
+    SetMatrix(node, matrix, t);
+  }
+
+  QELTDefaultVisualizationCaptureHandle Capture() {
+    QELTDefaultVisualizationCameraHandle camera(new QELTDefaultVisualizationCamera);
+    if (Chance(0.5)) {
+      EXPECT_TRUE(camera->SetOrthographicCamera(Chance(0.2) ? 0.0f : static_cast<float>(Pick(1, 500))).IsSuccess());
+    } else {
+      EXPECT_TRUE(camera->SetPerspectiveCamera(static_cast<float>(Pick(0, 360))).IsSuccess());
+    }
+    const float eye[3] = {Coordinate(), Coordinate(), Coordinate()};
+    const float target[3] = {Coordinate(), Coordinate(), Coordinate()};
+    const float up[3] = {0, Chance(0.5) ? 1.0f : 0.0f, 1};
+    camera->SetOrientation(eye, target, up);  // refused for equal points: then the camera has none
+    QELTDefaultVisualizationCaptureHandle capture(new QELTDefaultVisualizationCapture);
+    EXPECT_TRUE(capture->SetCamera(camera).IsSuccess());
+    return capture;
+  }
+
+  std::mt19937 m_random;
+};
+
+TEST(GltfWriterTest, RandomModelsWithFaultyValuesAreAlwaysWritten) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    QELTImportedModel model;
+    RandomModel(seed).Fill(model);
+    const std::string path = Written("random-" + std::to_string(seed) + ".glb");
+    std::string message;
+    ASSERT_TRUE(QELTGltfWriter::Write(model.GetDocument(), path.c_str(), {}, message).IsSuccess())
+        << "seed " << seed << ": " << message;
+    const tinygltf::Model gltf = Load(path);
+    EXPECT_FALSE(gltf.nodes.empty()) << "seed " << seed;
+  }
 }
 
 }  // namespace
