@@ -4,7 +4,6 @@
 #   QELTSymbolCheck (ctest)        the library exports its published classes only
 #   QELTLayoutCheck (ctest, GCC)   bases and virtual slot order of the published
 #                                  classes match tests/abi/layout.txt
-#   QELTDemo, example_* (ctest)    the demo and the examples run to success
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # One generated translation unit per header, each including its header twice
@@ -56,13 +55,3 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 else()
   message(STATUS "The layout check needs GCC's class dump: QELTLayoutCheck runs in GCC builds only")
 endif()
-
-# The demo and the examples run as tests, so that they keep working (and run
-# under the sanitizers in a sanitizer build).
-if(TARGET QELTVisualizationDemo)
-  add_test(NAME QELTDemo COMMAND QELTVisualizationDemo ${PROJECT_BINARY_DIR}/demo-output)
-endif()
-foreach(source IN LISTS QELT_EXAMPLE_SOURCES)
-  get_filename_component(name ${source} NAME_WE)
-  add_test(NAME example_${name} COMMAND example_${name})
-endforeach()

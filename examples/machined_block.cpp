@@ -14,7 +14,7 @@
 // the views and captures, and the utilities' answers; writes one SVG per PMI
 // body, drawn in its text plane.
 //
-// Usage: QELTVisualizationDemo [output directory]   (default: demo-output)
+// Usage: example_machined_block [output directory]   (default: machined_block-output)
 // Exits with 1 and a message naming the step when any step reports a failure.
 
 #include <algorithm>
@@ -41,7 +41,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Failure reporting
 
-class DemoFailure : public std::runtime_error {
+class StepFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -66,13 +66,13 @@ std::string DescribeCode(long code) {
 // Throws with the step's name unless `result` is QELT_S_OK.
 void Require(QELTResult result, const std::string& step) {
   if (!result.IsSuccess()) {
-    throw DemoFailure(step + " failed: " + DescribeCode(result));
+    throw StepFailure(step + " failed: " + DescribeCode(result));
   }
 }
 
 void RequireThat(bool condition, const std::string& what) {
   if (!condition) {
-    throw DemoFailure(what);
+    throw StepFailure(what);
   }
 }
 
@@ -858,11 +858,11 @@ int Run(const std::string& outputDirectory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string outputDirectory = argc > 1 ? argv[1] : "demo-output";
+  const std::string outputDirectory = argc > 1 ? argv[1] : "machined_block-output";
   try {
     return Run(outputDirectory);
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "demo: %s\n", failure.what());
+    std::fprintf(stderr, "machined_block: %s\n", failure.what());
   }
   return 1;
 }
