@@ -1,31 +1,37 @@
 #!/usr/bin/env bash
-# Builds the library and the demo, then runs the demo: it builds a small
-# machined part with its PMI, serves it through the exporters, reads it back
-# as a writer would and prints the tree. The SVG pictures of the PMI bodies
-# go to build/demo/output (or the directory given as the first argument).
+# The main job on a real part: builds qeltviz, reads a STEP file with its PMI
+# (the NIST CTC-01 sample by default), prints what the reader filled (counts,
+# every framed text cell by cell with its anchor, the saved views), and writes
+# into one folder the .glb, the viewer page and one SVG per PMI body.
 #
-# Usage: scripts/demo.sh [--no-install] [OUTPUT-DIRECTORY]
+# Usage: scripts/demo.sh [--no-install] [--out DIRECTORY] [FILE]
+#   FILE          the model to convert (default ../shared/data/nist/nist_ctc_01_asme1_ap242.stp)
+#   --out DIR     where the files go (default build/demo/output)
 #   --no-install  never install packages, even as root: print the install line and exit 2
-# Exit codes: 0 done, 1 the build or the demo failed, 2 missing packages.
+# Exit codes: 0 done, 1 the build failed or the file could not be converted, 2 missing packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=lib/prerequisites.sh
 . scripts/lib/prerequisites.sh
 
 install_mode=install
-arguments=()
-for argument in "$@"; do
-  case $argument in
-    --no-install) install_mode=report ;;
-    --help | -h) sed -n '/^# Usage:/,/^# Exit codes:/s/^# \{0,1\}//p' "$0"; exit 0 ;;
-    -*) echo "unknown option $argument" >&2; exit 1 ;;
-    *) arguments+=("$argument") ;;
-  esac
-done
+input=../shared/data/nist/nist_ctc_01_asme1_ap242.stp
 build=build/demo
-output=${arguments[0]:-$build/output}
+output=$build/output
+while (($#)); do
+  case $1 in
+    --no-install) install_mode=report ;;
+    --out) output=${2:?--out needs a directory}; shift ;;
+    --help | -h) sed -n '/^# Usage:/,/^# Exit codes:/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -*) echo "unknown option $1" >&2; exit 1 ;;
+    *) input=$1 ;;
+  esac
+  shift
+done
+[[ -f $input ]] || { echo "no file $input" >&2; exit 1; }
 
 qelt_require_packages demo "$install_mode"
+qelt_install_viewer_packages
 
 # Runs a build step with its output in a log; on a terminal one line shows how
 # far the build is, elsewhere a line every tenth of the way. A failing step
@@ -34,7 +40,7 @@ run_logged() {
   local what=$1 log=$build/$2.log
   shift 2
   mkdir -p "$build"
-  local rc=0 last=-10 percent
+  local last=-10 percent
   while IFS= read -r line; do
     echo "$line" >>"$log"
     [[ $line =~ ^\[\ *([0-9]+)%\] ]] || continue
@@ -54,10 +60,45 @@ run_logged() {
   fi
 }
 
-echo "configuring $build"
+echo "configuring $build (Release; the STEP reader, the glTF, page and SVG writers, qeltviz)"
 run_logged configure configure cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQELT_BUILD_TESTS=OFF \
-  -DQELT_BUILD_BENCHMARKS=OFF -DQELT_BUILD_TOOLS=ON
-run_logged building build cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target QELTVisualizationDemo
-echo "built $build/QELTVisualizationDemo"
+  -DQELT_BUILD_BENCHMARKS=OFF -DQELT_BUILD_TOOLS=ON -DQELT_INSTALL=OFF \
+  -DQELT_BUILD_STEP=ON -DQELT_BUILD_GLTF=ON -DQELT_BUILD_SVG=ON -DQELT_BUILD_VIEWER=ON
+run_logged building build cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target qeltviz
+qeltviz=$build/tools/qeltviz/qeltviz
+echo "built $qeltviz"
+
+# One qeltviz run per output; each says on stderr what failed, in one line.
+convert() {
+  "$qeltviz" "$@" || {
+    echo "qeltviz $1 failed (exit $?): see the line above" >&2
+    exit 1
+  }
+}
+
+stem=$(basename "${input%.*}")
+mkdir -p "$output"
 echo
-"$build/QELTVisualizationDemo" "$output"
+echo "== $input: what the reader filled the model with"
+convert info "$input" --json >"$output/$stem.json"
+python3 scripts/lib/summary.py <"$output/$stem.json"
+
+echo
+echo "== writing into $output/"
+convert convert "$input" "$output/$stem.glb"
+convert view "$input" "$output/$stem.html"
+rm -rf "$output/svg"
+convert svg "$input" "$output/svg"
+printf '  %-30s %s\n' \
+  "$stem.glb" "glTF 2.0: the part shaded, its edges, the PMI wires, the texts in extras, the views as cameras" \
+  "$stem.html" "the viewer page: one self-contained file, nothing fetched, works offline" \
+  "svg/ ($(find "$output/svg" -name '*.svg' | wc -l) files)" "one drawing per PMI body in its text plane: frame lines, each cell at its anchor" \
+  "$stem.json" "the whole model as qeltviz info --json prints it"
+
+page=$(cd "$output" && pwd)/$stem.html
+echo
+echo "Open the page in a browser; it needs nothing else and works offline:"
+echo "  file://$page"
+echo "  (from a desktop session: xdg-open $output/$stem.html)"
+echo "Its side bar lists the saved views (a click moves the camera there) and the PMI groups to"
+echo "show or hide; drag to orbit, right-drag to pan, wheel to zoom."
