@@ -10,7 +10,12 @@
 #include "Strings.h"
 
 #if QELTVIZ_HAVE_STEP_READER
-#include "QELTStepReader.h"
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "StepPlugin.h"
 #endif
 #if QELTVIZ_HAVE_MESH_READER
 #include "QELTMeshReader.h"
@@ -21,9 +26,40 @@ namespace qeltviz {
 namespace {
 
 #if QELTVIZ_HAVE_STEP_READER
-int ReadStep(const std::string& path, const Invocation&, QELTImportedModel& model, std::string& message) {
-  QELTStepReaderOptions options;
-  return QELTStepReader::Read(path.c_str(), options, model, message).IsSuccess() ? kExitDone : kExitBadInput;
+// The STEP plug-in lies beside the executable in the build tree and in
+// QELTVIZ_PLUGIN_DIR (relative to the executable's folder) once installed.
+QeltvizReadStep LoadStepPlugin(std::string& problem) {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    problem = "cannot find the folder of qeltviz to load the STEP reader: " + error.message();
+    return nullptr;
+  }
+  const std::filesystem::path folder = executable.parent_path();
+  for (const std::filesystem::path& candidate :
+       {folder / QELTVIZ_STEP_PLUGIN_FILE, folder / QELTVIZ_PLUGIN_DIR / QELTVIZ_STEP_PLUGIN_FILE}) {
+    if (!std::filesystem::exists(candidate, error)) {
+      continue;
+    }
+    void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      problem = std::string("cannot load the STEP reader: ") + dlerror();
+      return nullptr;
+    }
+    // Kept loaded to the end of the process: the model it fills refers to its code.
+    auto* entry = reinterpret_cast<QeltvizReadStep>(dlsym(module, QELTVIZ_STEP_PLUGIN_ENTRY));
+    if (entry == nullptr) {
+      problem = candidate.string() + " has no STEP reader entry point";
+    }
+    return entry;
+  }
+  problem = std::string("the STEP reader (" QELTVIZ_STEP_PLUGIN_FILE ") is not installed beside qeltviz");
+  return nullptr;
+}
+
+int ReadStep(const std::string& path, const Invocation& invocation, QELTImportedModel& model, std::string& message) {
+  QeltvizReadStep entry = LoadStepPlugin(message);
+  return entry == nullptr ? kExitBadInput : entry(path.c_str(), &invocation, &model, &message);
 }
 #endif
 
