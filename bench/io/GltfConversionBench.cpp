@@ -5,6 +5,7 @@
 //                    + QELTGltfWriter::Write (.glb)
 //   BM_Occt/<file>:  STEPCAFControl_Reader (read, transfer) + BRepMesh per part
 //                    + Open CASCADE's RWGltf_CafWriter (.glb)
+//   BM_OursReadOnly/<file>, BM_OcctReadOnly/<file>: the roads up to the writer
 //   BM_OursWriteOnly/<file>, BM_OcctWriteOnly/<file>: the two writers alone, on
 //                    a model read and meshed once before the timing
 //
@@ -256,6 +257,25 @@ void WriteTheirs(benchmark::State& state, const std::string& input, const std::s
   state.SetItemsProcessed(state.iterations());
 }
 
+// The roads up to the writer: read, transfer, mesh (and fill the model).
+void ReadOurs(benchmark::State& state, const std::string& input) {
+  for (auto _ : state) {
+    QELTImportedModel model;
+    std::string message;
+    QELTResult read = QELTStepReader::Read(input.c_str(), QELTStepReaderOptions(), model, message);
+    benchmark::DoNotOptimize(read);
+  }
+}
+
+void ReadTheirs(benchmark::State& state, const std::string& input) {
+  for (auto _ : state) {
+    Handle(TDocStd_Document) document;
+    bool read = OcctLoad(input, document);
+    benchmark::DoNotOptimize(read);
+    OcctClose(document);
+  }
+}
+
 void Register(const std::string& label, const std::string& input) {
   const std::string ours = kOutput + "-" + label + "-ours.glb";
   const std::string theirs = kOutput + "-" + label + "-occt.glb";
@@ -265,6 +285,14 @@ void Register(const std::string& label, const std::string& input) {
       ->UseRealTime();
   benchmark::RegisterBenchmark(("BM_Occt/" + label).c_str(),
                                [=](benchmark::State& state) { Run(state, &OcctConvert, input, theirs); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("BM_OursReadOnly/" + label).c_str(),
+                               [=](benchmark::State& state) { ReadOurs(state, input); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("BM_OcctReadOnly/" + label).c_str(),
+                               [=](benchmark::State& state) { ReadTheirs(state, input); })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark(("BM_OursWriteOnly/" + label).c_str(),
