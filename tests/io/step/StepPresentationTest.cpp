@@ -18,8 +18,7 @@
 #include "QELTDefaultVisualizationWireBody.h"
 #include "QELTStepPresentation.h"
 #include "QELTStepPresentationModel.h"
-#include "QELTVisualizationPointsArray.h"
-#include "QELTVisualizationLineDefinitionArray.h"
+#include "io/step/FramedCellCheck.h"
 
 using namespace qelt_step;
 
@@ -118,72 +117,6 @@ TEST_F(Ctc01Test, FramesAndToleranceValues) {
   }
 }
 
-double DotWith(const float* p, const Vec3& axis) { return p[0] * axis.x + p[1] * axis.y + p[2] * axis.z; }
-
-// The frame's borders as the PMI body's own wires show them: the vertical
-// pieces (across the reading direction) as tall as the one just left of the
-// first cell's anchor.
-struct BodyFrame {
-  std::vector<double> borders;
-  double bottom = 0.0, top = 0.0;
-};
-
-BodyFrame FrameFromWires(QELTDefaultVisualizationPMIBody& body, const FramedTextPlacement& placement,
-                         const Vec3& up) {
-  struct Piece {
-    double u, v0, v1;
-  };
-  std::vector<Piece> verticals;
-  int wires = 0;
-  body.GetWireCount(wires);
-  for (int w = 0; w < wires; ++w) {
-    QELTVisualizationWire* wire = nullptr;
-    QELTVisualizationPointsArray* array = nullptr;
-    QELTVisualizationLineDefinitionArray* definition = nullptr;
-    QELTVisualizationColor* color = nullptr;
-    const float* points = nullptr;
-    const int* indices = nullptr;
-    int pointCount = 0, indexCount = 0;
-    QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
-    body.GetWire(w, wire);
-    wire->GetPoints(array);
-    wire->GetLineDefinition(definition, color);
-    array->GetPoints(points, pointCount);
-    definition->GetLineDefinitionData(format, indices, indexCount);
-    for (int k = 0; k + 1 < indexCount; ++k) {
-      const float* a = points + indices[k];
-      const float* b = points + indices[k + 1];
-      const double du = DotWith(b, placement.direction) - DotWith(a, placement.direction);
-      const double dv = DotWith(b, up) - DotWith(a, up);
-      if (std::fabs(du) < 1e-3 && std::fabs(dv) > 1e-3) {
-        verticals.push_back({DotWith(a, placement.direction), std::min(DotWith(a, up), DotWith(b, up)),
-                             std::max(DotWith(a, up), DotWith(b, up))});
-      }
-    }
-  }
-  const float anchor[3] = {static_cast<float>(placement.anchor.x), static_cast<float>(placement.anchor.y),
-                           static_cast<float>(placement.anchor.z)};
-  const double au = DotWith(anchor, placement.direction), av = DotWith(anchor, up);
-  const Piece* left = nullptr;
-  for (const Piece& piece : verticals) {
-    if (piece.u < au && piece.v0 < av && av < piece.v1 && (!left || piece.u > left->u)) left = &piece;
-  }
-  BodyFrame frame;
-  if (!left) return frame;
-  frame.bottom = left->v0;
-  frame.top = left->v1;
-  for (const Piece& piece : verticals) {
-    if (std::fabs(piece.v0 - frame.bottom) < 1e-3 && std::fabs(piece.v1 - frame.top) < 1e-3) {
-      frame.borders.push_back(piece.u);
-    }
-  }
-  std::sort(frame.borders.begin(), frame.borders.end());
-  frame.borders.erase(std::unique(frame.borders.begin(), frame.borders.end(),
-                                  [](double a, double b) { return std::fabs(a - b) < 1e-3; }),
-                      frame.borders.end());
-  return frame;
-}
-
 TEST_F(Ctc01Test, EveryCellTextLandsInItsCellAfterTheLibrarySplitsTheFrame) {
   int frames = 0;
   for (const Callout& callout : s_decoded->data.callouts) {
@@ -217,28 +150,9 @@ TEST_F(Ctc01Test, EveryCellTextLandsInItsCellAfterTheLibrarySplitsTheFrame) {
 
       int count = 0;
       body->GetTextCount(count);
-      ASSERT_EQ(count, static_cast<int>(frame.CellCount())) << callout.name << ": the frame was not split";
-      const Vec3 up{placement.normal.y * placement.direction.z - placement.normal.z * placement.direction.y,
-                    placement.normal.z * placement.direction.x - placement.normal.x * placement.direction.z,
-                    placement.normal.x * placement.direction.y - placement.normal.y * placement.direction.x};
-      const BodyFrame wires = FrameFromWires(*body, placement, up);
-      ASSERT_EQ(wires.borders.size(), frame.CellCount() + 1) << callout.name;
-      for (int i = 0; i < count; ++i) {
-        QELTVisualizationText* cellText = nullptr;
-        body->GetText(i, cellText);
-        QELTString string;
-        QELTVisualizationTextProperties* cellProperties = nullptr;
-        QELTVisualizationColor* color = nullptr;
-        ASSERT_EQ(cellText->GetText(string, cellProperties, color), QELT_S_OK);
-        const int cell = string.GetData()[0] - u'a';
-        float a[3], d[3], n[3];
-        cellProperties->GetTextProperties(a, d, n);
-        const double u = DotWith(a, placement.direction), v = DotWith(a, up);
-        EXPECT_GT(u, wires.borders[cell]) << callout.name << " cell " << cell;
-        EXPECT_LT(u, wires.borders[cell + 1]) << callout.name << " cell " << cell;
-        EXPECT_GT(v, wires.bottom) << callout.name << " cell " << cell;
-        EXPECT_LT(v, wires.top) << callout.name << " cell " << cell;
-      }
+      EXPECT_EQ(count, static_cast<int>(frame.CellCount())) << callout.name << ": the frame was not split";
+      const std::string problems = framed_cell_check::CheckCells(*body);
+      EXPECT_TRUE(problems.empty()) << callout.name << ": " << problems;
     }
   }
   EXPECT_EQ(frames, 6);
