@@ -228,6 +228,44 @@ class Decoder {
     return found == m_byName.end() ? 0 : found->second;
   }
 
+  // The representation of each property definition, by the definition's #n.
+  long long RepresentationOf(long long definition) {
+    if (!m_representationsIndexed) {
+      m_representationsIndexed = true;
+      for (long long id : m_file.FindAll("PROPERTY_DEFINITION_REPRESENTATION")) {
+        const StepInstance* instance = m_file.Get(id);
+        const StepPart* part = instance ? instance->Find("PROPERTY_DEFINITION_REPRESENTATION") : nullptr;
+        // definition, used_representation
+        const long long property = RefOf(Param(part, 0));
+        const long long representation = RefOf(Param(part, 1));
+        if (property && representation) m_representations.emplace(property, representation);
+      }
+    }
+    auto found = m_representations.find(definition);
+    return found == m_representations.end() ? 0 : found->second;
+  }
+
+  std::string NoteText(const std::vector<long long>& annotations) {
+    std::string text;
+    for (long long annotation : annotations) {
+      const StepInstance* definition = m_file.Get(annotation);
+      if (!definition || !definition->Is("PROPERTY_DEFINITION")) continue;
+      const StepInstance* representation = m_file.Get(RepresentationOf(annotation));
+      const StepPart* part = representation && !representation->parts.empty() ? &representation->parts[0] : nullptr;
+      const StepValue* items = FirstOfKind(part, StepValue::Kind::List);
+      if (!items) continue;
+      for (const StepValue& item : items->items) {
+        const StepInstance* line = m_file.Get(RefOf(&item));
+        const StepPart* descriptive = line ? line->Find("DESCRIPTIVE_REPRESENTATION_ITEM") : nullptr;
+        // name, description
+        const StepValue* description = Param(descriptive, 1);
+        if (!description || description->kind != StepValue::Kind::String) continue;
+        text += (text.empty() ? "" : "\n") + description->text;
+      }
+    }
+    return text;
+  }
+
   // ---- callouts ----
   static bool IsCalloutType(const std::string& type) {
     return type == "DRAUGHTING_CALLOUT" || EndsWith(type, "_CALLOUT");
@@ -260,6 +298,7 @@ class Decoder {
       if (callout.annotations.empty()) {
         m_file.Warn(Label(id) + ": callout '" + callout.name + "' is linked to no annotation");
       }
+      callout.noteText = NoteText(callout.annotations);
       m_glyphPoints.clear();
       DrawItems(id, callout);
       // The placement the curves are drawn in is the callout's plane; an
@@ -679,6 +718,8 @@ class Decoder {
   bool m_namesIndexed = false;
   std::map<std::string, int> m_skippedTypes;
   std::vector<Vec3> m_glyphPoints;  // of the callout being drawn, in model coordinates
+  std::unordered_map<long long, long long> m_representations;
+  bool m_representationsIndexed = false;
 };
 
 // A straight piece of a callout's drawing, in plane coordinates.

@@ -56,6 +56,10 @@ struct Callout {
   // Semantic annotations this callout presents (the definitions of its
   // DRAUGHTING_MODEL_ITEM_ASSOCIATIONs, or the instance of the same name), in file order.
   std::vector<long long> annotations;
+  // The text of a note the callout presents: the descriptions of the
+  // DESCRIPTIVE_REPRESENTATION_ITEMs of a linked PROPERTY_DEFINITION's
+  // representation, one per line; empty for other callouts.
+  std::string noteText;
   // Every curve the callout draws, in model coordinates, point order as drawn.
   std::vector<std::vector<Vec3>> polylines;
   // Per polyline: its role once the frames are known.

@@ -77,6 +77,11 @@ TEST_F(Ctc01Test, EveryCalloutDrawnLinkedAndItsGlyphsCounted) {
     EXPECT_TRUE(callout.hasPlane) << callout.name;
   }
   EXPECT_EQ(polylines, 146u);
+  const Callout* note = Find("Text.1");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->noteText, "B");
+  EXPECT_EQ(Find("Text.2")->noteText, "A");
+  EXPECT_TRUE(Find("Position.1")->noteText.empty());
   EXPECT_EQ(data.glyphTriangles, 2754);
   EXPECT_TRUE(s_decoded->file.Warnings().empty()) << s_decoded->file.Warnings().front();
 }
