@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -16,6 +17,12 @@ namespace {
 constexpr int kMaxStyleVisits = 64;
 
 std::string Label(long long id) { return "#" + std::to_string(id); }
+
+std::string NumberText(double number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", number);
+  return text;
+}
 
 bool IsFaceType(const std::string& type) {
   return type == "TRIANGULATED_FACE" || type == "COMPLEX_TRIANGULATED_FACE" || type == "TRIANGULATED_SURFACE_SET" ||
@@ -162,8 +169,8 @@ class TessellationDecoder {
     const double pnmax = pnmaxValue->number;
     const std::size_t pointCount = pnindex->items.empty() ? coordinateCount : pnindex->items.size();
     if (!(pnmax >= 1.0) || pnmax > static_cast<double>(pointCount)) {
-      m_file.Warn(Label(id) + ": point count " + std::to_string(static_cast<long long>(pnmax)) +
-                  " does not match its coordinates, skipped");
+      // The count is printed as the file's number: it may lie far outside every integer type.
+      m_file.Warn(Label(id) + ": point count " + NumberText(pnmax) + " does not match its coordinates, skipped");
       return false;
     }
     const std::size_t points = static_cast<std::size_t>(pnmax);
