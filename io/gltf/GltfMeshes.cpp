@@ -229,6 +229,31 @@ class GltfMeshes::Builder {
 
 namespace {
 
+// Point number in the block -> number among the points a face keeps.
+class PointRemap {
+ public:
+  PointRemap(int pointCount, std::size_t uses) {
+    if (static_cast<std::size_t>(pointCount) <= 4 * uses + 64) {
+      m_table.assign(static_cast<std::size_t>(pointCount), -1);
+    }
+  }
+
+  // The kept number of `point`, appending it to `kept` on first use.
+  std::uint32_t Index(int point, std::vector<int>& kept) {
+    std::int32_t& slot =
+        m_table.empty() ? m_map.emplace(point, -1).first->second : m_table[static_cast<std::size_t>(point)];
+    if (slot < 0) {
+      slot = static_cast<std::int32_t>(kept.size());
+      kept.push_back(point);
+    }
+    return static_cast<std::uint32_t>(slot);
+  }
+
+ private:
+  std::vector<std::int32_t> m_table;
+  std::unordered_map<int, std::int32_t> m_map;
+};
+
 // What one face contributes, or an empty result with the reason counted.
 struct FaceParts {
   std::vector<float> positions;
@@ -265,8 +290,11 @@ FaceParts ReadFace(QELTVisualizationMesh* face, FaceProblems& problems) {
       ++problems.unknownFormats;
     }
   }
-  // Keep the points the triangles use, in first-use order.
-  std::vector<std::int32_t> remap(static_cast<std::size_t>(pointCount), -1);
+  // Keep the points the triangles use, in first-use order. Faces may share
+  // one large points array, so the lookup is a table only when the face uses
+  // a good part of the array, else a hash map: the work stays in proportion to
+  // the face, not to the array.
+  PointRemap remap(pointCount, 3 * triangles.size());
   std::vector<int> kept;
   for (const auto& triangle : triangles) {
     std::array<int, 3> p{};
@@ -287,11 +315,7 @@ FaceParts ReadFace(QELTVisualizationMesh* face, FaceProblems& problems) {
       continue;  // strips restart through repeated points; nothing to draw
     }
     for (int k = 0; k < 3; ++k) {
-      if (remap[p[k]] < 0) {
-        remap[p[k]] = static_cast<std::int32_t>(kept.size());
-        kept.push_back(p[k]);
-      }
-      parts.triangles.push_back(static_cast<std::uint32_t>(remap[p[k]]));
+      parts.triangles.push_back(remap.Index(p[k], kept));
     }
   }
   for (int point : kept) {

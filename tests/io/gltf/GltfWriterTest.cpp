@@ -316,6 +316,41 @@ TEST(GltfWriterTest, ABodyHeldByManyNodesIsOneMeshAndEachAppearanceIsANode) {
   EXPECT_EQ(holders, 6);
 }
 
+TEST(GltfWriterTest, FacesOnOneSharedPointsArrayKeepOnlyTheirOwnPoints) {
+  // A 100 x 100 grid of points; each face is one grid cell over the whole
+  // array (as a producer that keeps one array per body writes it).
+  std::vector<float> grid;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) grid.insert(grid.end(), {float(x), float(y), 0.0f});
+  }
+  QELTDefaultVisualizationPointsArrayHandle shared = Points(grid);
+  QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
+  const int cells[][2] = {{0, 0}, {50, 50}, {98, 98}};
+  for (const auto& cell : cells) {
+    const int a = 3 * (cell[1] * 100 + cell[0]);
+    int offsets[] = {a, a + 3, a + 303, a, a + 303, a + 300};
+    QELTDefaultVisualizationTessellationArrayHandle groups(new QELTDefaultVisualizationTessellationArray);
+    ASSERT_TRUE(groups->AddTessellationData(
+        QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat(qelt_io::kTessellationTriangleList),
+        offsets, 6).IsSuccess());
+    QELTDefaultVisualizationMeshHandle face(new QELTDefaultVisualizationMesh);
+    ASSERT_TRUE(face->SetMeshData(shared, QELTDefaultVisualizationNormalsArrayHandle(new QELTDefaultVisualizationNormalsArray),
+                                  groups, nullptr, nullptr).IsSuccess());
+    ASSERT_TRUE(body->AddFace(face).IsSuccess());
+  }
+  QELTImportedModel model;
+  Node root = Leaf(u"Root", body);
+  Serve(model, root);
+  WriteOk(model, Written("faces-on-a-shared-array.glb"));
+  const tinygltf::Model gltf = Load(Written("faces-on-a-shared-array.glb"));
+  const tinygltf::Primitive& primitive = gltf.meshes.at(0).primitives.at(0);
+  EXPECT_EQ(gltf.accessors[static_cast<std::size_t>(primitive.attributes.at("POSITION"))].count, 12u);
+  std::set<Triangle> triangles = Triangles(gltf, 0);
+  ASSERT_EQ(triangles.size(), 6u);
+  EXPECT_EQ(triangles.begin()->at(0), (std::array<float, 3>{0, 0, 0}));
+  EXPECT_EQ(triangles.rbegin()->at(0), (std::array<float, 3>{98, 98, 0}));
+}
+
 TEST(GltfWriterTest, IndicesAreSixteenBitWhenTheyFit) {
   // A row of points joined by a fan: n points give n - 2 triangles.
   auto fanFace = [](int n) {
