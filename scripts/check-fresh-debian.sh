@@ -92,6 +92,7 @@ EOF
 carry_node_ca() {
   node_ca=""
   if [[ -n ${NODE_EXTRA_CA_CERTS:-} && -f $NODE_EXTRA_CA_CERTS ]]; then
+    mkdir -p "$target/etc/ssl"
     cp "$NODE_EXTRA_CA_CERTS" "$target/etc/ssl/host-extra-ca.pem"
     node_ca=/etc/ssl/host-extra-ca.pem
   fi
