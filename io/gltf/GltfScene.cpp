@@ -394,7 +394,8 @@ void SceneWalk::GrowWorldBounds(int mesh, const Matrix& world) {
 }
 
 // The node's own mesh is its first body that draws something; each further
-// one goes on a child node marked as a body of this node.
+// one goes on a child node marked as a body of this node. A PMI body's PID
+// and texts always go on the node itself.
 void SceneWalk::Bodies(const Frame& frame, const Matrix& world, int gltfNode, tinygltf::Value::Object& extras) {
   QELTVisualizationSceneGraphNode* node = frame.node;
   QELTVisualizationMeshBody* meshBody = nullptr;
@@ -417,37 +418,33 @@ void SceneWalk::Bodies(const Frame& frame, const Matrix& world, int gltfNode, ti
   }
   bool nodeTaken = false;
   for (const auto& [kind, mesh] : meshes) {
-    const bool isPmi = std::string(kind) == "pmi";
-    if (mesh < 0 && !isPmi) {
+    if (mesh < 0) {
       continue;
     }
     int target = gltfNode;
-    tinygltf::Value::Object bodyExtras;
     if (nodeTaken) {
       target = NewNode(gltfNode, m_model.nodes[static_cast<std::size_t>(gltfNode)].name);
+      tinygltf::Value::Object bodyExtras;
       bodyExtras["qelt"] = tinygltf::Value(std::string("body"));
       bodyExtras["body"] = tinygltf::Value(std::string(kind));
+      m_model.nodes[static_cast<std::size_t>(target)].extras = tinygltf::Value(std::move(bodyExtras));
     }
     nodeTaken = true;
-    if (mesh >= 0) {
-      m_model.nodes[static_cast<std::size_t>(target)].mesh = mesh;
-      GrowWorldBounds(mesh, world);
-    }
-    if (isPmi) {
-      tinygltf::Value::Object& pmiExtras = target == gltfNode ? extras : bodyExtras;
-      QELTString pid, name;
-      pmiBody->GetPID(pid);
-      pmiBody->GetDisplayName(name);
-      pmiExtras["qelt"] = tinygltf::Value(std::string("pmi"));
-      pmiExtras["pid"] = tinygltf::Value(qelt_io::ToUtf8(pid));
-      pmiExtras["name"] = tinygltf::Value(qelt_io::ToUtf8(name));
-      tinygltf::Value::Array texts = PmiTexts(pmiBody, m_warnings, frame.path);
-      if (!texts.empty()) {
-        pmiExtras["texts"] = tinygltf::Value(std::move(texts));
-      }
-    }
-    if (target != gltfNode) {
-      m_model.nodes[static_cast<std::size_t>(target)].extras = tinygltf::Value(std::move(bodyExtras));
+    m_model.nodes[static_cast<std::size_t>(target)].mesh = mesh;
+    GrowWorldBounds(mesh, world);
+  }
+  // The annotation is the model node's, wherever its wires went: its PID and
+  // texts stay on the node that has the model node's name and frame.
+  if (hasPmi) {
+    QELTString pid, name;
+    pmiBody->GetPID(pid);
+    pmiBody->GetDisplayName(name);
+    extras["qelt"] = tinygltf::Value(std::string("pmi"));
+    extras["pid"] = tinygltf::Value(qelt_io::ToUtf8(pid));
+    extras["name"] = tinygltf::Value(qelt_io::ToUtf8(name));
+    tinygltf::Value::Array texts = PmiTexts(pmiBody, m_warnings, frame.path);
+    if (!texts.empty()) {
+      extras["texts"] = tinygltf::Value(std::move(texts));
     }
   }
 }

@@ -149,6 +149,38 @@ TEST(GltfWriterTest, PmiNodesCarryTheirCellTextsAndGroupsAreMarked) {
   EXPECT_FALSE(FindNode(gltf, "Geometry")->extras.IsObject());
 }
 
+TEST(GltfWriterTest, ANodeWithSeveralBodiesKeepsItsPmiOnTheNodeAndItsMeshesOnChildren) {
+  // A frame whose symbol strokes come as a wire body beside the PMI body.
+  QELTImportedModel model;
+  Node root = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);
+  Node frame = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_POSITION);
+  QELTDefaultVisualizationWireBodyHandle strokes(new QELTDefaultVisualizationWireBody);
+  ASSERT_TRUE(strokes->AddWire(Path({6, 47, 10, 12, 53, 10})).IsSuccess());
+  ASSERT_TRUE(frame->SetVisualizationWireBody(strokes).IsSuccess());
+  ASSERT_TRUE(frame->SetVisualizationPMIBody(FramePmiBody()).IsSuccess());
+  const float shift[3] = {0, 0, 5};
+  const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  SetMatrix(frame, identity, shift);
+  Add(root, frame);
+  Serve(model, root);
+  WriteOk(model, Written("pmi-with-a-wire-body.glb"));
+  const tinygltf::Model gltf = Load(Written("pmi-with-a-wire-body.glb"));
+  EXPECT_EQ(CountGltf(gltf), CountModel(model));
+  const tinygltf::Node* node = FindNode(gltf, "PositionGeomTol");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(Kind(node->extras), "pmi");
+  EXPECT_EQ(node->extras.Get("texts").ArrayLen(), 5u);
+  EXPECT_EQ(node->matrix.size(), 16u);  // the texts are in this node's frame
+  EXPECT_GE(node->mesh, 0);             // the wire body
+  ASSERT_EQ(node->children.size(), 1u);
+  const tinygltf::Node& child = gltf.nodes[static_cast<std::size_t>(node->children[0])];
+  EXPECT_EQ(Kind(child.extras), "body");
+  EXPECT_EQ(child.extras.Get("body").Get<std::string>(), "pmi");
+  EXPECT_GE(child.mesh, 0);
+  EXPECT_TRUE(child.matrix.empty());
+  EXPECT_EQ(gltf.meshes.size(), 2u);
+}
+
 TEST(GltfWriterTest, CaptureBecomesACameraAtTheSceneRootInMetres) {
   QELTImportedModel model;
   BuildDemoPart(model);

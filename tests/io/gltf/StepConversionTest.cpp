@@ -24,8 +24,15 @@ using namespace gltf_test;
 void CollectBodies(QELTVisualizationSceneGraphNode* node, std::set<const void*>& bodies) {
   QELTVisualizationMeshBody* mesh = nullptr;
   QELTVisualizationWireBody* wire = nullptr;
+  QELTVisualizationPointBody* points = nullptr;
+  QELTVisualizationPMIBody* pmi = nullptr;
+  int pmiWires = 0;
   if (node->GetVisualizationMeshBody(mesh).IsSuccess()) bodies.insert(mesh);
   if (node->GetVisualizationWireBody(wire).IsSuccess()) bodies.insert(wire);
+  if (node->GetVisualizationPointBody(points).IsSuccess()) bodies.insert(points);
+  if (node->GetVisualizationPMIBody(pmi).IsSuccess() && pmi->GetWireCount(pmiWires).IsSuccess() && pmiWires > 0) {
+    bodies.insert(pmi);
+  }
   int count = 0;
   node->GetChildCount(count);
   for (int i = 0; i < count; ++i) {
