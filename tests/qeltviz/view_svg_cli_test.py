@@ -31,6 +31,10 @@ if "STEP" not in help_text or not os.path.exists(CTC01):
 if "view" not in help_text or "svg" not in help_text:
     print("qeltviz lists no view or svg command")
     sys.exit(1)
+_, _, probe = run("view", CTC01, "a.html", "b.html")
+if "built without" in probe:
+    print("skipped: " + probe.strip())
+    sys.exit(77)
 
 with tempfile.TemporaryDirectory() as work:
     plain_file = os.path.join(work, "plain.txt")

@@ -97,7 +97,7 @@ struct Command {
 const Command& InfoCommand();
 const Command& ConvertCommand();  // built with the glTF writer
 const Command& ViewCommand();
-const Command& SvgCommand();
+const Command& SvgCommand();  // built with the SVG writer
 
 // The table of commands (Commands.cpp), in the order the usage lists them.
 const std::vector<const Command*>& AllCommands();

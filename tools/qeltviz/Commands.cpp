@@ -12,7 +12,9 @@ const std::vector<const Command*>& AllCommands() {
       &ConvertCommand(),
 #endif
       &ViewCommand(),
+#if QELTVIZ_HAVE_SVG_WRITER
       &SvgCommand(),
+#endif
   };
   return commands;
 }

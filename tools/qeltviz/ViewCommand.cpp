@@ -21,6 +21,12 @@ namespace qeltviz {
 namespace {
 
 std::string PlanView(const Invocation& invocation, std::vector<std::string>& outputs) {
+#if !QELTVIZ_HAVE_GLTF_WRITER
+  return "this qeltviz was built without the glTF writer (Debian package libtinygltf-dev)";
+#endif
+  if (!QELTViewerPage::IsAvailable()) {
+    return "this qeltviz was built without the viewer page (run `npm ci --prefix viewer`, then configure again)";
+  }
   if (invocation.operands.size() != 1) {
     return "view takes FILE and one OUT.html";
   }
@@ -28,12 +34,6 @@ std::string PlanView(const Invocation& invocation, std::vector<std::string>& out
   const std::string extension = LowerExtension(out);
   if (extension != "html" && extension != "htm") {
     return "view writes an .html page, not \"" + out + "\"";
-  }
-#if !QELTVIZ_HAVE_GLTF_WRITER
-  return "this qeltviz was built without the glTF writer (Debian package libtinygltf-dev)";
-#endif
-  if (!QELTViewerPage::IsAvailable()) {
-    return "this qeltviz was built without the viewer page (run `npm ci --prefix viewer`, then configure again)";
   }
   outputs.push_back(out);
   return "";
