@@ -402,6 +402,40 @@ TEST_F(MeshReaderTest, BadInputFailsWithAMessage) {
   EXPECT_EQ(QELTMeshReader::Read(nullptr, QELTMeshReaderOptions(), model, message), QELT_E_INVALID_ARGUMENT);
 }
 
+// Units and up axes as the formats state them, on Assimp's own test models
+// (Debian package assimp-testmodels; skipped without it).
+TEST(MeshReaderPackageTest, UnitAndUpAxisFollowTheFormat) {
+  struct Case {
+    const char* file;
+    QELTUnit unit;
+    bool yUp;
+  };
+  const Case cases[] = {
+      {"FBX/box.fbx", QELT_UNIT_METER, true},       // UnitScaleFactor 100 cm, UpAxis Y
+      {"Collada/duck.dae", QELT_UNIT_METER, true},  // <unit meter="0.01"> applied by Assimp
+      {"X3D/ComputerKeyboard.x3d", QELT_UNIT_METER, true},
+      {"OBJ/box.obj", QELT_UNIT_NONE, false},
+      {"STL/Spider_binary.stl", QELT_UNIT_NONE, false},
+  };
+  const std::string models = "/usr/share/assimp/models/";
+  if (!fs::exists(models)) {
+    GTEST_SKIP() << "assimp-testmodels is not installed";
+  }
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    std::string message;
+    ASSERT_EQ(QELTMeshReader::Read((models + c.file).c_str(), QELTMeshReaderOptions(), model, message), QELT_S_OK)
+        << c.file << ": " << message;
+    QELTUnit unit = QELT_UNIT_NONE;
+    model.GetDocument().GetUnit(unit);
+    EXPECT_EQ(unit, c.unit) << "case " << c.file;
+    QELTVisualizationSceneGraphNode* geometry = Child(Root(model), 0);
+    ASSERT_NE(geometry, nullptr) << "case " << c.file;
+    QELTVisualizationTransform* transform = nullptr;
+    EXPECT_EQ(geometry->GetTransform(transform).IsSuccess(), c.yUp) << "case " << c.file;
+  }
+}
+
 TEST(MeshReaderExtensionsTest, ListsAssimpsFormatsButNotStep) {
   const std::vector<std::string> extensions = QELTMeshReader::Extensions();
   for (const char* expected : {"obj", "stl", "ply", "gltf", "glb", "fbx", "dae", "3mf", "off"}) {
