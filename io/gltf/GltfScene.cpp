@@ -604,6 +604,17 @@ bool BuildScene(QELTVisualizationExporter& exporter, const QELTGltfWriterOptions
   QELTVisualizationCaptureArray* captures = nullptr;
   exporter.GetCaptures(captures);
   walk.Cameras(captures, metresPerUnit, scene);
+  // tinygltf writes a node without any property as null, which glTF refuses:
+  // a model node with no name, nothing to draw and nothing below it is
+  // marked instead.
+  for (tinygltf::Node& node : model.nodes) {
+    if (node.name.empty() && node.mesh < 0 && node.camera < 0 && node.children.empty() && node.matrix.empty() &&
+        !node.extras.IsObject()) {
+      tinygltf::Value::Object empty;
+      empty["qelt"] = tinygltf::Value(std::string("empty"));
+      node.extras = tinygltf::Value(std::move(empty));
+    }
+  }
   scene.name = "Scene";
   model.scenes.push_back(std::move(scene));
   model.defaultScene = 0;

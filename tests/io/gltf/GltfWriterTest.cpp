@@ -503,8 +503,10 @@ TEST(GltfWriterTest, FaultyLinesPointsTextsAndTransformsAreSkippedWithAWarning) 
   Node singular = Leaf(u"Flattened", BlockBody());
   SetMatrix(singular, flat, none);
   Add(root, singular);
-  // An empty mesh body.
+  // An empty mesh body, and a node with no name and nothing on it (an empty
+  // glTF node object would be written as null).
   Add(root, Leaf(u"Empty", QELTDefaultVisualizationMeshBodyHandle(new QELTDefaultVisualizationMeshBody)));
+  Add(root, NewNode(u""));
   Serve(model, root);
   const std::string message = WriteOk(model, Written("faulty-lines-points-transforms.glb"));
   for (const char* expected :
