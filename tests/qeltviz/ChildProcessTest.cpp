@@ -104,6 +104,29 @@ TEST(ChildProcessTest, KillsAHangingChildAtTheTimeLimit) {
   EXPECT_NE(qeltviz::DescribeAbnormalEnd(outcome, ShortLimits()).find("0.5 s"), std::string::npos);
 }
 
+TEST(ChildProcessTest, AStopSignalToTheParentKillsTheChildAndReturns) {
+  ChildLimits limits = ShortLimits();
+  limits.timeoutSeconds = 20;
+  const auto start = std::chrono::steady_clock::now();
+  const ChildOutcome outcome = RunInChild(limits, [](const StepReporter& r) {
+    r.Step("read");
+    kill(getppid(), SIGTERM);
+    for (;;) {
+      pause();
+    }
+    return 0;
+  });
+  EXPECT_EQ(outcome.end, ChildEnd::kInterrupted);
+  EXPECT_EQ(outcome.signal, SIGTERM);
+  EXPECT_EQ(outcome.lastStep, "read");
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "the child was reaped";
+  // The test process is still here: SIGTERM's disposition was only borrowed.
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
 TEST(ChildProcessTest, AnAllocationBeyondTheMemoryLimitEndsAsOutOfMemory) {
   if (kAddressSanitizer) {
     GTEST_SKIP() << "AddressSanitizer builds run without an address-space limit";

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,6 +29,50 @@
 namespace qeltviz {
 
 namespace {
+
+volatile sig_atomic_t g_stopSignal = 0;
+
+extern "C" void RememberStop(int signal) { g_stopSignal = signal; }
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// While the parent waits, Ctrl-C or a kill does not end it on the spot: it
+// stops the child and returns, so the caller removes the child's temporary
+// files. The stop signals stay blocked except inside the wait itself, so one
+// cannot slip in between a check and the wait.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stopSignal = 0;
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : kStopSignals) sigaddset(&stops, signal);
+    sigprocmask(SIG_BLOCK, &stops, &m_previousMask);
+    m_waitMask = m_previousMask;
+    for (int signal : kStopSignals) sigdelset(&m_waitMask, signal);
+    struct sigaction action {};
+    action.sa_handler = RememberStop;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &m_previous[i]);
+  }
+  ~StopSignals() { Restore(); }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // Back to the dispositions before (in the child at once, in the parent when
+  // the wait is over). The mask goes first, so a stop signal that came after
+  // the wait is taken by RememberStop rather than by the old disposition.
+  void Restore() const {
+    sigprocmask(SIG_SETMASK, &m_previousMask, nullptr);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &m_previous[i], nullptr);
+  }
+  const sigset_t& WaitMask() const { return m_waitMask; }
+
+ private:
+  sigset_t m_previousMask;
+  sigset_t m_waitMask;
+  struct sigaction m_previous[std::size(kStopSignals)];
+};
 
 // Exit statuses the child uses for what work could not return itself.
 constexpr int kStatusOutOfMemory = 125;
@@ -45,8 +91,9 @@ void ApplyLimits(const ChildLimits& limits) {
 #endif
 }
 
-[[noreturn]] void RunChild(int fd, pid_t parent, const ChildLimits& limits,
+[[noreturn]] void RunChild(int fd, pid_t parent, const ChildLimits& limits, const StopSignals& stops,
                            const std::function<int(const StepReporter&)>& work) {
+  stops.Restore();
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != parent) {
     _exit(kStatusException);  // the parent died before the death signal was armed
@@ -64,29 +111,36 @@ void ApplyLimits(const ChildLimits& limits) {
   std::exit(status);
 }
 
+enum class WaitEnd { kClosed, kTimedOut, kStopped };
+
 // Reads the child's step reports until it closes its end of the pipe (it
-// ended) or the deadline passes. Returns false on time-out.
-bool ReadUntilClosed(int fd, double timeoutSeconds, std::string& reports) {
+// ended), the deadline passes or a stop signal arrives.
+WaitEnd ReadUntilClosed(int fd, double timeoutSeconds, const sigset_t& waitMask, std::string& reports) {
   using Clock = std::chrono::steady_clock;
   const auto deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
   char buffer[512];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) {
-      return false;
+    if (g_stopSignal != 0) {
+      return WaitEnd::kStopped;
     }
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      return WaitEnd::kTimedOut;
+    }
+    const long long wait = std::min<long long>(left, 1000LL * 1000 * 1000 * 1000);
+    const timespec timeout{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
     pollfd watch{fd, POLLIN, 0};
-    const int ready = poll(&watch, 1, static_cast<int>(std::min<long long>(left, 1000 * 1000)));
+    const int ready = ppoll(&watch, 1, &timeout, &waitMask);
     if (ready < 0 && errno != EINTR) {
-      return true;  // cannot watch: fall back to waiting for the child
+      return WaitEnd::kClosed;  // cannot watch: fall back to waiting for the child
     }
     if (ready <= 0) {
       continue;
     }
     const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
-      return true;
+      return WaitEnd::kClosed;
     }
     if (got > 0) {
       reports.append(buffer, static_cast<size_t>(got));
@@ -134,6 +188,7 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(const
     return outcome;
   }
   std::fflush(nullptr);
+  const StopSignals stops;
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
@@ -144,18 +199,22 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(const
   }
   if (pid == 0) {
     close(fds[0]);
-    RunChild(fds[1], parent, limits, work);
+    RunChild(fds[1], parent, limits, stops, work);
   }
   close(fds[1]);
   std::string reports;
-  const bool ended = ReadUntilClosed(fds[0], limits.timeoutSeconds, reports);
+  const WaitEnd waited = ReadUntilClosed(fds[0], limits.timeoutSeconds, stops.WaitMask(), reports);
   close(fds[0]);
-  if (!ended) {
+  if (waited != WaitEnd::kClosed) {
     kill(pid, SIGKILL);
   }
   const int status = WaitFor(pid);
   outcome.lastStep = LastLine(reports);
-  if (!ended) {
+  if (waited == WaitEnd::kStopped || g_stopSignal != 0) {
+    // Ctrl-C reaches the child too; either way the user stopped the run.
+    outcome.end = ChildEnd::kInterrupted;
+    outcome.signal = g_stopSignal;
+  } else if (waited == WaitEnd::kTimedOut) {
     outcome.end = ChildEnd::kTimedOut;
   } else if (WIFSIGNALED(status)) {
     outcome.end = ChildEnd::kSignalled;
@@ -188,6 +247,9 @@ std::string DescribeAbnormalEnd(const ChildOutcome& outcome, const ChildLimits& 
                     limits.maxMemoryBytes / (1024 * 1024));
       return buffer;
     case ChildEnd::kException: return "stopped on an unexpected exception";
+    case ChildEnd::kInterrupted:
+      std::snprintf(buffer, sizeof buffer, "interrupted (signal %d, %s)", outcome.signal, strsignal(outcome.signal));
+      return buffer;
     case ChildEnd::kNotStarted: return outcome.error;
   }
   return "ended in an unknown way";

@@ -30,6 +30,7 @@ enum class ChildEnd {
   kTimedOut,     // killed by the parent after timeoutSeconds
   kOutOfMemory,  // work threw std::bad_alloc
   kException,    // work threw something else
+  kInterrupted,  // SIGINT, SIGTERM or SIGHUP reached the parent while it waited; `signal` says which
   kNotStarted,   // fork or pipe failed; `error` says why
 };
 
@@ -54,6 +55,9 @@ class StepReporter {
 
 // Runs work(reporter) in a child process under `limits` and waits for it.
 // stdout and stderr are flushed before the fork and shared with the child.
+// While it waits, SIGINT, SIGTERM and SIGHUP do not end the caller: the child
+// is killed and the outcome is kInterrupted, so the caller can clean up; the
+// signals' dispositions are restored before it returns.
 // The child ends through exit(), so atexit handlers (and a sanitizer's leak
 // check) run in it; it is killed when the parent dies.
 ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(const StepReporter&)>& work);

@@ -220,7 +220,8 @@ int Run(const Command& command, const Invocation& invocation, const ChildLimits&
   }
   const std::string step = outcome.lastStep.empty() ? "start" : outcome.lastStep;
   PrintFailure(invocation.input, step, DescribeAbnormalEnd(outcome, limits));
-  return kExitBadInput;
+  // Stopped by the user: the shell's code for a signal, not "bad input".
+  return outcome.end == ChildEnd::kInterrupted ? 128 + outcome.signal : kExitBadInput;
 }
 
 int Main(int argc, char** argv) {
