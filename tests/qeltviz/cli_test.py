@@ -29,7 +29,8 @@ def check(name, condition, detail=""):
 def check_failure(name, arguments, code, *words, stdout=subprocess.PIPE):
     got, out, err = run(*arguments, stdout=stdout)
     check(name, got == code, f"exit code {got}, expected {code}; stderr: {err!r}")
-    lines = [line for line in err.splitlines() if "warning:" not in line]
+    # A sanitizer or the library under a reader may print lines of its own.
+    lines = [line for line in err.splitlines() if line.startswith("qeltviz:") and "warning:" not in line]
     check(name, len(lines) == 1, f"expected one failure line, got {err!r}")
     for word in words:
         check(name, word in err, f"{word!r} not in {err!r}")
@@ -70,8 +71,8 @@ with tempfile.TemporaryDirectory() as work:
         check_failure(name, ["info", *arguments], 2, *words)
         check_failure(name + " (--json)", ["info", *arguments, "--json"], 2, *words)
 
-    got, out, err = run("--help")
-    if "mesh" in out:
+    got, help_text, err = run("--help")
+    if "mesh" in help_text:
         obj = os.path.join(work, "two triangles.obj")
         with open(obj, "w") as handle:
             handle.write("o Square\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n")
@@ -86,6 +87,20 @@ with tempfile.TemporaryDirectory() as work:
                   document["counts"])
         got, out, err = run("info", obj)
         check("info text", got == 0 and "mesh body" in out, f"exit {got}: {out!r} {err!r}")
+        # This header makes Assimp read far past its buffer: the child crashes, qeltviz reports it.
+        crasher = os.path.join(work, "crasher.ply")
+        with open(crasher, "wb") as handle:
+            handle.write(b"ply\nformat ascii 1.0\nelement vertex 99999999999\n\x00\xff garbage")
+        if "convert" in help_text:
+            never = os.path.join(work, "never.glb")
+            check_failure("a mesh file that crashes Assimp", ["convert", crasher, never], 2, crasher, ": read: ")
+            check("nothing written for the crasher", not os.path.exists(never))
+        else:
+            check_failure("a mesh file that crashes Assimp", ["info", crasher], 2, crasher, ": read: ")
+        broken = os.path.join(work, "broken.ply")
+        with open(broken, "wb") as handle:
+            handle.write(b"ply\nformat ascii 1.0\nend_header\n")
+        check_failure("a mesh file Assimp cannot read", ["info", broken, "--json"], 2, broken, "mesh reader")
         with open("/dev/full", "w") as full:
             check_failure("stdout cannot be written", ["info", obj, "--json"], 3, "stdout", stdout=full)
     else:
