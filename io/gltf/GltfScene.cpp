@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GltfBuffers.h"
+#include "GltfPlacement.h"
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
 #include "QELTVisualizationAttributes.h"
@@ -36,34 +37,11 @@ namespace {
 constexpr std::size_t kMaxNodes = 2000000;
 constexpr double kPi = 3.14159265358979323846;
 
-using Matrix = std::array<double, 16>;  // column-major, as glTF stores it
-using Vec3 = std::array<double, 3>;
-
-constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-  Matrix out{};
-  for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r) {
-      double sum = 0.0;
-      for (int k = 0; k < 4; ++k) {
-        sum += a[k * 4 + r] * b[c * 4 + k];
-      }
-      out[c * 4 + r] = sum;
-    }
-  }
-  return out;
-}
-
 Vec3 Apply(const Matrix& m, const Vec3& p) {
   return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
           m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
 }
 
-double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
 Vec3 Minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 double Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
 bool Normalize(Vec3& a) {
@@ -79,46 +57,6 @@ bool Normalize(Vec3& a) {
 
 // Model (x, y, z) with Z up to glTF (x, z, -y) with Y up.
 Vec3 ToYUp(const Vec3& p) { return {p[0], p[2], -p[1]}; }
-
-// The model transform p' = M p + t as a glTF matrix; false when glTF cannot
-// hold it: a non-finite or singular matrix, or one with shear (glTF wants a
-// matrix that splits into translation, rotation and scale).
-bool LocalMatrix(QELTVisualizationTransform* transform, Matrix& out, std::string& why) {
-  float m[3][3];
-  float t[3];
-  out = kIdentity;
-  if (transform == nullptr || !transform->GetTransform(m, t).IsSuccess()) {
-    return true;
-  }
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      out[c * 4 + r] = m[r][c];
-    }
-    out[12 + r] = t[r];
-  }
-  for (double value : out) {
-    if (!std::isfinite(value)) {
-      why = "transform with non-finite values";
-      return false;
-    }
-  }
-  const Vec3 columns[3] = {{out[0], out[1], out[2]}, {out[4], out[5], out[6]}, {out[8], out[9], out[10]}};
-  const double lengths[3] = {Length(columns[0]), Length(columns[1]), Length(columns[2])};
-  if (!(lengths[0] > 1e-12 && lengths[1] > 1e-12 && lengths[2] > 1e-12) ||
-      std::fabs(Dot(Cross(columns[0], columns[1]), columns[2])) < 1e-12 * lengths[0] * lengths[1] * lengths[2]) {
-    why = "singular transform";
-    return false;
-  }
-  for (int i = 0; i < 3; ++i) {
-    for (int j = i + 1; j < 3; ++j) {
-      if (std::fabs(Dot(columns[i], columns[j])) > 1e-4 * lengths[i] * lengths[j]) {
-        why = "transform with shear, which a glTF node cannot hold";
-        return false;
-      }
-    }
-  }
-  return true;
-}
 
 bool IsIdentity(const Matrix& m) {
   for (int i = 0; i < 16; ++i) {
@@ -266,6 +204,11 @@ class SceneWalk {
     }
     return index;
   }
+  void SetMatrix(int node, const Matrix& matrix) {
+    if (!IsIdentity(matrix)) {
+      m_model.nodes[static_cast<std::size_t>(node)].matrix.assign(matrix.begin(), matrix.end());
+    }
+  }
   void Enter(const Frame& frame, std::vector<Frame>& stack);
   void Bodies(const Frame& frame, const Matrix& world, int gltfNode, tinygltf::Value::Object& extras);
   void GrowWorldBounds(int mesh, const Matrix& world);
@@ -332,18 +275,28 @@ void SceneWalk::Enter(const Frame& frame, std::vector<Frame>& stack) {
   if (hidden && !m_options.keepHidden) {
     return;
   }
+  Placement placement;
   QELTVisualizationTransform* transform = nullptr;
-  node->GetTransform(transform);
-  Matrix local;
-  std::string why;
-  if (!LocalMatrix(transform, local, why)) {
-    m_warnings.Add(path, why + "; the node and everything below it skipped");
+  float m[3][3];
+  float t[3];
+  if (node->GetTransform(transform).IsSuccess() && transform != nullptr && transform->GetTransform(m, t).IsSuccess()) {
+    placement = PlaceTransform(m, t);
+  }
+  if (!placement.valid) {
+    m_warnings.Add(path, placement.why + "; the node and everything below it skipped");
     return;
   }
-  const Matrix world = Multiply(frame.world, local);
-  const int gltfNode = NewNode(frame.parent, utf8);
-  if (!IsIdentity(local)) {
-    m_model.nodes[static_cast<std::size_t>(gltfNode)].matrix.assign(local.begin(), local.end());
+  const Matrix world = Multiply(frame.world, placement.local);
+  int gltfNode = NewNode(frame.parent, utf8);
+  SetMatrix(gltfNode, placement.outer);
+  if (placement.split) {
+    // Sheared: this node holds translation, rotation and scale, a child of
+    // the same name the rest of the rotation and the model node's content.
+    tinygltf::Value::Object marker;
+    marker["qelt"] = tinygltf::Value(std::string("placement"));
+    m_model.nodes[static_cast<std::size_t>(gltfNode)].extras = tinygltf::Value(std::move(marker));
+    gltfNode = NewNode(gltfNode, utf8);
+    SetMatrix(gltfNode, placement.inner);
   }
 
   const bool inPmi = frame.inPmi || name.equals(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);

@@ -45,7 +45,7 @@ Counts CountGltf(const tinygltf::Model& model) {
   Counts counts;
   for (const tinygltf::Node& node : model.nodes) {
     const std::string kind = Kind(node.extras);
-    if (kind != "document" && kind != "capture" && kind != "body") {
+    if (kind != "document" && kind != "capture" && kind != "body" && kind != "placement") {
       ++counts.nodes;
     }
     if (node.extras.IsObject() && node.extras.Has("texts")) {

@@ -383,6 +383,73 @@ TEST(GltfWriterTest, FacesOnOneSharedPointsArrayKeepOnlyTheirOwnPoints) {
   EXPECT_EQ(triangles.rbegin()->at(0), (std::array<float, 3>{98, 98, 0}));
 }
 
+// The node matrices from the document node down to `name`'s content node
+// (the last node of that name), multiplied: model coordinates to the
+// document node's frame.
+std::array<double, 16> ChainBelowDocument(const tinygltf::Model& gltf, const std::string& name) {
+  std::vector<int> parent(gltf.nodes.size(), -1);
+  for (std::size_t i = 0; i < gltf.nodes.size(); ++i) {
+    for (int child : gltf.nodes[i].children) parent[static_cast<std::size_t>(child)] = static_cast<int>(i);
+  }
+  int at = -1;
+  for (std::size_t i = 0; i < gltf.nodes.size(); ++i) {
+    if (gltf.nodes[i].name == name) at = static_cast<int>(i);
+  }
+  std::array<double, 16> product = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (; at >= 0 && Kind(gltf.nodes[static_cast<std::size_t>(at)].extras) != "document";
+       at = parent[static_cast<std::size_t>(at)]) {
+    const std::vector<double>& m = gltf.nodes[static_cast<std::size_t>(at)].matrix;
+    if (m.empty()) continue;
+    std::array<double, 16> out{};
+    for (int c = 0; c < 4; ++c) {
+      for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 4; ++k) out[c * 4 + r] += m[k * 4 + r] * product[c * 4 + k];
+      }
+    }
+    product = out;
+  }
+  return product;
+}
+
+TEST(GltfWriterTest, PlacementsGlTFCannotHoldAsOneMatrixAreWrittenExactly) {
+  struct Case {
+    const char* name;
+    float matrix[3][3];
+    int nodes;  // glTF nodes for the placed model node
+  };
+  const Case cases[] = {
+      {"sheared", {{1, 0.5f, 0}, {0, 1, 0}, {0.2f, 0, 2}}, 2},
+      {"sheared mirror", {{-1, 0.3f, 0}, {0, 1, 0}, {0, 0, 1}}, 2},
+      // A rotation about z by 12.7 degrees as a producer rounds it to 6 digits.
+      {"float noise", {{0.975535f, -0.219846f, 0}, {0.219846f, 0.975535f, 0.0002f}, {0, 0, 1}}, 1},
+  };
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    Node root = NewNode(u"Root");
+    Node placed = Leaf(u"Placed", BlockBody());
+    const float t[3] = {10, 20, 30};
+    SetMatrix(placed, c.matrix, t);
+    Add(root, placed);
+    Serve(model, root);
+    std::string path = Written(std::string("placement-") + c.name + ".glb");
+    for (char& ch : path) ch = ch == ' ' ? '-' : ch;
+    EXPECT_EQ(WriteOk(model, path), "") << c.name;
+    const tinygltf::Model gltf = Load(path);
+    int count = 0;
+    for (const tinygltf::Node& node : gltf.nodes) count += node.name == "Placed" ? 1 : 0;
+    EXPECT_EQ(count, c.nodes) << c.name;
+    EXPECT_EQ(CountGltf(gltf), CountModel(model)) << c.name;
+    const std::array<double, 16> product = ChainBelowDocument(gltf, "Placed");
+    const double tolerance = c.nodes == 1 ? 2e-4 : 1e-6;
+    for (int r = 0; r < 3; ++r) {
+      for (int col = 0; col < 3; ++col) {
+        EXPECT_NEAR(product[col * 4 + r], c.matrix[r][col], tolerance) << c.name << " [" << r << "][" << col << "]";
+      }
+      EXPECT_NEAR(product[12 + r], t[r], 1e-9) << c.name;
+    }
+  }
+}
+
 TEST(GltfWriterTest, IndicesAreSixteenBitWhenTheyFit) {
   // A row of points joined by a fan: n points give n - 2 triangles.
   auto fanFace = [](int n) {
@@ -493,13 +560,9 @@ TEST(GltfWriterTest, FaultyLinesPointsTextsAndTransformsAreSkippedWithAWarning) 
   Node pointNode = NewNode(u"Marks");
   ASSERT_TRUE(pointNode->SetVisualizationPointBody(pointBody).IsSuccess());
   Add(root, pointNode);
-  // A sheared placement glTF cannot hold, and a singular one.
-  const float shear[3][3] = {{1, 0.5f, 0}, {0, 1, 0}, {0, 0, 1}};
+  // A singular placement glTF cannot hold.
   const float flat[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
   const float none[3] = {0, 0, 0};
-  Node sheared = Leaf(u"Sheared", BlockBody());
-  SetMatrix(sheared, shear, none);
-  Add(root, sheared);
   Node singular = Leaf(u"Flattened", BlockBody());
   SetMatrix(singular, flat, none);
   Add(root, singular);
@@ -511,7 +574,7 @@ TEST(GltfWriterTest, FaultyLinesPointsTextsAndTransformsAreSkippedWithAWarning) 
   const std::string message = WriteOk(model, Written("faulty-lines-points-transforms.glb"));
   for (const char* expected :
        {"Root/Wires: 1 wire indices outside the points block", "Root/Wires: 1 wire indices of non-finite points",
-        "Root/Marks: 1 points with non-finite", "Root/Sheared: transform with shear", "Root/Flattened: singular",
+        "Root/Marks: 1 points with non-finite", "Root/Flattened: singular",
         "Root/Empty: mesh body has nothing glTF can draw"}) {
     EXPECT_NE(message.find(expected), std::string::npos) << expected << "\nin: " << message;
   }
@@ -520,7 +583,7 @@ TEST(GltfWriterTest, FaultyLinesPointsTextsAndTransformsAreSkippedWithAWarning) 
   EXPECT_EQ(counts.segments, 1);
   EXPECT_EQ(counts.points, 1);
   EXPECT_EQ(counts.triangles, 0);
-  EXPECT_EQ(FindNode(gltf, "Sheared"), nullptr);
+  EXPECT_EQ(FindNode(gltf, "Flattened"), nullptr);
   EXPECT_NE(FindNode(gltf, "Empty"), nullptr);
 }
 
