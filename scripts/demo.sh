@@ -10,9 +10,15 @@
 #   --no-install  never install packages, even as root: print the install line and exit 2
 # Exit codes: 0 done, 1 the build failed or the file could not be converted, 2 missing packages.
 set -euo pipefail
+caller_dir=$PWD
 cd "$(dirname "$0")/.."
 # shellcheck source=lib/prerequisites.sh
 . scripts/lib/prerequisites.sh
+
+# Paths on the command line are taken from where the script was started.
+from_caller() {
+  if [[ $1 == /* ]]; then echo "$1"; else echo "$caller_dir/$1"; fi
+}
 
 install_mode=install
 input=../shared/data/nist/nist_ctc_01_asme1_ap242.stp
@@ -21,10 +27,10 @@ output=$build/output
 while (($#)); do
   case $1 in
     --no-install) install_mode=report ;;
-    --out) output=${2:?--out needs a directory}; shift ;;
+    --out) output=$(from_caller "${2:?--out needs a directory}"); shift ;;
     --help | -h) sed -n '/^# Usage:/,/^# Exit codes:/s/^# \{0,1\}//p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 1 ;;
-    *) input=$1 ;;
+    *) input=$(from_caller "$1") ;;
   esac
   shift
 done
