@@ -85,7 +85,7 @@ convert() {
 stem=$(basename "${input%.*}")
 mkdir -p "$output"
 echo
-echo "== $input: what the reader filled the model with"
+echo "== $(realpath -ms --relative-to="$caller_dir" "$input"): what the reader filled the model with"
 convert info "$input" --json >"$output/$stem.json"
 python3 scripts/lib/summary.py <"$output/$stem.json"
 
@@ -94,11 +94,19 @@ echo "== writing into $output/"
 convert convert "$input" "$output/$stem.glb"
 convert view "$input" "$output/$stem.html"
 rm -rf "$output/svg"
-convert svg "$input" "$output/svg"
+pmi_bodies=$(python3 -c 'import json, sys; print(json.load(sys.stdin)["counts"]["pmiBodies"])' <"$output/$stem.json")
+if ((pmi_bodies > 0)); then
+  convert svg "$input" "$output/svg"
+  drawings="svg/ ($(find "$output/svg" -name '*.svg' | wc -l) files)"
+  drawings_text="one drawing per PMI body in its text plane: frame lines, each cell at its anchor"
+else
+  drawings="svg/"
+  drawings_text="none: the model has no PMI to draw"
+fi
 printf '  %-30s %s\n' \
   "$stem.glb" "glTF 2.0: the part shaded, its edges, the PMI wires, the texts in extras, the views as cameras" \
   "$stem.html" "the viewer page: one self-contained file, nothing fetched, works offline" \
-  "svg/ ($(find "$output/svg" -name '*.svg' | wc -l) files)" "one drawing per PMI body in its text plane: frame lines, each cell at its anchor" \
+  "$drawings" "$drawings_text" \
   "$stem.json" "the whole model as qeltviz info --json prints it"
 
 page=$(cd "$output" && pwd)/$stem.html

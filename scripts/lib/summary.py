@@ -25,7 +25,7 @@ def print_counts(model):
     print(f"  unit: {model['unit']}")
     print(f"  geometry: {plural(c['nodes'], 'node')}, {plural(c['meshBodies'], 'mesh body', 'mesh bodies')} "
           f"with {plural(c['faces'], 'face')} ({plural(c['triangles'], 'triangle')}) "
-          f"and {plural(c['edges'], 'edge')}, {plural(c['wires'], 'free wire')}")
+          f"and {plural(c['edges'], 'edge')}; {plural(c['wires'], 'wire')} in wire bodies")
     groups = {}
     for body in model["pmi"]:
         groups[body["group"]] = groups.get(body["group"], 0) + 1
