@@ -25,7 +25,7 @@ def print_counts(model):
     print(f"  unit: {model['unit']}")
     print(f"  geometry: {plural(c['nodes'], 'node')}, {plural(c['meshBodies'], 'mesh body', 'mesh bodies')} "
           f"with {plural(c['faces'], 'face')} ({plural(c['triangles'], 'triangle')}) "
-          f"and {plural(c['edges'], 'edge')}; {plural(c['wires'], 'wire')} in wire bodies")
+          f"and {plural(c['edges'], 'edge')}" + (f"; {plural(c['wires'], 'wire')} in wire bodies" if c["wires"] else ""))
     groups = {}
     for body in model["pmi"]:
         groups[body["group"]] = groups.get(body["group"], 0) + 1
@@ -52,18 +52,22 @@ def print_framed_texts(model):
 
 
 def print_views(model):
+    """A saved view comes as a view and a capture of the same name: it is
+    printed once, with the capture's camera."""
     if not model["views"] and not model["captures"]:
         return
     print("\nsaved views:")
+    captured = {capture["name"] for capture in model["captures"]}
     for view in model["views"]:
-        print(f"  view \"{view['name']}\": shows {plural(len(view['annotationPIDs']), 'annotation')}")
+        if view["name"] not in captured:
+            print(f"  \"{view['name']}\": shows {plural(len(view['annotationPIDs']), 'annotation')}")
     for capture in model["captures"]:
         camera = capture.get("camera")
         where = ""
         if camera:
             where = (f", {camera['projection']} camera at {point(camera['eye'])} "
                      f"looking at {point(camera['target'])}")
-        print(f"  capture \"{capture['name']}\"{where}; shows "
+        print(f"  \"{capture['name']}\"{where}; shows "
               f"{plural(len(capture['annotationPIDs']), 'annotation')}")
 
 
