@@ -129,6 +129,7 @@ class GltfMeshes::Builder {
   // A face: its kept points (compacted), their normals, and triangles over them.
   void AddFace(int material, const std::vector<float>& positions, const std::vector<float>& normals,
                const std::vector<std::uint32_t>& triangles) {
+    ++m_pieces;
     Open& open = Reserve(TINYGLTF_MODE_TRIANGLES, material, positions.size() / 3);
     const auto base = static_cast<std::uint32_t>(open.positions.size() / 3);
     open.positions.insert(open.positions.end(), positions.begin(), positions.end());
@@ -144,6 +145,7 @@ class GltfMeshes::Builder {
   // Segments between points of one block; a point used by several segments
   // (or several polylines on the same block) is written once.
   void AddSegments(int material, const float* block, const std::vector<std::pair<int, int>>& segments) {
+    ++m_pieces;
     Open& open = Reserve(TINYGLTF_MODE_LINE, material, 2 * segments.size());
     for (const auto& segment : segments) {
       open.indices.push_back(Vertex(open, block, segment.first));
@@ -152,6 +154,7 @@ class GltfMeshes::Builder {
   }
 
   void AddPoints(int material, const std::vector<float>& positions) {
+    ++m_pieces;
     Open& open = Reserve(TINYGLTF_MODE_POINTS, material, positions.size() / 3);
     open.positions.insert(open.positions.end(), positions.begin(), positions.end());
     for (std::size_t i = 0; i < positions.size(); i += 3) {
@@ -169,6 +172,8 @@ class GltfMeshes::Builder {
   }
 
   const Box& Bounds() const { return m_bounds; }
+  // How many faces, segment sets and point sets were added so far.
+  int Pieces() const { return m_pieces; }
 
  private:
   struct Open {
@@ -225,6 +230,7 @@ class GltfMeshes::Builder {
   std::map<std::pair<int, int>, Open> m_open;
   std::vector<tinygltf::Primitive> m_done;
   Box m_bounds;
+  int m_pieces = 0;
 };
 
 namespace {
@@ -450,28 +456,66 @@ void ReportLines(Warnings& warnings, const std::string& nodePath, const LineProb
 GltfMeshes::GltfMeshes(tinygltf::Model& model, GltfBuffers& buffers, Warnings& warnings)
     : m_model(model), m_buffers(buffers), m_warnings(warnings) {}
 
-int GltfMeshes::Finish(Builder& builder, const std::string& name, const std::string& nodePath, const char* what) {
-  std::vector<tinygltf::Primitive> primitives = builder.Primitives();
-  if (primitives.empty()) {
-    m_warnings.Add(nodePath, std::string(what) + " has nothing glTF can draw; written without it");
-    return -1;
-  }
-  tinygltf::Mesh mesh;
-  mesh.name = name;
-  mesh.primitives = std::move(primitives);
-  m_model.meshes.push_back(std::move(mesh));
-  m_bounds.push_back(builder.Bounds());
-  return static_cast<int>(m_model.meshes.size()) - 1;
-}
-
-int GltfMeshes::MeshBody(const QELTVisualizationMeshBody* body, const std::optional<Rgba>& inherited,
+int GltfMeshes::NodeMesh(const NodeBodies& bodies, const std::optional<Rgba>& inherited,
                          const std::string& nodePath) {
-  const CacheKey key{body, inherited};
+  const CacheKey key{bodies.mesh, bodies.wire, bodies.points, bodies.pmi, inherited};
   auto cached = m_cache.find(key);
   if (cached != m_cache.end()) {
     return cached->second;
   }
   Builder builder(m_buffers);
+  std::string name;
+  auto named = [&name](const QELTVisualizationBody* body) {
+    const std::string own = BodyName(body);
+    if (!own.empty()) {
+      name += (name.empty() ? "" : " + ") + own;
+    }
+  };
+  if (bodies.mesh != nullptr) {
+    named(bodies.mesh);
+    AddMeshBody(builder, bodies.mesh, inherited, nodePath);
+  }
+  if (const QELTVisualizationWireBody* wires = bodies.wire) {
+    named(wires);
+    int count = 0;
+    wires->GetWireCount(count);
+    AddLines(builder, count, [wires](int i) {
+      QELTVisualizationWire* wire = nullptr;
+      wires->GetWire(i, wire);
+      return wire;
+    }, {MaterialKind::Wire, kDefaultEdge, "wire body"}, inherited, nodePath);
+  }
+  if (bodies.points != nullptr) {
+    named(bodies.points);
+    AddPointBody(builder, bodies.points, inherited, nodePath);
+  }
+  int pmiWires = 0;
+  if (const QELTVisualizationPMIBody* pmi = bodies.pmi; pmi != nullptr && pmi->GetWireCount(pmiWires).IsSuccess() &&
+                                                        pmiWires > 0) {
+    named(pmi);
+    AddLines(builder, pmiWires, [pmi](int i) {
+      QELTVisualizationWire* wire = nullptr;
+      pmi->GetWire(i, wire);
+      return wire;
+    }, {MaterialKind::Pmi, kDefaultPmi, "PMI body"}, inherited, nodePath);
+  }
+  std::vector<tinygltf::Primitive> primitives = builder.Primitives();
+  int index = -1;
+  if (!primitives.empty()) {
+    tinygltf::Mesh mesh;
+    mesh.name = name;
+    mesh.primitives = std::move(primitives);
+    m_model.meshes.push_back(std::move(mesh));
+    m_bounds.push_back(builder.Bounds());
+    index = static_cast<int>(m_model.meshes.size()) - 1;
+  }
+  m_cache.emplace(key, index);
+  return index;
+}
+
+void GltfMeshes::AddMeshBody(Builder& builder, const QELTVisualizationMeshBody* body,
+                             const std::optional<Rgba>& inherited, const std::string& nodePath) {
+  const int piecesBefore = builder.Pieces();
   int faceCount = 0;
   body->GetFaceCount(faceCount);
   FaceProblems problems;
@@ -509,48 +553,20 @@ int GltfMeshes::MeshBody(const QELTVisualizationMeshBody* body, const std::optio
     body->GetEdge(i, edge);
     Polyline line = ReadPolyline(edge, lineProblems);
     if (!line.segments.empty()) {
+      // Edges do not take the attribute colour: they would vanish in the faces.
       builder.AddSegments(m_buffers.Material(MaterialKind::Edge, Pick(line.colour, std::nullopt, kDefaultEdge), false),
                           line.block, line.segments);
     }
   }
   ReportLines(m_warnings, nodePath, lineProblems, "edge");
-  const int mesh = Finish(builder, BodyName(body), nodePath, "mesh body");
-  m_cache.emplace(key, mesh);
-  return mesh;
-}
-
-int GltfMeshes::WireBody(const QELTVisualizationWireBody* body, const std::optional<Rgba>& inherited,
-                         const std::string& nodePath) {
-  int count = 0;
-  body->GetWireCount(count);
-  return Lines({body, inherited}, count, [body](int i) {
-    QELTVisualizationWire* wire = nullptr;
-    body->GetWire(i, wire);
-    return wire;
-  }, {MaterialKind::Wire, kDefaultEdge, BodyName(body), "wire"}, inherited, nodePath);
-}
-
-int GltfMeshes::PmiWires(const QELTVisualizationPMIBody* body, const std::optional<Rgba>& inherited,
-                         const std::string& nodePath) {
-  int count = 0;
-  body->GetWireCount(count);
-  if (count == 0) {
-    return -1;  // a PMI body of texts only: nothing to draw, and nothing wrong
+  if (builder.Pieces() == piecesBefore) {
+    m_warnings.Add(nodePath, "mesh body has nothing glTF can draw; written without it");
   }
-  return Lines({body, inherited}, count, [body](int i) {
-    QELTVisualizationWire* wire = nullptr;
-    body->GetWire(i, wire);
-    return wire;
-  }, {MaterialKind::Pmi, kDefaultPmi, BodyName(body), "PMI wire"}, inherited, nodePath);
 }
 
-int GltfMeshes::Lines(const CacheKey& key, int count, const std::function<QELTVisualizationWire*(int)>& wireAt,
-                      const LineStyle& style, const std::optional<Rgba>& inherited, const std::string& nodePath) {
-  auto cached = m_cache.find(key);
-  if (cached != m_cache.end()) {
-    return cached->second;
-  }
-  Builder builder(m_buffers);
+void GltfMeshes::AddLines(Builder& builder, int count, const std::function<QELTVisualizationWire*(int)>& wireAt,
+                          const LineStyle& style, const std::optional<Rgba>& inherited, const std::string& nodePath) {
+  const int piecesBefore = builder.Pieces();
   LineProblems problems;
   for (int i = 0; i < count; ++i) {
     Polyline line = ReadPolyline(wireAt(i), problems);
@@ -559,20 +575,15 @@ int GltfMeshes::Lines(const CacheKey& key, int count, const std::function<QELTVi
                           line.block, line.segments);
     }
   }
-  ReportLines(m_warnings, nodePath, problems, style.what);
-  const int mesh = Finish(builder, style.name, nodePath, (std::string(style.what) + "s").c_str());
-  m_cache.emplace(key, mesh);
-  return mesh;
+  ReportLines(m_warnings, nodePath, problems, style.kind == MaterialKind::Pmi ? "PMI wire" : "wire");
+  if (builder.Pieces() == piecesBefore) {
+    m_warnings.Add(nodePath, std::string(style.what) + " has nothing glTF can draw; written without it");
+  }
 }
 
-int GltfMeshes::PointBody(QELTVisualizationPointBody* body, const std::optional<Rgba>& inherited,
-                          const std::string& nodePath) {
-  const CacheKey key{body, inherited};
-  auto cached = m_cache.find(key);
-  if (cached != m_cache.end()) {
-    return cached->second;
-  }
-  Builder builder(m_buffers);
+void GltfMeshes::AddPointBody(Builder& builder, QELTVisualizationPointBody* body,
+                              const std::optional<Rgba>& inherited, const std::string& nodePath) {
+  const int piecesBefore = builder.Pieces();
   int count = 0;
   body->GetPointSetCount(count);
   int badIndices = 0, nonFinite = 0;
@@ -606,15 +617,16 @@ int GltfMeshes::PointBody(QELTVisualizationPointBody* body, const std::optional<
       }
     }
     if (!positions.empty()) {
-      builder.AddPoints(m_buffers.Material(MaterialKind::Points, Pick(ReadColour(colour), inherited, kDefaultEdge), false),
-                        positions);
+      builder.AddPoints(
+          m_buffers.Material(MaterialKind::Points, Pick(ReadColour(colour), inherited, kDefaultEdge), false),
+          positions);
     }
   }
   Report(m_warnings, nodePath, badIndices, "point indices outside the points block skipped");
   Report(m_warnings, nodePath, nonFinite, "points with non-finite coordinates skipped");
-  const int mesh = Finish(builder, BodyName(body), nodePath, "point body");
-  m_cache.emplace(key, mesh);
-  return mesh;
+  if (builder.Pieces() == piecesBefore) {
+    m_warnings.Add(nodePath, "point body has nothing glTF can draw; written without it");
+  }
 }
 
 }  // namespace qelt_gltf

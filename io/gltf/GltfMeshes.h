@@ -54,37 +54,45 @@ struct Box {
 // The colour a model object gives, if any: rgb defined, alpha 255 when undefined.
 std::optional<Rgba> ReadColour(const QELTVisualizationColor* colour);
 
+// The bodies one model node holds; any may be null.
+struct NodeBodies {
+  const QELTVisualizationMeshBody* mesh = nullptr;
+  const QELTVisualizationWireBody* wire = nullptr;
+  QELTVisualizationPointBody* points = nullptr;
+  const QELTVisualizationPMIBody* pmi = nullptr;
+};
+
 class GltfMeshes {
  public:
   GltfMeshes(tinygltf::Model& model, GltfBuffers& buffers, Warnings& warnings);
 
-  // Each returns the glTF mesh index, or -1 when the body holds nothing glTF
-  // can draw (a warning names nodePath). `inherited` is the colour of the
-  // nearest ancestor's attribute set, used where the body's own parts have
-  // none.
-  int MeshBody(const QELTVisualizationMeshBody* body, const std::optional<Rgba>& inherited, const std::string& nodePath);
-  int WireBody(const QELTVisualizationWireBody* body, const std::optional<Rgba>& inherited, const std::string& nodePath);
-  int PointBody(QELTVisualizationPointBody* body, const std::optional<Rgba>& inherited, const std::string& nodePath);
-  int PmiWires(const QELTVisualizationPMIBody* body, const std::optional<Rgba>& inherited, const std::string& nodePath);
+  // The glTF mesh of everything a node's bodies draw (faces, edges, wires,
+  // points, PMI wires), made once per set of bodies and shared by every node
+  // that holds the same set; -1 when nothing can be drawn. A body that holds
+  // something but draws nothing gives a warning naming nodePath. `inherited`
+  // is the colour of the nearest ancestor's attribute set, used where the
+  // bodies' own parts have none.
+  int NodeMesh(const NodeBodies& bodies, const std::optional<Rgba>& inherited, const std::string& nodePath);
 
   // What mesh `index` draws, in the frame of the nodes that hold it.
   const Box& Bounds(int index) const { return m_bounds[static_cast<std::size_t>(index)]; }
 
  private:
-  using CacheKey = std::tuple<const void*, std::optional<Rgba>>;
+  using CacheKey = std::tuple<const void*, const void*, const void*, const void*, std::optional<Rgba>>;
   class Builder;
   struct LineStyle {
     MaterialKind kind;
     Rgba fallback;
-    std::string name;
     const char* what;
   };
 
-  // A body of polylines: its `count` wires as LINES.
-  int Lines(const CacheKey& key, int count, const std::function<QELTVisualizationWire*(int)>& wireAt,
-            const LineStyle& style, const std::optional<Rgba>& inherited, const std::string& nodePath);
-
-  int Finish(Builder& builder, const std::string& name, const std::string& nodePath, const char* what);
+  void AddMeshBody(Builder& builder, const QELTVisualizationMeshBody* body, const std::optional<Rgba>& inherited,
+                   const std::string& nodePath);
+  void AddPointBody(Builder& builder, QELTVisualizationPointBody* body, const std::optional<Rgba>& inherited,
+                    const std::string& nodePath);
+  // `count` wires as LINES.
+  void AddLines(Builder& builder, int count, const std::function<QELTVisualizationWire*(int)>& wireAt,
+                const LineStyle& style, const std::optional<Rgba>& inherited, const std::string& nodePath);
 
   tinygltf::Model& m_model;
   GltfBuffers& m_buffers;

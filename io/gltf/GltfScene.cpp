@@ -346,49 +346,28 @@ void SceneWalk::GrowWorldBounds(int mesh, const Matrix& world) {
   }
 }
 
-// The node's own mesh is its first body that draws something; each further
-// one goes on a child node marked as a body of this node. A PMI body's PID
-// and texts always go on the node itself.
+// Everything the node's bodies draw is one glTF mesh on the node; a PMI
+// body's PID and texts go in the node's extras.
 void SceneWalk::Bodies(const Frame& frame, const Matrix& world, int gltfNode, tinygltf::Value::Object& extras) {
   QELTVisualizationSceneGraphNode* node = frame.node;
   QELTVisualizationMeshBody* meshBody = nullptr;
   QELTVisualizationWireBody* wireBody = nullptr;
   QELTVisualizationPointBody* pointBody = nullptr;
   QELTVisualizationPMIBody* pmiBody = nullptr;
-  std::vector<std::pair<const char*, int>> meshes;
-  if (node->GetVisualizationMeshBody(meshBody).IsSuccess() && meshBody != nullptr) {
-    meshes.emplace_back("mesh", m_meshes.MeshBody(meshBody, frame.colour, frame.path));
+  NodeBodies bodies;
+  if (node->GetVisualizationMeshBody(meshBody).IsSuccess()) bodies.mesh = meshBody;
+  if (node->GetVisualizationWireBody(wireBody).IsSuccess()) bodies.wire = wireBody;
+  if (node->GetVisualizationPointBody(pointBody).IsSuccess()) bodies.points = pointBody;
+  if (node->GetVisualizationPMIBody(pmiBody).IsSuccess()) bodies.pmi = pmiBody;
+  if (bodies.mesh == nullptr && bodies.wire == nullptr && bodies.points == nullptr && bodies.pmi == nullptr) {
+    return;
   }
-  if (node->GetVisualizationWireBody(wireBody).IsSuccess() && wireBody != nullptr) {
-    meshes.emplace_back("wire", m_meshes.WireBody(wireBody, frame.colour, frame.path));
-  }
-  if (node->GetVisualizationPointBody(pointBody).IsSuccess() && pointBody != nullptr) {
-    meshes.emplace_back("points", m_meshes.PointBody(pointBody, frame.colour, frame.path));
-  }
-  const bool hasPmi = node->GetVisualizationPMIBody(pmiBody).IsSuccess() && pmiBody != nullptr;
-  if (hasPmi) {
-    meshes.emplace_back("pmi", m_meshes.PmiWires(pmiBody, frame.colour, frame.path));
-  }
-  bool nodeTaken = false;
-  for (const auto& [kind, mesh] : meshes) {
-    if (mesh < 0) {
-      continue;
-    }
-    int target = gltfNode;
-    if (nodeTaken) {
-      target = NewNode(gltfNode, m_model.nodes[static_cast<std::size_t>(gltfNode)].name);
-      tinygltf::Value::Object bodyExtras;
-      bodyExtras["qelt"] = tinygltf::Value(std::string("body"));
-      bodyExtras["body"] = tinygltf::Value(std::string(kind));
-      m_model.nodes[static_cast<std::size_t>(target)].extras = tinygltf::Value(std::move(bodyExtras));
-    }
-    nodeTaken = true;
-    m_model.nodes[static_cast<std::size_t>(target)].mesh = mesh;
+  const int mesh = m_meshes.NodeMesh(bodies, frame.colour, frame.path);
+  if (mesh >= 0) {
+    m_model.nodes[static_cast<std::size_t>(gltfNode)].mesh = mesh;
     GrowWorldBounds(mesh, world);
   }
-  // The annotation is the model node's, wherever its wires went: its PID and
-  // texts stay on the node that has the model node's name and frame.
-  if (hasPmi) {
+  if (pmiBody != nullptr) {
     QELTString pid, name;
     pmiBody->GetPID(pid);
     pmiBody->GetDisplayName(name);

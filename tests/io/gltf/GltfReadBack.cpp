@@ -37,7 +37,7 @@ std::string Kind(const tinygltf::Value& extras) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Counts& c) {
-  return out << "{nodes " << c.nodes << ", bodies " << c.bodies << ", triangles " << c.triangles << ", segments "
+  return out << "{nodes " << c.nodes << ", drawing " << c.drawing << ", triangles " << c.triangles << ", segments "
              << c.segments << ", points " << c.points << ", texts " << c.texts << "}";
 }
 
@@ -54,7 +54,7 @@ Counts CountGltf(const tinygltf::Model& model) {
     if (node.mesh < 0) {
       continue;
     }
-    ++counts.bodies;
+    ++counts.drawing;
     for (const tinygltf::Primitive& primitive : model.meshes[static_cast<std::size_t>(node.mesh)].primitives) {
       const int count = primitive.indices >= 0
                             ? static_cast<int>(model.accessors[static_cast<std::size_t>(primitive.indices)].count)
@@ -82,6 +82,7 @@ void CountModelNode(QELTVisualizationSceneGraphNode* node, Counts& counts) {
     return;  // the writer leaves hidden nodes out
   }
   ++counts.nodes;
+  bool draws = false;
   QELTVisualizationMeshBody* mesh = nullptr;
   QELTVisualizationWireBody* wires = nullptr;
   QELTVisualizationPointBody* points = nullptr;
@@ -97,7 +98,7 @@ void CountModelNode(QELTVisualizationSceneGraphNode* node, Counts& counts) {
     return count - 1 + (qelt_io::IsClosedLineFormat(format) && count > 2 ? 1 : 0);
   };
   if (node->GetVisualizationMeshBody(mesh).IsSuccess()) {
-    ++counts.bodies;
+    draws = true;
     int faces = 0, edges = 0;
     mesh->GetFaceCount(faces);
     for (int i = 0; i < faces; ++i) {
@@ -124,7 +125,7 @@ void CountModelNode(QELTVisualizationSceneGraphNode* node, Counts& counts) {
     }
   }
   if (node->GetVisualizationWireBody(wires).IsSuccess()) {
-    ++counts.bodies;
+    draws = true;
     int count = 0;
     wires->GetWireCount(count);
     for (int i = 0; i < count; ++i) {
@@ -134,7 +135,7 @@ void CountModelNode(QELTVisualizationSceneGraphNode* node, Counts& counts) {
     }
   }
   if (node->GetVisualizationPointBody(points).IsSuccess()) {
-    ++counts.bodies;
+    draws = true;
     int sets = 0;
     points->GetPointSetCount(sets);
     for (int i = 0; i < sets; ++i) {
@@ -152,7 +153,7 @@ void CountModelNode(QELTVisualizationSceneGraphNode* node, Counts& counts) {
     int wireCount = 0, textCount = 0;
     pmi->GetWireCount(wireCount);
     pmi->GetTextCount(textCount);
-    counts.bodies += wireCount > 0 ? 1 : 0;
+    draws = draws || wireCount > 0;
     counts.texts += textCount;
     for (int i = 0; i < wireCount; ++i) {
       QELTVisualizationWire* wire = nullptr;
@@ -160,6 +161,7 @@ void CountModelNode(QELTVisualizationSceneGraphNode* node, Counts& counts) {
       counts.segments += segments(wire);
     }
   }
+  counts.drawing += draws ? 1 : 0;
   int children = 0;
   node->GetChildCount(children);
   for (int i = 0; i < children; ++i) {

@@ -48,13 +48,13 @@ std::vector<T> Read(const tinygltf::Model& model, int accessorIndex) {
 // What a glTF file holds, counted the way the model counts it.
 struct Counts {
   int nodes = 0;       // glTF nodes made from model nodes
-  int bodies = 0;      // nodes that carry a mesh
+  int drawing = 0;     // nodes that draw something (a mesh in glTF)
   int triangles = 0;
   int segments = 0;
   int points = 0;
   int texts = 0;
   bool operator==(const Counts& o) const {
-    return nodes == o.nodes && bodies == o.bodies && triangles == o.triangles && segments == o.segments &&
+    return nodes == o.nodes && drawing == o.drawing && triangles == o.triangles && segments == o.segments &&
            points == o.points && texts == o.texts;
   }
 };

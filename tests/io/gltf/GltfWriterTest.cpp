@@ -149,8 +149,9 @@ TEST(GltfWriterTest, PmiNodesCarryTheirCellTextsAndGroupsAreMarked) {
   EXPECT_FALSE(FindNode(gltf, "Geometry")->extras.IsObject());
 }
 
-TEST(GltfWriterTest, ANodeWithSeveralBodiesKeepsItsPmiOnTheNodeAndItsMeshesOnChildren) {
-  // A frame whose symbol strokes come as a wire body beside the PMI body.
+TEST(GltfWriterTest, ANodeWithSeveralBodiesIsOneNodeWithOneMeshOfThemAll) {
+  // A frame whose symbol strokes come as a wire body beside the PMI body, and
+  // a part with a mesh body and a point body, held by two nodes.
   QELTImportedModel model;
   Node root = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);
   Node frame = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_POSITION);
@@ -162,22 +163,32 @@ TEST(GltfWriterTest, ANodeWithSeveralBodiesKeepsItsPmiOnTheNodeAndItsMeshesOnChi
   const float identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   SetMatrix(frame, identity, shift);
   Add(root, frame);
+  QELTDefaultVisualizationMeshBodyHandle block = BlockBody();
+  QELTDefaultVisualizationPointsHandle marks(new QELTDefaultVisualizationPoints);
+  ASSERT_TRUE(marks->SetPoints(Points({1, 2, 3}), nullptr, nullptr).IsSuccess());
+  QELTDefaultVisualizationPointBodyHandle pointBody(new QELTDefaultVisualizationPointBody);
+  ASSERT_TRUE(pointBody->AddPointSet(marks).IsSuccess());
+  for (const char16_t* name : {u"Part", u"Part again"}) {
+    Node part = Leaf(name, block);
+    ASSERT_TRUE(part->SetVisualizationPointBody(pointBody).IsSuccess());
+    Add(root, part);
+  }
   Serve(model, root);
-  WriteOk(model, Written("pmi-with-a-wire-body.glb"));
-  const tinygltf::Model gltf = Load(Written("pmi-with-a-wire-body.glb"));
+  WriteOk(model, Written("several-bodies-per-node.glb"));
+  const tinygltf::Model gltf = Load(Written("several-bodies-per-node.glb"));
   EXPECT_EQ(CountGltf(gltf), CountModel(model));
   const tinygltf::Node* node = FindNode(gltf, "PositionGeomTol");
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(Kind(node->extras), "pmi");
   EXPECT_EQ(node->extras.Get("texts").ArrayLen(), 5u);
-  EXPECT_EQ(node->matrix.size(), 16u);  // the texts are in this node's frame
-  EXPECT_GE(node->mesh, 0);             // the wire body
-  ASSERT_EQ(node->children.size(), 1u);
-  const tinygltf::Node& child = gltf.nodes[static_cast<std::size_t>(node->children[0])];
-  EXPECT_EQ(Kind(child.extras), "body");
-  EXPECT_EQ(child.extras.Get("body").Get<std::string>(), "pmi");
-  EXPECT_GE(child.mesh, 0);
-  EXPECT_TRUE(child.matrix.empty());
+  EXPECT_TRUE(node->children.empty());
+  ASSERT_GE(node->mesh, 0);
+  std::set<std::string> materials;
+  for (const tinygltf::Primitive& primitive : gltf.meshes[static_cast<std::size_t>(node->mesh)].primitives) {
+    materials.insert(gltf.materials[static_cast<std::size_t>(primitive.material)].name.substr(0, 4));
+  }
+  EXPECT_EQ(materials, (std::set<std::string>{"wire", "pmi "}));
+  EXPECT_EQ(FindNode(gltf, "Part")->mesh, FindNode(gltf, "Part again")->mesh);
   EXPECT_EQ(gltf.meshes.size(), 2u);
 }
 

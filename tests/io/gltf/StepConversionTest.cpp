@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <set>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,25 +21,29 @@ namespace {
 
 using namespace gltf_test;
 
-// Bodies the model draws, each counted once however many nodes hold it.
-void CollectBodies(QELTVisualizationSceneGraphNode* node, std::set<const void*>& bodies) {
+// The sets of bodies the nodes hold, each counted once however many nodes
+// hold it: the writer makes one glTF mesh per set that draws something.
+void CollectBodySets(QELTVisualizationSceneGraphNode* node, std::set<std::vector<const void*>>& sets) {
   QELTVisualizationMeshBody* mesh = nullptr;
   QELTVisualizationWireBody* wire = nullptr;
   QELTVisualizationPointBody* points = nullptr;
   QELTVisualizationPMIBody* pmi = nullptr;
   int pmiWires = 0;
-  if (node->GetVisualizationMeshBody(mesh).IsSuccess()) bodies.insert(mesh);
-  if (node->GetVisualizationWireBody(wire).IsSuccess()) bodies.insert(wire);
-  if (node->GetVisualizationPointBody(points).IsSuccess()) bodies.insert(points);
-  if (node->GetVisualizationPMIBody(pmi).IsSuccess() && pmi->GetWireCount(pmiWires).IsSuccess() && pmiWires > 0) {
-    bodies.insert(pmi);
+  node->GetVisualizationMeshBody(mesh);
+  node->GetVisualizationWireBody(wire);
+  node->GetVisualizationPointBody(points);
+  if (node->GetVisualizationPMIBody(pmi).IsSuccess()) {
+    pmi->GetWireCount(pmiWires);
+  }
+  if (mesh != nullptr || wire != nullptr || points != nullptr || pmiWires > 0) {
+    sets.insert({mesh, wire, points, pmiWires > 0 ? pmi : nullptr});
   }
   int count = 0;
   node->GetChildCount(count);
   for (int i = 0; i < count; ++i) {
     QELTVisualizationSceneGraphNode* child = nullptr;
     node->GetChildAt(i, child);
-    CollectBodies(child, bodies);
+    CollectBodySets(child, sets);
   }
 }
 
@@ -70,9 +75,9 @@ TEST(GltfStepConversionTest, SampleFilesAndAnAssemblyReadBackWithTheModelsCounts
     EXPECT_GT(counts.segments, 0) << file;
     QELTVisualizationSceneGraphNode* root = nullptr;
     model.GetExporter().GetSceneRoot(root);
-    std::set<const void*> bodies;
-    CollectBodies(root, bodies);
-    EXPECT_EQ(gltf.meshes.size(), bodies.size()) << file << ": one glTF mesh per body";
+    std::set<std::vector<const void*>> sets;
+    CollectBodySets(root, sets);
+    EXPECT_EQ(gltf.meshes.size(), sets.size()) << file << ": one glTF mesh per set of bodies";
     if (c.meshes > 0) {
       EXPECT_EQ(gltf.meshes.size(), c.meshes) << file;
     }
