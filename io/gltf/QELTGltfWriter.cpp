@@ -63,6 +63,23 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A file name as a relative URI: every byte outside the unreserved set is
+// percent-encoded (a space or '#' in a file name would break the reference).
+std::string UriOf(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri;
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
+
 // The .gltf text refers to the buffer by name instead of carrying it: the
 // serializer embeds it as a data URI, which is replaced here.
 bool ReferBufferByName(std::string& json, const std::string& name) {
@@ -84,7 +101,8 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-QELTResult WriteModel(tinygltf::Model& model, const std::string& path, Container container, std::string& message) {
+QELTResult WriteModel(tinygltf::Model& model, const std::string& path, Container container,
+                      const QELTGltfWriterOptions& options, std::string& message) {
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<unsigned char> separate;
   if (container == Container::TextSeparate && !model.buffers.empty()) {
@@ -99,8 +117,8 @@ QELTResult WriteModel(tinygltf::Model& model, const std::string& path, Container
   }
   std::string content = stream.str();
   if (container == Container::TextSeparate && !model.buffers.empty()) {
-    const std::string binary = BinaryPath(path);
-    if (!ReferBufferByName(content, BaseName(binary))) {
+    const std::string binary = options.bufferPath.empty() ? BinaryPath(path) : options.bufferPath;
+    if (!ReferBufferByName(content, UriOf(options.bufferName.empty() ? BaseName(binary) : options.bufferName))) {
       message = "cannot refer to the buffer of " + path;
       return QELT_E_FAIL;
     }
@@ -141,7 +159,7 @@ QELTResult WriteChecked(QELTDocument& document, const std::string& path, const Q
     QELTVisualizationSceneGraphNode* root = nullptr;
     return exporter->GetSceneRoot(root).IsSuccess() ? QELT_E_INVALID_ARGUMENT : QELT_E_NOT_FOUND;
   }
-  const QELTResult written = WriteModel(model, path, container, message);
+  const QELTResult written = WriteModel(model, path, container, options, message);
   if (written.IsSuccess()) {
     message = JoinLines(warnings.Lines());
   }

@@ -29,6 +29,12 @@ struct QELTGltfWriterOptions {
   // Hidden nodes (attribute set says hidden) are left out with their subtree;
   // with keepHidden they are written and marked with extras.hidden = true.
   bool keepHidden = false;
+  // TextSeparate: where the buffer is written (empty: beside the .gltf, named
+  // after it with .bin for its last extension) and the file name the .gltf
+  // refers to it by (empty: the buffer file's own name). The name is written
+  // percent-encoded, as a URI.
+  std::string bufferPath;
+  std::string bufferName;
 };
 
 class QELT_GLTF_API QELTGltfWriter {
@@ -55,8 +61,8 @@ class QELT_GLTF_API QELTGltfWriter {
   //   QELT_E_FAIL              the file cannot be written (missing folder, no
   //                            permission, path is a folder, disk full)
   // An explicit container is written whatever the path's extension (callers
-  // that write under a temporary name); TextSeparate puts the buffer beside
-  // the path, named after it with .bin for its last extension.
+  // that write under a temporary name). With TextSeparate both files appear
+  // whole or not at all.
   // No exception leaves this function.
   static QELTResult Write(QELTDocument& document, const char* path, const QELTGltfWriterOptions& options,
                           std::string& message);

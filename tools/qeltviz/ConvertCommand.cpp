@@ -38,7 +38,18 @@ std::string PlanConvert(const Invocation& invocation, std::vector<std::string>& 
     return "convert writes .glb or .gltf, not \"" + out + "\"";
   }
   outputs.push_back(out);
+  if (invocation.Has("separate-buffer")) {
+    if (extension != "gltf") {
+      return "--separate-buffer writes a .gltf and its .bin, not \"" + out + "\"";
+    }
+    outputs.push_back(out.substr(0, out.size() - 5) + ".bin");
+  }
   return "";
+}
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int RunConvert(CommandContext& context) {
@@ -49,12 +60,19 @@ int RunConvert(CommandContext& context) {
   options.container = LowerExtension(context.OutputName(0)) == "glb" ? QELTGltfWriterOptions::Container::Binary
                                                                     : QELTGltfWriterOptions::Container::TextEmbedded;
   options.keepHidden = invocation.Has("keep-hidden");
+  if (invocation.Has("separate-buffer")) {
+    options.container = QELTGltfWriterOptions::Container::TextSeparate;
+    options.bufferPath = context.OutputPath(1);
+    options.bufferName = FileName(context.OutputName(1));
+  }
   std::string message;
   const QELTResult written =
       QELTGltfWriter::Write(context.GetModel().GetDocument(), context.OutputPath(0).c_str(), options, message);
   // The writer names the path it was given; the user knows the final one.
-  for (size_t at; (at = message.find(context.OutputPath(0))) != std::string::npos;) {
-    message.replace(at, context.OutputPath(0).size(), context.OutputName(0));
+  for (size_t i = 0; i < (invocation.Has("separate-buffer") ? 2u : 1u); ++i) {
+    for (size_t at; (at = message.find(context.OutputPath(i))) != std::string::npos;) {
+      message.replace(at, context.OutputPath(i).size(), context.OutputName(i));
+    }
   }
   if (written == QELT_E_FAIL) {
     return context.Fail(kExitCannotWrite, context.OutputName(0), "write", message);
@@ -74,8 +92,9 @@ const Command& ConvertCommand() {
   static const Command command{
       "convert",
       "FILE OUT",
-      "write the model read from FILE as glTF 2.0: OUT.glb, or OUT.gltf with the buffer embedded (docs/gltf.md)",
-      {{"keep-hidden", nullptr, "write hidden nodes too, marked in their extras, instead of leaving them out"}},
+      "write the model read from FILE as glTF 2.0: OUT.glb, or OUT.gltf (buffer embedded or beside it; docs/gltf.md)",
+      {{"keep-hidden", nullptr, "write hidden nodes too, marked in their extras, instead of leaving them out"},
+       {"separate-buffer", nullptr, "with OUT.gltf: write the buffer to OUT.bin beside it instead of embedding it"}},
       &PlanConvert,
       &RunConvert,
   };

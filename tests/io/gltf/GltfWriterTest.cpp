@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -79,7 +80,8 @@ TEST(GltfWriterTest, DemoPartReadsBackWithTheModelsCountsInEveryContainer) {
   };
   const Case cases[] = {{"demo-part.glb", Container::ByExtension},
                         {"demo-part-embedded.gltf", Container::ByExtension},
-                        {"demo-part-separate.gltf", Container::TextSeparate}};
+                        {"demo-part-separate.gltf", Container::TextSeparate},
+                        {"demo part #2.gltf", Container::TextSeparate}};
   for (const Case& c : cases) {
     QELTImportedModel model;
     BuildDemoPart(model);
@@ -94,8 +96,13 @@ TEST(GltfWriterTest, DemoPartReadsBackWithTheModelsCountsInEveryContainer) {
     EXPECT_EQ(expected, (Counts{10, 4, 12, 21, 2, 6})) << c.file;
     EXPECT_EQ(gltf.buffers.size(), 1u) << c.file;
     if (c.container == Container::TextSeparate) {
-      EXPECT_EQ(gltf.buffers[0].uri, "demo-part-separate.bin");
-      EXPECT_TRUE(fs::exists(Written("demo-part-separate.bin")));
+      // The buffer's name as a URI: what a file name may hold is escaped.
+      const std::string bin = std::string(c.file).substr(0, std::strlen(c.file) - 5) + ".bin";
+      EXPECT_TRUE(fs::exists(Written(bin))) << bin;
+      const std::string uri = bin == "demo part #2.bin" ? "demo%20part%20%232.bin" : bin;
+      std::ifstream text(Written(c.file));
+      const std::string json((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+      EXPECT_NE(json.find("\"uri\": \"" + uri + "\""), std::string::npos) << c.file;
     }
   }
 }

@@ -35,6 +35,13 @@ with tempfile.TemporaryDirectory() as work:
         written.append(out)
     with open(os.path.join(work, "part.glb"), "rb") as handle:
         check("glb magic", handle.read(4) == b"glTF")
+    separate = os.path.join(work, "two files.gltf")
+    code, err = run("convert", STEP_FILE, separate, "--separate-buffer", "--quiet")
+    binary = os.path.join(work, "two files.bin")
+    check("separate buffer", code == 0 and os.path.getsize(binary) > 0, f"exit {code}: {err!r}")
+    with open(separate, encoding="utf-8") as handle:
+        check("separate buffer uri", '"two%20files.bin"' in handle.read())
+    written.append(separate)
 
     os.mkdir(os.path.join(work, "folder.glb"))
     locked = os.path.join(work, "locked")
@@ -45,6 +52,8 @@ with tempfile.TemporaryDirectory() as work:
         ("output is a folder", os.path.join(work, "folder.glb"), 3, "folder.glb"),
         ("not a glTF extension", os.path.join(work, "part.obj"), 1, ".glb or .gltf"),
     ]
+    code, err = run("convert", STEP_FILE, os.path.join(work, "never.glb"), "--separate-buffer")
+    check("separate buffer of a .glb", code == 1 and "--separate-buffer" in err, f"{code} {err!r}")
     if os.geteuid() != 0:  # root writes through permission bits
         cases.append(("no write permission", os.path.join(locked, "part.glb"), 3, "Permission denied"))
     for name, out, expected, word in cases:
@@ -60,7 +69,9 @@ with tempfile.TemporaryDirectory() as work:
     os.chmod(locked, 0o755)
 
     left = sorted(name for name in os.listdir(work))
-    check("nothing left behind", left == sorted(["part.glb", "part.gltf", "PART.GLB", "folder.glb", "locked"]),
+    check("nothing left behind",
+          left == sorted(["part.glb", "part.gltf", "PART.GLB", "two files.gltf", "two files.bin", "folder.glb",
+                          "locked"]),
           f"{left}")
 
     node = shutil.which("node")
