@@ -14,7 +14,10 @@
 //   tree: one node per Assimp node with its name and its transform (p' = M p
 //   + t relative to its parent). A node never holds both children and
 //   bodies, so the geometry of an Assimp node that also has children moves
-//   to a first child leaf of the same name and the identity transform.
+//   to a first child leaf of the same name and the identity transform. The
+//   model is +Z up: for formats that are +Y up (glTF, X3D, Collada as Assimp
+//   delivers it, FBX with UpAxis Y) "Geometry" carries the rotation of +90
+//   degrees about X that turns the file's +Y into +Z.
 // - Bodies: the meshes a node references form its bodies, and nodes that
 //   reference the same meshes share the same bodies (one body per distinct
 //   set of Assimp meshes, held by every such node through the counting rule:
