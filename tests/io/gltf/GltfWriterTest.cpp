@@ -107,6 +107,36 @@ TEST(GltfWriterTest, DemoPartReadsBackWithTheModelsCountsInEveryContainer) {
   }
 }
 
+TEST(GltfWriterTest, TheMergingExportersSceneIsWrittenAsAnyOther) {
+  // Geometry from one exporter, PMI from another, merged under one root when
+  // the writer preprocesses the merging exporter.
+  QELTImportedModel demo;
+  BuildDemoPart(demo);
+  QELTVisualizationSceneGraphNode* demoRoot = nullptr;
+  ASSERT_TRUE(demo.GetExporter().GetSceneRoot(demoRoot).IsSuccess());
+  QELTVisualizationSceneGraphNode* geometry = nullptr;
+  QELTVisualizationSceneGraphNode* pmi = nullptr;
+  ASSERT_TRUE(demoRoot->GetChildAt(0, geometry).IsSuccess());
+  ASSERT_TRUE(demoRoot->GetChildAt(1, pmi).IsSuccess());
+  QELTDocument geometryDocument, pmiDocument, mergedDocument;
+  QELTDefaultVisualizationExporter geometrySource(&geometryDocument), pmiSource(&pmiDocument);
+  Node geometryRoot = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
+  Node pmiRoot = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
+  Add(geometryRoot, geometry);
+  Add(pmiRoot, pmi);
+  ASSERT_TRUE(geometrySource.SetSceneRoot(geometryRoot).IsSuccess());
+  ASSERT_TRUE(pmiSource.SetSceneRoot(pmiRoot).IsSuccess());
+  mergedDocument.SetUnit(QELT_UNIT_MILLIMETER);
+  QELTPMIGeneratedBRepVizExporter merged(&mergedDocument, &geometrySource, &pmiSource);
+  mergedDocument.SetExportRep(&merged);
+  std::string message;
+  ASSERT_TRUE(QELTGltfWriter::Write(mergedDocument, Written("merged.glb").c_str(), {}, message).IsSuccess()) << message;
+  const tinygltf::Model gltf = Load(Written("merged.glb"));
+  EXPECT_EQ(CountGltf(gltf), CountModel(demo));  // the same nodes and bodies as the demo part
+  ASSERT_NE(FindNode(gltf, "PositionGeomTol"), nullptr);
+  EXPECT_EQ(FindNode(gltf, "PositionGeomTol")->extras.Get("texts").ArrayLen(), 5u);
+}
+
 TEST(GltfWriterTest, DocumentNodeTurnsMillimetresZUpIntoMetresYUp) {
   QELTImportedModel model;
   BuildDemoPart(model);
