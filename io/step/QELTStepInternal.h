@@ -6,6 +6,7 @@
 // outside io/step (its tests and benchmark aside) includes it.
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,11 @@
 #include <TDF_LabelMapHasher.hxx>
 #include <TDocStd_Document.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
+#include <XCAFDimTolObjects_DatumObject.hxx>
+#include <XCAFDimTolObjects_DimensionObject.hxx>
+#include <XCAFDimTolObjects_GeomToleranceObject.hxx>
 #include <Transfer_TransientProcess.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_LayerTool.hxx>
@@ -77,23 +83,49 @@ struct PartBodies {
 
 enum class AnnotationKind { Dimension, GeometricTolerance, Datum, Note };
 
+// Where an annotation's texts stand: the anchor of the first text, the
+// reading direction and the normal of the text plane, in document units.
+struct TextPlacement {
+  gp_Pnt anchor;
+  gp_Dir direction = gp_Dir(1.0, 0.0, 0.0);
+  gp_Dir normal = gp_Dir(0.0, 0.0, 1.0);
+  double height = 0.0;  // 0: the reader's default text height
+  // True while the texts stand at the annotation's position rather than in
+  // its drawn presentation; whoever places them in the presentation clears it.
+  bool approximate = true;
+};
+
 // One PMI body the reader created for a semantic annotation. Readers of the
 // newer AP242 forms (presentation, tolerance values) find here the STEP entity
-// the annotation came from and add to its body.
+// the annotation came from, add wires to its body, set its placement and
+// complete the semantic objects before WritePmiTexts composes the texts.
 struct Annotation {
   AnnotationKind kind = AnnotationKind::Note;
-  TDF_Label label;                                         // the XCAF dimension, tolerance or datum label
-  Handle(Standard_Transient) entity;                       // the semantic STEP entity (GEOMETRIC_TOLERANCE,
-                                                           // DIMENSIONAL_SIZE, DATUM, ...); null when unknown
-  int entityNumber = 0;                                    // its #n in the file; 0 when unknown
-  std::string pid;                                         // the body's PID
-  QELTDefaultVisualizationPMIBody* body = nullptr;         // held by `node`
+  TDF_Label label;                                  // the XCAF dimension, tolerance or datum label; null for notes
+  Handle(Standard_Transient) entity;                // the semantic STEP entity (GEOMETRIC_TOLERANCE,
+                                                    // DIMENSIONAL_SIZE, DATUM, ...); null when unknown
+  int entityNumber = 0;                             // its #n in the file; 0 when unknown
+  std::vector<int> relatedNumbers;                  // every #n Open CASCADE tied to the label (a datum's
+                                                    // DATUM and DATUM_FEATURE entities)
+  std::string pid;                                  // the body's PID
+  QELTDefaultVisualizationPMIBody* body = nullptr;  // held by `node`
   QELTDefaultVisualizationSceneGraphNode* node = nullptr;  // held by its group node
   std::string group;                                       // the group node's name ("GeomTols", ...)
-  // True while the texts stand at the annotation's position rather than in
-  // its drawn presentation; whoever places them in the presentation clears it
-  // and calls QELTImportedModel::ClearApproximateTextPlacement.
-  bool approximatePlacement = true;
+
+  // The semantics the texts are composed from (one of the three, by kind).
+  Handle(XCAFDimTolObjects_DimensionObject) dimension;
+  Handle(XCAFDimTolObjects_GeomToleranceObject) tolerance;
+  Handle(XCAFDimTolObjects_DatumObject) datum;
+  // A tolerance's datum references in frame order (several with one position
+  // form a common datum, A-B).
+  std::vector<Handle(XCAFDimTolObjects_DatumObject)> datumReferences;
+  // A dimension's lower tolerance as the file signs it (the dimension object
+  // keeps it unsigned); unset when the file gives none.
+  double signedLowerTolerance = 0.0;
+  bool hasSignedLowerTolerance = false;
+  std::string noteText;  // a note's string, UTF-8
+
+  TextPlacement placement;
 };
 
 // One saved view as the reader filled it.
@@ -101,6 +133,7 @@ struct SavedView {
   TDF_Label label;                    // the XCAF view label
   Handle(Standard_Transient) entity;  // its CAMERA_MODEL_D3 entity; null when unknown
   int entityNumber = 0;
+  bool positionKnown = false;  // the camera origin came from the camera model
   QELTDefaultVisualizationViewHandle view;
   QELTDefaultVisualizationCaptureHandle capture;
 };
@@ -144,7 +177,12 @@ struct ReadSession {
   // STEP entity number of each transferred shape, by its TShape.
   std::unordered_map<const TopoDS_TShape*, int, ShapeKey> shapeEntities;
 
-  std::vector<Annotation> annotations;
+  std::deque<Annotation> annotations;  // a deque: references stay valid as it grows
+  // The group nodes under "PMI", by name, in the order created.
+  std::vector<std::pair<std::string, QELTDefaultVisualizationSceneGraphNodeHandle>> pmiGroups;
+  // The PID of the body each XCAF GDT label shows in (several datum labels,
+  // one per tolerance reference, share one datum body).
+  NCollection_DataMap<TDF_Label, std::string, TDF_LabelMapHasher> gdtPids;
   std::vector<SavedView> views;
   // What the file's own text gives beyond Open CASCADE (QELTStepPresentationFill.h).
   std::shared_ptr<PresentationRead> presentation;
@@ -162,8 +200,18 @@ void MeshPrototypes(ReadSession& session);
 // Builds "Root", "Geometry" and the instance tree, the bodies shared between
 // instances. Needs MeshPrototypes first.
 QELTResult FillGeometry(ReadSession& session, std::string& message);
-// Creates one PMI body per semantic annotation under "PMI".
+// Creates one PMI body per semantic annotation under "PMI", empty of texts:
+// the semantics and an approximate placement are in session.annotations.
 void FillPmi(ReadSession& session);
+// A new, empty annotation of `kind` with its body and node under its group
+// node of "PMI" (created on first use); `leafName` names the node.
+Annotation& AddAnnotation(ReadSession& session, AnnotationKind kind, const QELTString& leafName);
+// Composes every annotation's text from its semantics, adds it to the body at
+// the annotation's placement and records it as sent.
+void WritePmiTexts(ReadSession& session);
+// The text of one annotation as sent, UTF-16 (cells split by U+25C6); empty
+// when its semantics hold nothing to show.
+std::u16string ComposeText(const Annotation& annotation);
 // Creates a view and a capture per saved view; needs FillPmi for the PIDs.
 void FillViews(ReadSession& session);
 // Hands root, views and captures to the exporter.

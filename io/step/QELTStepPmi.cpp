@@ -1,10 +1,640 @@
-// Semantic PMI: one PMI body per dimension, geometric tolerance, datum and
-// note that Open CASCADE read from the file.
+// Semantic PMI: one PMI body per dimension, geometric tolerance and datum
+// that Open CASCADE read from the file, each under the group node of its kind.
+// FillPmi creates the bodies and gathers their semantics; WritePmiTexts, run
+// after anything that completes the semantics or places the texts, composes
+// and adds the texts.
 
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include <Bnd_Box.hxx>
+#include <BRepBndLib.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_Graph.hxx>
+#include <StepBasic_MeasureWithUnit.hxx>
+#include <StepDimTol_Datum.hxx>
+#include <StepRepr_ReprItemAndMeasureWithUnit.hxx>
+#include <StepShape_DimensionalLocation.hxx>
+#include <StepShape_DimensionalSize.hxx>
+#include <StepShape_PlusMinusTolerance.hxx>
+#include <StepShape_ToleranceValue.hxx>
+#include <TCollection_HAsciiString.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <XCAFDoc_Datum.hxx>
+#include <XCAFDoc_DimTolTool.hxx>
+#include <XCAFDoc_Dimension.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_GeomTolerance.hxx>
+#include <XSControl_WorkSession.hxx>
+
+#include "QELTDefaultVisualizationFont.h"
+#include "QELTDefaultVisualizationText.h"
+#include "QELTDefaultVisualizationTextProperties.h"
+#include "QELTIoConventions.h"
 #include "QELTStepInternal.h"
 
 namespace qelt_step {
+namespace {
 
-void FillPmi(ReadSession&) {}
+// STEPCAFControl_Reader keeps the map from each semantic STEP entity to the
+// XCAF label it made private. An explicit instantiation may name a private
+// member; the friend it defines hands out the member pointer, so the reader
+// uses Open CASCADE's own pairing instead of repeating its walk of the file.
+using GdtMap = NCollection_DataMap<Handle(Standard_Transient), TDF_Label>;
+struct GdtMapTag {
+  using Member = GdtMap STEPCAFControl_Reader::*;
+  friend Member MemberOf(GdtMapTag);
+};
+template <typename Tag, typename Tag::Member member>
+struct ExposeMember {
+  friend typename Tag::Member MemberOf(Tag) { return member; }
+};
+template struct ExposeMember<GdtMapTag, &STEPCAFControl_Reader::myGDTMap>;
+
+}  // namespace
+
+const GdtMap& GdtEntityMap(const STEPCAFControl_Reader& reader) { return reader.*MemberOf(GdtMapTag()); }
+
+namespace {
+
+// ---- words and symbols -----------------------------------------------------
+
+using XType = XCAFDimTolObjects_GeomToleranceType;
+
+struct ToleranceKind {
+  XType type;
+  const QELTString& node;
+  const char16_t* symbol;
+  const char* words;
+};
+
+const ToleranceKind* FindToleranceKind(XType type) {
+  using N = QELTVisualizationSceneGraphNode;
+  static const ToleranceKind kKinds[] = {
+      {XCAFDimTolObjects_GeomToleranceType_Angularity, N::QELT_VIS_NODE_GEOMTOL_ANGULARITY, u"\u2220", "Angularity"},
+      {XCAFDimTolObjects_GeomToleranceType_CircularRunout, N::QELT_VIS_NODE_GEOMTOL_RUNOUT_CIRCULAR, u"\u2197",
+       "Circular runout"},
+      {XCAFDimTolObjects_GeomToleranceType_CircularityOrRoundness, N::QELT_VIS_NODE_GEOMTOL_CIRCULARITY, u"\u25CB",
+       "Circularity"},
+      {XCAFDimTolObjects_GeomToleranceType_Coaxiality, N::QELT_VIS_NODE_GEOMTOL_CONCENTRICITY, u"\u25CE", "Coaxiality"},
+      {XCAFDimTolObjects_GeomToleranceType_Concentricity, N::QELT_VIS_NODE_GEOMTOL_CONCENTRICITY, u"\u25CE",
+       "Concentricity"},
+      {XCAFDimTolObjects_GeomToleranceType_Cylindricity, N::QELT_VIS_NODE_GEOMTOL_CYLINDRICITY, u"\u232D",
+       "Cylindricity"},
+      {XCAFDimTolObjects_GeomToleranceType_Flatness, N::QELT_VIS_NODE_GEOMTOL_FLATNESS, u"\u23E5", "Flatness"},
+      {XCAFDimTolObjects_GeomToleranceType_Parallelism, N::QELT_VIS_NODE_GEOMTOL_PARALLELISM, u"\u2225", "Parallelism"},
+      {XCAFDimTolObjects_GeomToleranceType_Perpendicularity, N::QELT_VIS_NODE_GEOMTOL_PERPENDICULARITY, u"\u27C2",
+       "Perpendicularity"},
+      {XCAFDimTolObjects_GeomToleranceType_Position, N::QELT_VIS_NODE_GEOMTOL_POSITION, u"\u2316", "Position"},
+      {XCAFDimTolObjects_GeomToleranceType_ProfileOfLine, N::QELT_VIS_NODE_GEOMTOL_PROFILE_LINE, u"\u2312",
+       "Profile of a line"},
+      {XCAFDimTolObjects_GeomToleranceType_ProfileOfSurface, N::QELT_VIS_NODE_GEOMTOL_PROFILE_SURFACE, u"\u2313",
+       "Profile of a surface"},
+      {XCAFDimTolObjects_GeomToleranceType_Straightness, N::QELT_VIS_NODE_GEOMTOL_STRAIGHTNESS, u"\u23E4",
+       "Straightness"},
+      {XCAFDimTolObjects_GeomToleranceType_Symmetry, N::QELT_VIS_NODE_GEOMTOL_SYMMETRY, u"\u232F", "Symmetry"},
+      {XCAFDimTolObjects_GeomToleranceType_TotalRunout, N::QELT_VIS_NODE_GEOMTOL_RUNOUT_TOTAL, u"\u2330",
+       "Total runout"},
+  };
+  for (const ToleranceKind& kind : kKinds) {
+    if (kind.type == type) return &kind;
+  }
+  return nullptr;
+}
+
+// What a tolerance modifier adds to the value cell; null for the modifiers
+// drawn on the leader (all around, all over) rather than in the frame.
+const char16_t* ToleranceModifierText(XCAFDimTolObjects_GeomToleranceModif modifier) {
+  switch (modifier) {
+    case XCAFDimTolObjects_GeomToleranceModif_Any_Cross_Section: return u"ACS";
+    case XCAFDimTolObjects_GeomToleranceModif_Common_Zone: return u"CZ";
+    case XCAFDimTolObjects_GeomToleranceModif_Each_Radial_Element: return u"EACH RADIAL ELEMENT";
+    case XCAFDimTolObjects_GeomToleranceModif_Free_State: return u"\u24BB";
+    case XCAFDimTolObjects_GeomToleranceModif_Least_Material_Requirement: return u"\u24C1";
+    case XCAFDimTolObjects_GeomToleranceModif_Line_Element: return u"LE";
+    case XCAFDimTolObjects_GeomToleranceModif_Major_Diameter: return u"MD";
+    case XCAFDimTolObjects_GeomToleranceModif_Maximum_Material_Requirement: return u"\u24C2";
+    case XCAFDimTolObjects_GeomToleranceModif_Minor_Diameter: return u"LD";
+    case XCAFDimTolObjects_GeomToleranceModif_Not_Convex: return u"NC";
+    case XCAFDimTolObjects_GeomToleranceModif_Pitch_Diameter: return u"PD";
+    case XCAFDimTolObjects_GeomToleranceModif_Reciprocity_Requirement: return u"\u24C7";
+    case XCAFDimTolObjects_GeomToleranceModif_Separate_Requirement: return u"SEP REQT";
+    case XCAFDimTolObjects_GeomToleranceModif_Statistical_Tolerance: return u"\u27E8ST\u27E9";
+    case XCAFDimTolObjects_GeomToleranceModif_Tangent_Plane: return u"\u24C9";
+    default: return nullptr;
+  }
+}
+
+const char16_t* DatumModifierText(XCAFDimTolObjects_DatumSingleModif modifier) {
+  switch (modifier) {
+    case XCAFDimTolObjects_DatumSingleModif_AnyCrossSection: return u"ACS";
+    case XCAFDimTolObjects_DatumSingleModif_ContactingFeature: return u"CF";
+    case XCAFDimTolObjects_DatumSingleModif_FreeState: return u"\u24BB";
+    case XCAFDimTolObjects_DatumSingleModif_LeastMaterialRequirement: return u"\u24C1";
+    case XCAFDimTolObjects_DatumSingleModif_MajorDiameter: return u"MD";
+    case XCAFDimTolObjects_DatumSingleModif_MaximumMaterialRequirement: return u"\u24C2";
+    case XCAFDimTolObjects_DatumSingleModif_MinorDiameter: return u"LD";
+    case XCAFDimTolObjects_DatumSingleModif_PitchDiameter: return u"PD";
+    case XCAFDimTolObjects_DatumSingleModif_Line: return u"[SL]";
+    case XCAFDimTolObjects_DatumSingleModif_Plane: return u"[PL]";
+    case XCAFDimTolObjects_DatumSingleModif_Point: return u"[PT]";
+    default: return nullptr;
+  }
+}
+
+std::u16string Utf16(const std::string& utf8) {
+  const QELTString text = ToQelt(utf8);
+  std::u16string units(static_cast<std::size_t>(text.length()) + 1, u'\0');
+  text.convertToWideCharacter(units.data(), static_cast<int>(units.size()));
+  units.resize(static_cast<std::size_t>(text.length()));
+  return units;
+}
+
+std::string Utf8(const std::u16string& units) { return ToUtf8(QELTString(units.c_str())); }
+
+// A length or angle as a drawing shows it: up to six significant digits,
+// no trailing zeros.
+std::u16string Number(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", std::fabs(value) < 5e-13 ? 0.0 : value);
+  return Utf16(buffer);
+}
+
+std::u16string Signed(double value) { return (value < 0.0 ? u"\u2212" : u"+") + Number(std::fabs(value)); }
+
+std::u16string DatumLetter(const Handle(XCAFDimTolObjects_DatumObject) & datum) {
+  return datum->GetName().IsNull() ? std::u16string() : Utf16(ToUtf8(datum->GetName()));
+}
+
+bool IsDiameter(XCAFDimTolObjects_DimensionType type) {
+  return type == XCAFDimTolObjects_DimensionType_Size_Diameter ||
+         type == XCAFDimTolObjects_DimensionType_Size_ToroidalMinorDiameter ||
+         type == XCAFDimTolObjects_DimensionType_Size_ToroidalMajorDiameter ||
+         type == XCAFDimTolObjects_DimensionType_Size_ToroidalHighMajorDiameter ||
+         type == XCAFDimTolObjects_DimensionType_Size_ToroidalLowMajorDiameter;
+}
+
+bool IsRadius(XCAFDimTolObjects_DimensionType type) {
+  return type == XCAFDimTolObjects_DimensionType_Size_Radius ||
+         type == XCAFDimTolObjects_DimensionType_Size_ToroidalMinorRadius ||
+         type == XCAFDimTolObjects_DimensionType_Size_ToroidalMajorRadius ||
+         type == XCAFDimTolObjects_DimensionType_Size_ToroidalHighMajorRadius ||
+         type == XCAFDimTolObjects_DimensionType_Size_ToroidalLowMajorRadius;
+}
+
+bool IsAngle(XCAFDimTolObjects_DimensionType type) {
+  return type == XCAFDimTolObjects_DimensionType_Location_Angular ||
+         type == XCAFDimTolObjects_DimensionType_Size_Angular;
+}
+
+std::u16string DimensionPrefix(XCAFDimTolObjects_DimensionType type) {
+  if (IsDiameter(type)) return u"\u2300";
+  if (type == XCAFDimTolObjects_DimensionType_Size_SphericalDiameter) return u"S\u2300";
+  if (IsRadius(type)) return u"R";
+  if (type == XCAFDimTolObjects_DimensionType_Size_SphericalRadius) return u"SR";
+  return std::u16string();
+}
+
+const QELTString& DimensionNodeName(const Annotation& annotation) {
+  using N = QELTVisualizationSceneGraphNode;
+  const XCAFDimTolObjects_DimensionType type = annotation.dimension->GetType();
+  if (IsDiameter(type) || type == XCAFDimTolObjects_DimensionType_Size_SphericalDiameter) {
+    return N::QELT_VIS_NODE_DIMENSION_DIAMETER;
+  }
+  if (IsRadius(type) || type == XCAFDimTolObjects_DimensionType_Size_SphericalRadius) {
+    return N::QELT_VIS_NODE_DIMENSION_RADIUS;
+  }
+  if (IsAngle(type)) return N::QELT_VIS_NODE_DIMENSION_ANGLE;
+  if (type == XCAFDimTolObjects_DimensionType_Location_Oriented) return N::QELT_VIS_NODE_DIMENSION_ORIENTED_LINEAR;
+  if (type == XCAFDimTolObjects_DimensionType_Size_CurveLength) return N::QELT_VIS_NODE_DIMENSION_LENGTH;
+  if (type == XCAFDimTolObjects_DimensionType_Size_Thickness) return N::QELT_VIS_NODE_DIMENSION_LINEAR;
+  if (type >= XCAFDimTolObjects_DimensionType_Location_CurvedDistance &&
+      type <= XCAFDimTolObjects_DimensionType_Location_LinearDistance_FromInnerToInner) {
+    return N::QELT_VIS_NODE_DIMENSION_DISTANCE;
+  }
+  if (type != XCAFDimTolObjects_DimensionType_Location_None) return N::QELT_VIS_NODE_DIMENSION_UNKNOWN;
+  // A dimension without values has no type; its entity still tells a
+  // location (a distance) from a size, and its name the kind of size.
+  if (annotation.entity.IsNull()) return N::QELT_VIS_NODE_DIMENSION_UNKNOWN;
+  if (annotation.entity->IsKind(STANDARD_TYPE(StepShape_DimensionalLocation)))
+    return N::QELT_VIS_NODE_DIMENSION_DISTANCE;
+  Handle(StepShape_DimensionalSize) size = Handle(StepShape_DimensionalSize)::DownCast(annotation.entity);
+  const std::string name = size.IsNull() ? std::string() : ToUtf8(size->Name());
+  if (name.find("diameter") != std::string::npos) return N::QELT_VIS_NODE_DIMENSION_DIAMETER;
+  if (name.find("radius") != std::string::npos) return N::QELT_VIS_NODE_DIMENSION_RADIUS;
+  if (name.find("angle") != std::string::npos) return N::QELT_VIS_NODE_DIMENSION_ANGLE;
+  return N::QELT_VIS_NODE_DIMENSION_UNKNOWN;
+}
+
+// ---- composing texts --------------------------------------------------------
+
+std::u16string DimensionText(const Annotation& annotation) {
+  const Handle(XCAFDimTolObjects_DimensionObject)& dimension = annotation.dimension;
+  const XCAFDimTolObjects_DimensionType type = dimension->GetType();
+  const std::u16string unit = IsAngle(type) ? u"\u00B0" : u"";
+  const std::u16string prefix = DimensionPrefix(type);
+  if (dimension->IsDimWithRange()) {
+    return prefix + Number(dimension->GetLowerBound()) + unit + u"\u2013" + Number(dimension->GetUpperBound()) + unit;
+  }
+  if (dimension->GetValues().IsNull() || dimension->GetValues()->Length() == 0) return std::u16string();
+  std::u16string text = prefix + Number(dimension->GetValue()) + unit;
+  if (dimension->IsDimWithPlusMinusTolerance()) {
+    const double upper = dimension->GetUpperTolValue();
+    const double lower =
+        annotation.hasSignedLowerTolerance ? annotation.signedLowerTolerance : -dimension->GetLowerTolValue();
+    if (std::fabs(upper + lower) < 1e-12 && upper > 0.0) {
+      text += u" \u00B1" + Number(upper) + unit;
+    } else {
+      // A zero lower tolerance is drawn unsigned ("+0.2/0"), a zero upper one
+      // with its sign ("+0/-0.2").
+      text += u" " + Signed(upper) + unit + u"/" + (lower == 0.0 ? Number(0.0) : Signed(lower)) + unit;
+    }
+  }
+  return text;
+}
+
+std::u16string ValueCell(const Handle(XCAFDimTolObjects_GeomToleranceObject) & tolerance) {
+  std::u16string cell;
+  if (tolerance->GetTypeOfValue() == XCAFDimTolObjects_GeomToleranceTypeValue_Diameter) cell += u"\u2300";
+  if (tolerance->GetTypeOfValue() == XCAFDimTolObjects_GeomToleranceTypeValue_SphericalDiameter) cell += u"S\u2300";
+  const XCAFDimTolObjects_GeomToleranceMatReqModif material = tolerance->GetMaterialRequirementModifier();
+  // Open CASCADE reads some values as 0; a value of 0 is drawn only where a
+  // material condition gives it meaning.
+  if (tolerance->GetValue() != 0.0 || material != XCAFDimTolObjects_GeomToleranceMatReqModif_None) {
+    cell += Number(tolerance->GetValue());
+  }
+  if (material == XCAFDimTolObjects_GeomToleranceMatReqModif_M) cell += u" \u24C2";
+  if (material == XCAFDimTolObjects_GeomToleranceMatReqModif_L) cell += u" \u24C1";
+  const XCAFDimTolObjects_GeomToleranceModifiersSequence& modifiers = tolerance->GetModifiers();
+  for (int i = 1; i <= modifiers.Length(); ++i) {
+    if (const char16_t* text = ToleranceModifierText(modifiers.Value(i))) cell += std::u16string(u" ") + text;
+  }
+  if (tolerance->GetZoneModifier() == XCAFDimTolObjects_GeomToleranceZoneModif_Projected) {
+    cell += u" \u24C5 " + Number(tolerance->GetValueOfZoneModifier());
+  }
+  if (tolerance->GetZoneModifier() == XCAFDimTolObjects_GeomToleranceZoneModif_NonUniform) cell += u" UZ";
+  return cell;
+}
+
+// The datum cells: one per frame position, references of one position joined
+// by '-' (a common datum), each letter followed by its modifiers.
+std::vector<std::u16string> DatumCells(const std::vector<Handle(XCAFDimTolObjects_DatumObject)>& references) {
+  std::map<int, std::u16string> byPosition;
+  for (const Handle(XCAFDimTolObjects_DatumObject) & datum : references) {
+    std::u16string reference = DatumLetter(datum);
+    const XCAFDimTolObjects_DatumModifiersSequence& modifiers = datum->GetModifiers();
+    for (int i = 1; i <= modifiers.Length(); ++i) {
+      if (const char16_t* text = DatumModifierText(modifiers.Value(i))) reference += std::u16string(u" ") + text;
+    }
+    std::u16string& cell = byPosition[datum->GetPosition()];
+    cell += (cell.empty() ? u"" : u"-") + reference;
+  }
+  std::vector<std::u16string> cells;
+  for (const auto& entry : byPosition) cells.push_back(entry.second);
+  return cells;
+}
+
+std::u16string ToleranceText(const Annotation& annotation) {
+  const ToleranceKind* kind = FindToleranceKind(annotation.tolerance->GetType());
+  std::u16string text = kind ? kind->symbol : u"";
+  text += qelt_io::kCellSeparator;
+  text += ValueCell(annotation.tolerance);
+  for (const std::u16string& cell : DatumCells(annotation.datumReferences)) {
+    text += qelt_io::kCellSeparator;
+    text += cell;
+  }
+  return text;
+}
+
+bool HasModifier(const Handle(XCAFDimTolObjects_GeomToleranceObject) & tolerance,
+                 XCAFDimTolObjects_GeomToleranceModif wanted) {
+  const XCAFDimTolObjects_GeomToleranceModifiersSequence& modifiers = tolerance->GetModifiers();
+  for (int i = 1; i <= modifiers.Length(); ++i) {
+    if (modifiers.Value(i) == wanted) return true;
+  }
+  return false;
+}
+
+// The body's display name: the kind in words and the text on one line, with
+// what the leader carries (all around, all over).
+std::string DisplayName(const Annotation& annotation, const std::u16string& text) {
+  std::u16string line = text.empty() ? u"" : u" ";
+  for (char16_t unit : text) {
+    if (unit == qelt_io::kCellSeparator) {
+      line += u" | ";
+    } else {
+      line += unit;
+    }
+  }
+  switch (annotation.kind) {
+    case AnnotationKind::GeometricTolerance: {
+      const ToleranceKind* kind = FindToleranceKind(annotation.tolerance->GetType());
+      std::string name = std::string(kind ? kind->words : "Geometric tolerance") + Utf8(line);
+      if (HasModifier(annotation.tolerance, XCAFDimTolObjects_GeomToleranceModif_All_Around)) name += ", all around";
+      if (HasModifier(annotation.tolerance, XCAFDimTolObjects_GeomToleranceModif_All_Over)) name += ", all over";
+      return name;
+    }
+    case AnnotationKind::Dimension: return "Dimension" + Utf8(line);
+    case AnnotationKind::Datum: return "Datum" + Utf8(line);
+    case AnnotationKind::Note: return "Note" + Utf8(line);
+  }
+  return Utf8(line);
+}
+
+// ---- building the bodies ------------------------------------------------------
+
+struct KindWords {
+  const char* pidWord;
+  const QELTString& group;
+};
+
+KindWords WordsOf(AnnotationKind kind) {
+  using N = QELTVisualizationSceneGraphNode;
+  switch (kind) {
+    case AnnotationKind::Dimension: return {"Dimension", N::QELT_VIS_NODE_DIMENSIONS};
+    case AnnotationKind::GeometricTolerance: return {"GeomTol", N::QELT_VIS_NODE_GEOMTOLS};
+    case AnnotationKind::Datum: return {"Datum", N::QELT_VIS_NODE_DATUMS};
+    case AnnotationKind::Note: break;
+  }
+  return {"Note", N::QELT_VIS_NODE_NOTES};
+}
+
+QELTDefaultVisualizationSceneGraphNode* GroupNode(ReadSession& session, const QELTString& name) {
+  const std::string key = ToUtf8(name);
+  for (auto& group : session.pmiGroups) {
+    if (group.first == key) return group.second;
+  }
+  QELTDefaultVisualizationSceneGraphNodeHandle node = NewNode(name);
+  AddChild(session.pmi, node);
+  session.pmiGroups.emplace_back(key, node);
+  return node;
+}
+
+int CountOf(const ReadSession& session, AnnotationKind kind) {
+  int count = 0;
+  for (const Annotation& annotation : session.annotations) count += annotation.kind == kind ? 1 : 0;
+  return count;
+}
+
+// The STEP entities Open CASCADE tied to each GDT label, by label.
+using LabelEntities = NCollection_DataMap<TDF_Label, std::vector<Handle(Standard_Transient)>, TDF_LabelMapHasher>;
+
+LabelEntities EntitiesByLabel(const ReadSession& session) {
+  LabelEntities entities;
+  for (GdtMap::Iterator it(GdtEntityMap(session.reader)); it.More(); it.Next()) {
+    if (!entities.IsBound(it.Value())) entities.Bind(it.Value(), std::vector<Handle(Standard_Transient)>());
+    entities.ChangeFind(it.Value()).push_back(it.Key());
+  }
+  return entities;
+}
+
+// The semantic entity among those tied to a label: the DATUM of a datum
+// label, the only one of a dimension or tolerance.
+void SetEntities(const ReadSession& session, Annotation& annotation, const LabelEntities& entities) {
+  const std::vector<Handle(Standard_Transient)>* tied = entities.Seek(annotation.label);
+  if (!tied) return;
+  for (const Handle(Standard_Transient) & entity : *tied) {
+    annotation.relatedNumbers.push_back(session.EntityNumber(entity));
+    const bool semantic = annotation.kind != AnnotationKind::Datum || entity->IsKind(STANDARD_TYPE(StepDimTol_Datum));
+    if (semantic && annotation.entity.IsNull()) annotation.entity = entity;
+  }
+  if (annotation.entity.IsNull()) annotation.entity = tied->front();
+  annotation.entityNumber = session.EntityNumber(annotation.entity);
+}
+
+// The position the texts stand at while the drawing is unknown: the text
+// point or the annotation plane when Open CASCADE has one, otherwise the
+// centre of the shapes the annotation applies to.
+void SetApproximatePlacement(const ReadSession& session, Annotation& annotation,
+                             const Handle(XCAFDoc_DimTolTool) & tool, bool hasPlane, const gp_Ax2& plane,
+                             bool hasTextPoint, const gp_Pnt& textPoint) {
+  TextPlacement& placement = annotation.placement;
+  if (hasPlane) {
+    placement.anchor = plane.Location();
+    placement.direction = plane.XDirection();
+    placement.normal = plane.Direction();
+  }
+  if (hasTextPoint) {
+    placement.anchor = textPoint;
+    return;
+  }
+  if (hasPlane) return;
+  TDF_LabelSequence first;
+  TDF_LabelSequence second;
+  tool->GetRefShapeLabel(annotation.label, first, second);
+  Bnd_Box box;
+  first.Append(second);
+  for (int i = 1; i <= first.Length(); ++i) BRepBndLib::Add(session.shapeTool->GetShape(first.Value(i)), box);
+  if (!box.IsVoid()) placement.anchor = (box.CornerMin().XYZ() + box.CornerMax().XYZ()) / 2.0;
+}
+
+// The lower tolerance of a dimension as the file signs it: the reader's
+// dimension object keeps it unsigned.
+void ReadSignedLowerTolerance(const ReadSession& session, Annotation& annotation) {
+  if (annotation.entity.IsNull() || !annotation.dimension->IsDimWithPlusMinusTolerance()) return;
+  const Interface_Graph& graph = session.reader.Reader().WS()->Graph();
+  for (Interface_EntityIterator it = graph.Sharings(annotation.entity); it.More(); it.Next()) {
+    Handle(StepShape_PlusMinusTolerance) tolerance = Handle(StepShape_PlusMinusTolerance)::DownCast(it.Value());
+    if (tolerance.IsNull()) continue;
+    Handle(StepShape_ToleranceValue) value = tolerance->Range().ToleranceValue();
+    if (value.IsNull()) continue;
+    Handle(Standard_Transient) bound = value->LowerBound();
+    Handle(StepBasic_MeasureWithUnit) measure = Handle(StepBasic_MeasureWithUnit)::DownCast(bound);
+    Handle(StepRepr_ReprItemAndMeasureWithUnit) item = Handle(StepRepr_ReprItemAndMeasureWithUnit)::DownCast(bound);
+    if (measure.IsNull() && !item.IsNull()) measure = item->GetMeasureWithUnit();
+    if (measure.IsNull()) continue;
+    const double magnitude = annotation.dimension->GetLowerTolValue();
+    annotation.signedLowerTolerance = measure->ValueComponent() < 0.0 ? -std::fabs(magnitude) : std::fabs(magnitude);
+    annotation.hasSignedLowerTolerance = true;
+    return;
+  }
+}
+
+void AddDimensions(ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool, const LabelEntities& entities) {
+  TDF_LabelSequence labels;
+  tool->GetDimensionLabels(labels);
+  for (int i = 1; i <= labels.Length(); ++i) {
+    Handle(XCAFDoc_Dimension) attribute;
+    if (!labels.Value(i).FindAttribute(XCAFDoc_Dimension::GetID(), attribute)) continue;
+    Handle(XCAFDimTolObjects_DimensionObject) object = attribute->GetObject();
+    if (object.IsNull()) continue;
+    Annotation probe;
+    probe.dimension = object;
+    probe.label = labels.Value(i);
+    SetEntities(session, probe, entities);
+    Annotation& annotation = AddAnnotation(session, AnnotationKind::Dimension, DimensionNodeName(probe));
+    annotation.label = probe.label;
+    annotation.dimension = object;
+    annotation.entity = probe.entity;
+    annotation.entityNumber = probe.entityNumber;
+    annotation.relatedNumbers = probe.relatedNumbers;
+    ReadSignedLowerTolerance(session, annotation);
+    SetApproximatePlacement(session, annotation, tool, object->HasPlane(), object->GetPlane(), object->HasTextPoint(),
+                            object->GetPointTextAttach());
+    session.gdtPids.Bind(annotation.label, annotation.pid);
+  }
+}
+
+void AddTolerances(ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool, const LabelEntities& entities) {
+  using N = QELTVisualizationSceneGraphNode;
+  TDF_LabelSequence labels;
+  tool->GetGeomToleranceLabels(labels);
+  for (int i = 1; i <= labels.Length(); ++i) {
+    Handle(XCAFDoc_GeomTolerance) attribute;
+    if (!labels.Value(i).FindAttribute(XCAFDoc_GeomTolerance::GetID(), attribute)) continue;
+    Handle(XCAFDimTolObjects_GeomToleranceObject) object = attribute->GetObject();
+    if (object.IsNull()) continue;
+    const ToleranceKind* kind = FindToleranceKind(object->GetType());
+    Annotation& annotation = AddAnnotation(session, AnnotationKind::GeometricTolerance,
+                                           kind ? kind->node : N::QELT_VIS_NODE_GEOMTOL_UNKNOWN);
+    annotation.label = labels.Value(i);
+    annotation.tolerance = object;
+    SetEntities(session, annotation, entities);
+    TDF_LabelSequence datums;
+    tool->GetDatumWithObjectOfTolerLabels(annotation.label, datums);
+    for (int j = 1; j <= datums.Length(); ++j) {
+      Handle(XCAFDoc_Datum) datum;
+      if (datums.Value(j).FindAttribute(XCAFDoc_Datum::GetID(), datum) && !datum->GetObject().IsNull()) {
+        annotation.datumReferences.push_back(datum->GetObject());
+      }
+    }
+    SetApproximatePlacement(session, annotation, tool, object->HasPlane(), object->GetPlane(), object->HasPointText(),
+                            object->GetPointTextAttach());
+    session.gdtPids.Bind(annotation.label, annotation.pid);
+  }
+}
+
+struct DatumLabel {
+  TDF_Label label;
+  Handle(XCAFDimTolObjects_DatumObject) object;
+  std::string letter;
+  bool tied;  // Open CASCADE tied a STEP entity to this label
+};
+
+std::vector<DatumLabel> DatumLabels(const Handle(XCAFDoc_DimTolTool) & tool, const LabelEntities& entities) {
+  TDF_LabelSequence labels;
+  tool->GetDatumLabels(labels);
+  std::vector<DatumLabel> datums;
+  for (int i = 1; i <= labels.Length(); ++i) {
+    Handle(XCAFDoc_Datum) attribute;
+    if (!labels.Value(i).FindAttribute(XCAFDoc_Datum::GetID(), attribute) || attribute->GetObject().IsNull()) continue;
+    Handle(XCAFDimTolObjects_DatumObject) object = attribute->GetObject();
+    datums.push_back({labels.Value(i), object, object->GetName().IsNull() ? std::string() : ToUtf8(object->GetName()),
+                      entities.IsBound(labels.Value(i))});
+  }
+  return datums;
+}
+
+// One datum body per datum feature, in the order the letters first appear.
+// Open CASCADE makes a datum label per tolerance reference and ties the STEP
+// entities of the datum to one of them only; every label of the letter shows
+// in that datum's body.
+void AddDatums(ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool, const LabelEntities& entities) {
+  using N = QELTVisualizationSceneGraphNode;
+  const std::vector<DatumLabel> datums = DatumLabels(tool, entities);
+  std::map<std::string, std::size_t> chosen;  // letter -> index of the label its body stands for
+  std::vector<std::string> letters;
+  for (std::size_t i = 0; i < datums.size(); ++i) {
+    auto found = chosen.find(datums[i].letter);
+    if (found == chosen.end()) {
+      chosen.emplace(datums[i].letter, i);
+      letters.push_back(datums[i].letter);
+    } else if (datums[i].tied && !datums[found->second].tied) {
+      found->second = i;
+    }
+  }
+  std::map<std::string, std::string> pidOfLetter;
+  for (const std::string& letter : letters) {
+    const DatumLabel& datum = datums[chosen[letter]];
+    Annotation& annotation =
+        AddAnnotation(session, AnnotationKind::Datum,
+                      datum.object->IsDatumTarget() ? N::QELT_VIS_NODE_DATUM_TARGET : N::QELT_VIS_NODE_DATUM_SIMPLE);
+    annotation.label = datum.label;
+    annotation.datum = datum.object;
+    SetEntities(session, annotation, entities);
+    SetApproximatePlacement(session, annotation, tool, datum.object->HasPlane(), datum.object->GetPlane(),
+                            datum.object->HasPointText(), datum.object->GetPointTextAttach());
+    pidOfLetter.emplace(letter, annotation.pid);
+  }
+  for (const DatumLabel& datum : datums) session.gdtPids.Bind(datum.label, pidOfLetter[datum.letter]);
+}
+
+// A text at `placement`, reading along its direction in its plane.
+QELTDefaultVisualizationTextHandle NewText(const std::u16string& string, const TextPlacement& placement,
+                                           double defaultHeight) {
+  QELTDefaultVisualizationFontHandle font(new QELTDefaultVisualizationFont);
+  font->SetTextHeight(static_cast<float>(placement.height > 0.0 ? placement.height : defaultHeight));
+  QELTDefaultVisualizationTextPropertiesHandle properties(new QELTDefaultVisualizationTextProperties);
+  float anchor[3] = {static_cast<float>(placement.anchor.X()), static_cast<float>(placement.anchor.Y()),
+                     static_cast<float>(placement.anchor.Z())};
+  float direction[3] = {static_cast<float>(placement.direction.X()), static_cast<float>(placement.direction.Y()),
+                        static_cast<float>(placement.direction.Z())};
+  float normal[3] = {static_cast<float>(placement.normal.X()), static_cast<float>(placement.normal.Y()),
+                     static_cast<float>(placement.normal.Z())};
+  properties->SetTextProperties(anchor, direction, normal);
+  properties->SetFont(QELTVisualizationFontHandle(font));
+  QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText);
+  text->SetText(QELTString(string.c_str()), properties, NewSrgbColor(0, 0, 0), nullptr);
+  return text;
+}
+
+// Drawings letter their annotations 3.5 mm high.
+double DefaultTextHeight(ReadSession& session) {
+  QELTUnit unit = QELT_UNIT_NONE;
+  session.model.GetDocument().GetUnit(unit);
+  const double metres = qelt_io::MetresPerUnit(unit);
+  return metres > 0.0 ? 0.0035 / metres : 3.5;
+}
+
+}  // namespace
+
+Annotation& AddAnnotation(ReadSession& session, AnnotationKind kind, const QELTString& leafName) {
+  const KindWords words = WordsOf(kind);
+  session.annotations.emplace_back();
+  Annotation& annotation = session.annotations.back();
+  annotation.kind = kind;
+  annotation.pid = std::string("PMI-") + words.pidWord + "-" + std::to_string(CountOf(session, kind));
+  annotation.group = ToUtf8(words.group);
+  QELTDefaultVisualizationPMIBodyHandle body(new QELTDefaultVisualizationPMIBody);
+  body->SetPID(ToQelt(annotation.pid));
+  QELTDefaultVisualizationSceneGraphNodeHandle node = NewNode(leafName);
+  node->SetVisualizationPMIBody(body);
+  AddChild(GroupNode(session, words.group), node);
+  annotation.body = body;
+  annotation.node = node;
+  return annotation;
+}
+
+std::u16string ComposeText(const Annotation& annotation) {
+  switch (annotation.kind) {
+    case AnnotationKind::Dimension: return annotation.dimension.IsNull() ? u"" : DimensionText(annotation);
+    case AnnotationKind::GeometricTolerance: return annotation.tolerance.IsNull() ? u"" : ToleranceText(annotation);
+    case AnnotationKind::Datum: return annotation.datum.IsNull() ? u"" : DatumLetter(annotation.datum);
+    case AnnotationKind::Note: return Utf16(annotation.noteText);
+  }
+  return std::u16string();
+}
+
+void FillPmi(ReadSession& session) {
+  Handle(XCAFDoc_DimTolTool) tool = XCAFDoc_DocumentTool::DimTolTool(session.document->Main());
+  if (tool.IsNull()) return;
+  const LabelEntities entities = EntitiesByLabel(session);
+  AddDimensions(session, tool, entities);
+  AddTolerances(session, tool, entities);
+  AddDatums(session, tool, entities);
+}
+
+void WritePmiTexts(ReadSession& session) {
+  const double height = DefaultTextHeight(session);
+  for (const Annotation& annotation : session.annotations) {
+    const std::u16string text = ComposeText(annotation);
+    annotation.body->SetDisplayName(ToQelt(DisplayName(annotation, text)));
+    if (text.empty()) continue;
+    annotation.body->AddText(NewText(text, annotation.placement, height));
+    session.model.AddSentText(annotation.pid, Utf8(text));
+    if (annotation.placement.approximate) session.model.MarkApproximateTextPlacement(annotation.pid);
+  }
+}
 
 }  // namespace qelt_step

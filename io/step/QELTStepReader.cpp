@@ -280,6 +280,7 @@ QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const ch
     step = "reading the PMI";
     qelt_step::FillPmi(session);
     qelt_step::ReadPresentation(session);
+    qelt_step::WritePmiTexts(session);
   }
   if (session.options.readViews) {
     step = "reading the saved views";

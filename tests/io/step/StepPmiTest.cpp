@@ -1,0 +1,312 @@
+// Semantic PMI and saved views of the STEP reader: CTC-01 through the public
+// entry point, and the composition of annotation texts from semantics.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <TCollection_HAsciiString.hxx>
+
+#include "QELTStepInternal.h"
+#include "StepModelWalk.h"
+
+namespace {
+
+using namespace step_test;
+
+const char kCtc01[] = QELT_STEP_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
+
+// The cells of a framed text as sent (UTF-8, split at U+25C6).
+std::vector<std::string> Cells(const std::string& text) {
+  const std::string separator = "\xE2\x97\x86";
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+    cells.push_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  cells.push_back(text.substr(start));
+  return cells;
+}
+
+std::string Pid(QELTVisualizationPMIBody* body) {
+  QELTString pid;
+  body->GetPID(pid);
+  return Utf8(pid);
+}
+
+std::string DisplayName(QELTVisualizationPMIBody* body) {
+  QELTString name;
+  body->GetDisplayName(name);
+  return Utf8(name);
+}
+
+class Ctc01Pmi : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_model = new QELTImportedModel;
+    std::string message;
+    ASSERT_EQ(QELTStepReader::Read(kCtc01, QELTStepReaderOptions(), *s_model, message), QELT_S_OK) << message;
+  }
+  static void TearDownTestSuite() {
+    delete s_model;
+    s_model = nullptr;
+  }
+  static QELTVisualizationSceneGraphNode* Group(const std::string& name) {
+    return Child(Child(SceneRoot(*s_model), "PMI"), name);
+  }
+  static std::string SentText(QELTVisualizationPMIBody* body) {
+    const std::vector<std::string>* sent = s_model->FindSentTexts(Pid(body));
+    return sent && !sent->empty() ? sent->front() : std::string();
+  }
+  static QELTImportedModel* s_model;
+};
+QELTImportedModel* Ctc01Pmi::s_model = nullptr;
+
+TEST_F(Ctc01Pmi, OneBodyPerAnnotationUnderTheGroupOfItsKind) {
+  struct Case {
+    const char* group;
+    std::size_t bodies;
+  };
+  const Case cases[] = {{"Dimensions", 12}, {"GeomTols", 6}, {"Datums", 3}};
+  std::set<std::string> pids;
+  for (const Case& c : cases) {
+    EXPECT_EQ(PmiBodies(Group(c.group)).size(), c.bodies) << "case " << c.group;
+    for (QELTVisualizationPMIBody* body : PmiBodies(Group(c.group))) pids.insert(Pid(body));
+  }
+  EXPECT_EQ(pids.size(), 21u) << "PIDs are unique";
+  EXPECT_EQ(Group("Notes"), nullptr) << "Open CASCADE reads no note of CTC-01";
+}
+
+TEST_F(Ctc01Pmi, ToleranceFramesNameTheirDatumsInOrder) {
+  std::vector<std::vector<std::string>> datums;
+  for (QELTVisualizationPMIBody* body : PmiBodies(Group("GeomTols"))) {
+    const std::vector<std::string> cells = Cells(SentText(body));
+    ASSERT_GE(cells.size(), 2u) << "symbol and value cells";
+    datums.emplace_back(cells.begin() + 2, cells.end());
+  }
+  const std::vector<std::vector<std::string>> expected = {{"A", "B", "C"}, {"A", "B", "C"}, {"A", "B", "C"},
+                                                          {"A"},           {"A"},           {}};
+  EXPECT_EQ(datums, expected);
+}
+
+// All around belongs to the leader: on the body's name, never in a cell.
+TEST_F(Ctc01Pmi, AllAroundStaysOutOfTheFrame) {
+  int allAround = 0;
+  for (QELTVisualizationPMIBody* body : PmiBodies(Group("GeomTols"))) {
+    if (DisplayName(body).find("all around") == std::string::npos) continue;
+    ++allAround;
+    for (const std::string& cell : Cells(SentText(body))) EXPECT_EQ(cell.find("around"), std::string::npos);
+  }
+  EXPECT_EQ(allAround, 1);
+}
+
+// The eight dimensions with values, the lower tolerances signed as the file
+// signs them (Open CASCADE keeps them unsigned).
+TEST_F(Ctc01Pmi, DimensionTextsCarryValuesAndSignedTolerances) {
+  std::multiset<std::string> texts;
+  for (QELTVisualizationPMIBody* body : PmiBodies(Group("Dimensions"))) {
+    if (!SentText(body).empty()) texts.insert(SentText(body));
+  }
+  const std::multiset<std::string> expected = {
+      "60\u00B0 \u00B10.5\u00B0", "\u230035 +0/\u22120.2", "\u230035 +0.2/0",      "\u230020 +0.05/\u22120.1",
+      "\u230020 +0.1/\u22120.05", "\u230034.8\u201335.2",  "\u230034.8\u201335.2", "\u230025 \u00B10.15"};
+  EXPECT_EQ(texts, expected);
+}
+
+TEST_F(Ctc01Pmi, OneDatumBodyPerDatumFeature) {
+  std::vector<std::string> letters;
+  for (QELTVisualizationPMIBody* body : PmiBodies(Group("Datums"))) letters.push_back(SentText(body));
+  EXPECT_EQ(letters, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// Without the drawing, every text stands at the annotation's position and the
+// model says so.
+TEST_F(Ctc01Pmi, TextsWithoutDrawingAreMarkedApproximate) {
+  for (const char* group : {"Dimensions", "GeomTols", "Datums"}) {
+    for (QELTVisualizationPMIBody* body : PmiBodies(Group(group))) {
+      if (SentText(body).empty()) continue;
+      EXPECT_TRUE(s_model->IsTextPlacementApproximate(Pid(body))) << Pid(body);
+    }
+  }
+}
+
+TEST_F(Ctc01Pmi, SavedViewShowsTheTwentyOneAnnotations) {
+  QELTVisualizationViewArray* views = nullptr;
+  QELTVisualizationCaptureArray* captures = nullptr;
+  ASSERT_EQ(s_model->GetExporter().GetViews(views), QELT_S_OK);
+  ASSERT_EQ(s_model->GetExporter().GetCaptures(captures), QELT_S_OK);
+  int viewCount = 0;
+  int captureCount = 0;
+  views->GetViewCount(viewCount);
+  captures->GetCaptureCount(captureCount);
+  ASSERT_EQ(viewCount, 1);
+  ASSERT_EQ(captureCount, 1);
+  QELTVisualizationCapture* capture = nullptr;
+  captures->GetCapture(0, capture);
+  QELTString name;
+  capture->GetDisplayName(name);
+  EXPECT_EQ(Utf8(name), "MBD_0");
+
+  QELTVisualizationCamera* camera = nullptr;
+  ASSERT_EQ(capture->GetCamera(camera), QELT_S_OK);
+  QELTVisualizationCamera::QELTVisualizationCameraType type{};
+  camera->GetCameraType(type);
+  EXPECT_EQ(type, 2) << "parallel projection";
+  float eye[3];
+  float target[3];
+  float up[3];
+  ASSERT_EQ(camera->GetOrientation(eye, target, up), QELT_S_OK);
+  const double d[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  const double expected[3] = {-0.588, 0.566, -0.577};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(d[i] / length, expected[i], 1e-3) << "direction " << i;
+  const double origin[3] = {963.4, -975.3, 916.8};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(eye[i], origin[i], 0.1) << "camera origin " << i;
+  float zoom = 0.0f;
+  EXPECT_EQ(camera->GetOrthographicZoomFactor(zoom), QELT_S_OK);
+  EXPECT_NEAR(zoom, 789.9, 0.1) << "window height";
+  float point[3], first[3], second[3];
+  EXPECT_NE(capture->GetClippingPlane(point, first, second), QELT_S_OK) << "no clipping plane";
+
+  std::set<std::string> shown;
+  QELTVisualizationPIDArray* pids = nullptr;
+  ASSERT_EQ(capture->GetAnnotationPIDs(pids), QELT_S_OK);
+  int count = 0;
+  pids->GetPIDCount(count);
+  for (int i = 0; i < count; ++i) {
+    QELTString pid;
+    pids->GetPID(i, pid);
+    shown.insert(Utf8(pid));
+  }
+  std::set<std::string> all;
+  for (QELTVisualizationPMIBody* body : PmiBodies(Child(SceneRoot(*s_model), "PMI"))) all.insert(Pid(body));
+  EXPECT_EQ(count, 21);
+  EXPECT_EQ(shown, all);
+}
+
+// ---- composition of texts from semantics ------------------------------------
+
+Handle(XCAFDimTolObjects_DatumObject)
+    Datum(const char* letter, int position, std::initializer_list<XCAFDimTolObjects_DatumSingleModif> modifiers = {}) {
+  Handle(XCAFDimTolObjects_DatumObject) datum = new XCAFDimTolObjects_DatumObject;
+  datum->SetName(new TCollection_HAsciiString(letter));
+  datum->SetPosition(position);
+  for (XCAFDimTolObjects_DatumSingleModif modifier : modifiers) datum->AddModifier(modifier);
+  return datum;
+}
+
+struct FrameCase {
+  const char* name;
+  XCAFDimTolObjects_GeomToleranceType type;
+  double value;
+  XCAFDimTolObjects_GeomToleranceTypeValue zone;
+  XCAFDimTolObjects_GeomToleranceMatReqModif material;
+  std::vector<XCAFDimTolObjects_GeomToleranceModif> modifiers;
+  std::vector<Handle(XCAFDimTolObjects_DatumObject)> datums;
+  std::u16string expected;
+};
+
+TEST(StepTextComposition, FeatureControlFramesAsOneTextWithCells) {
+  const FrameCase cases[] = {
+      {"position at MMC",
+       XCAFDimTolObjects_GeomToleranceType_Position,
+       0.1,
+       XCAFDimTolObjects_GeomToleranceTypeValue_Diameter,
+       XCAFDimTolObjects_GeomToleranceMatReqModif_M,
+       {},
+       {Datum("A", 1), Datum("B", 2), Datum("C", 3)},
+       u"\u2316\u25C6\u23000.1 \u24C2\u25C6A\u25C6B\u25C6C"},
+      {"common datum and datum modifier",
+       XCAFDimTolObjects_GeomToleranceType_Position,
+       0.25,
+       XCAFDimTolObjects_GeomToleranceTypeValue_None,
+       XCAFDimTolObjects_GeomToleranceMatReqModif_None,
+       {},
+       {Datum("A", 1), Datum("B", 1), Datum("C", 2, {XCAFDimTolObjects_DatumSingleModif_LeastMaterialRequirement})},
+       u"\u2316\u25C60.25\u25C6A-B\u25C6C \u24C1"},
+      {"all around stays on the leader",
+       XCAFDimTolObjects_GeomToleranceType_ProfileOfSurface,
+       0.5,
+       XCAFDimTolObjects_GeomToleranceTypeValue_None,
+       XCAFDimTolObjects_GeomToleranceMatReqModif_None,
+       {XCAFDimTolObjects_GeomToleranceModif_All_Around, XCAFDimTolObjects_GeomToleranceModif_Free_State},
+       {Datum("A", 1)},
+       u"\u2313\u25C60.5 \u24BB\u25C6A"},
+      {"value unknown: empty cell",
+       XCAFDimTolObjects_GeomToleranceType_Flatness,
+       0.0,
+       XCAFDimTolObjects_GeomToleranceTypeValue_None,
+       XCAFDimTolObjects_GeomToleranceMatReqModif_None,
+       {},
+       {},
+       u"\u23E5\u25C6"},
+      {"zero at MMC is drawn",
+       XCAFDimTolObjects_GeomToleranceType_Perpendicularity,
+       0.0,
+       XCAFDimTolObjects_GeomToleranceTypeValue_Diameter,
+       XCAFDimTolObjects_GeomToleranceMatReqModif_M,
+       {},
+       {Datum("A", 1)},
+       u"\u27C2\u25C6\u23000 \u24C2\u25C6A"},
+  };
+  for (const FrameCase& c : cases) {
+    qelt_step::Annotation annotation;
+    annotation.kind = qelt_step::AnnotationKind::GeometricTolerance;
+    annotation.tolerance = new XCAFDimTolObjects_GeomToleranceObject;
+    annotation.tolerance->SetType(c.type);
+    annotation.tolerance->SetValue(c.value);
+    annotation.tolerance->SetTypeOfValue(c.zone);
+    annotation.tolerance->SetMaterialRequirementModifier(c.material);
+    for (XCAFDimTolObjects_GeomToleranceModif modifier : c.modifiers) annotation.tolerance->AddModifier(modifier);
+    annotation.datumReferences = c.datums;
+    EXPECT_EQ(Utf8(QELTString(qelt_step::ComposeText(annotation).c_str())), Utf8(QELTString(c.expected.c_str())))
+        << "case " << c.name;
+  }
+}
+
+struct DimensionCase {
+  const char* name;
+  XCAFDimTolObjects_DimensionType type;
+  double value;
+  double upper;
+  double lower;  // as the object keeps it: unsigned
+  bool fileSign;
+  double signedLower;
+  std::u16string expected;
+};
+
+TEST(StepTextComposition, DimensionsWithTheirTolerances) {
+  const DimensionCase cases[] = {
+      {"symmetric", XCAFDimTolObjects_DimensionType_Size_Diameter, 25, 0.15, 0.15, true, -0.15, u"\u230025 \u00B10.15"},
+      {"file's minus kept", XCAFDimTolObjects_DimensionType_Size_Diameter, 20, 0.05, 0.1, true, -0.1,
+       u"\u230020 +0.05/\u22120.1"},
+      {"both above nominal", XCAFDimTolObjects_DimensionType_Location_LinearDistance, 10, 0.2, 0.1, true, 0.1,
+       u"10 +0.2/+0.1"},
+      {"no sign in the file: below nominal", XCAFDimTolObjects_DimensionType_Size_Radius, 5, 0.1, 0.2, false, 0.0,
+       u"R5 +0.1/\u22120.2"},
+      {"angle", XCAFDimTolObjects_DimensionType_Location_Angular, 60, 0.5, 0.5, true, -0.5,
+       u"60\u00B0 \u00B10.5\u00B0"},
+  };
+  for (const DimensionCase& c : cases) {
+    qelt_step::Annotation annotation;
+    annotation.kind = qelt_step::AnnotationKind::Dimension;
+    annotation.dimension = new XCAFDimTolObjects_DimensionObject;
+    annotation.dimension->SetType(c.type);
+    annotation.dimension->SetValue(c.value);
+    annotation.dimension->SetUpperTolValue(c.upper);
+    annotation.dimension->SetLowerTolValue(c.lower);
+    annotation.hasSignedLowerTolerance = c.fileSign;
+    annotation.signedLowerTolerance = c.signedLower;
+    EXPECT_EQ(Utf8(QELTString(qelt_step::ComposeText(annotation).c_str())), Utf8(QELTString(c.expected.c_str())))
+        << "case " << c.name;
+  }
+}
+
+}  // namespace
