@@ -23,7 +23,9 @@
 #include <TColStd_HSequenceOfExtendedString.hxx>
 #include <TDF_LabelMap.hxx>
 #include <TDF_LabelSequence.hxx>
+#include <StdPrs_ToolTriangulatedShape.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
@@ -95,6 +97,19 @@ double BoxDiagonal(const TopoDS_Shape& shape) {
   return std::sqrt(box.SquareExtent());
 }
 
+// Vertex normals from the surfaces, stored with each face's triangulation:
+// part of meshing, so that filling the model only copies them.
+void ComputeNormals(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(it.Current());
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation)& triangulation = BRep_Tool::Triangulation(face, location);
+    if (!triangulation.IsNull() && !triangulation->HasNormals()) {
+      StdPrs_ToolTriangulatedShape::ComputeNormals(face, triangulation);
+    }
+  }
+}
+
 }  // namespace
 
 void MeshPrototypes(ReadSession& session) {
@@ -114,6 +129,7 @@ void MeshPrototypes(ReadSession& session) {
     parameters.MinSize = IMeshTools_Parameters::RelMinSize() * parameters.Deflection;
     parameters.InParallel = session.options.parallelMeshing;
     BRepMesh_IncrementalMesh mesher(shape, parameters);
+    ComputeNormals(shape);
     session.deflections.Bind(label, parameters.Deflection);
   }
 }

@@ -27,6 +27,7 @@
 #include "QELTDefaultVisualizationCaptureArray.h"
 #include "QELTDefaultVisualizationViewArray.h"
 #include "QELTIoConventions.h"
+#include "QELTIoText.h"
 #include "QELTStepInternal.h"
 #include "QELTStepPresentationFill.h"
 
@@ -60,16 +61,7 @@ std::string ToUtf8(const Handle(TCollection_HAsciiString) & text) {
   return ToUtf8(TCollection_ExtendedString(text->ToCString(), Standard_True));
 }
 
-std::string ToUtf8(const QELTString& text) {
-  std::u16string units(static_cast<std::size_t>(text.length()) + 1, u'\0');
-  text.convertToWideCharacter(units.data(), static_cast<int>(units.size()));
-  units.resize(static_cast<std::size_t>(text.length()));
-  TCollection_ExtendedString extended;
-  for (char16_t unit : units) {
-    extended.AssignCat(static_cast<Standard_ExtCharacter>(unit));
-  }
-  return ToUtf8(extended);
-}
+std::string ToUtf8(const QELTString& text) { return qelt_io::ToUtf8(text); }
 
 std::string LabelName(const TDF_Label& label) {
   Handle(TDataStd_Name) name;

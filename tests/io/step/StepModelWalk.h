@@ -9,36 +9,12 @@
 #include <vector>
 
 #include "QELTImportedModel.h"
+#include "QELTIoText.h"
 #include "QELTVisualizationRep.h"
 
 namespace step_test {
 
-inline std::string Utf8(const QELTString& text) {
-  std::u16string units(static_cast<std::size_t>(text.length()) + 1, u'\0');
-  text.convertToWideCharacter(units.data(), static_cast<int>(units.size()));
-  units.resize(static_cast<std::size_t>(text.length()));
-  std::string out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+inline std::string Utf8(const QELTString& text) { return qelt_io::ToUtf8(text); }
 
 inline std::string NodeName(QELTVisualizationSceneGraphNode* node) {
   QELTString name;
