@@ -36,7 +36,11 @@
 //   shows.
 //
 // Read never throws and never prints: failures of the underlying library are
-// caught and reported through the result and `message`.
+// caught and reported through the result and `message`. Open CASCADE itself
+// can crash on a malformed file (bits flipped in a valid one are enough):
+// read files you do not trust in a child process, as qeltviz does. Reads on
+// several threads run one after the other (Open CASCADE's reader settings are
+// process-wide).
 
 #include <string>
 

@@ -201,4 +201,38 @@ TEST(StepReaderMeshing, FinerDeflectionGivesMoreTriangles) {
   EXPECT_EQ(CountFaces(Child(SceneRoot(*fineModel), "Geometry")), 117);
 }
 
+// Refusals through the entry point: the result code, and one line that
+// names the file.
+TEST(StepReaderRefusals, ArgumentsAndFilesThatCannotBeRead) {
+  QELTStepReaderOptions negative;
+  negative.relativeDeflection = -0.1;
+  QELTStepReaderOptions flat;
+  flat.angularDeflection = 0.0;
+  struct Case {
+    const char* name;
+    const char* path;
+    QELTStepReaderOptions options;
+    long result;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"null path", nullptr, {}, QELT_E_INVALID_ARGUMENT, "no file"},
+      {"empty path", "", {}, QELT_E_INVALID_ARGUMENT, "no file"},
+      {"negative deflection", kCtc01, negative, QELT_E_INVALID_ARGUMENT, "options"},
+      {"no angle", kCtc01, flat, QELT_E_INVALID_ARGUMENT, "options"},
+      {"missing file", "/nonexistent/part.stp", {}, QELT_E_NOT_FOUND, "cannot open"},
+      {"a folder", QELT_STEP_SAMPLE_DIR, {}, QELT_E_FAIL, QELT_STEP_SAMPLE_DIR},
+  };
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    std::string message;
+    EXPECT_EQ(QELTStepReader::Read(c.path, c.options, model, message), c.result) << "case " << c.name;
+    EXPECT_NE(message.find(c.words), std::string::npos) << "case " << c.name << ": " << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << "case " << c.name;
+    if (c.path && *c.path) {
+      EXPECT_EQ(message.rfind(c.path, 0), 0u) << "case " << c.name << ": " << message;
+    }
+  }
+}
+
 }  // namespace
