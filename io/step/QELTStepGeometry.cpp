@@ -310,9 +310,9 @@ void AddEdges(ReadSession& session, const TDF_Label& label, PartBodies& part, co
 
 // ---- layers and visibility -------------------------------------------------
 
-// Records the layers of the prototype and of its sub-shapes under the part's
-// PID; true when one of them is switched off.
-bool RecordLayers(ReadSession& session, const TDF_Label& label, const std::string& pid) {
+// Records the layers of the prototype and of its sub-shapes under the PIDs
+// of the part's bodies; true when one of the prototype's own is switched off.
+bool RecordLayers(ReadSession& session, const TDF_Label& label, const std::vector<std::string>& pids) {
   if (session.layerTool.IsNull()) return false;
   TDF_LabelSequence labels;
   labels.Append(label);
@@ -327,7 +327,7 @@ bool RecordLayers(ReadSession& session, const TDF_Label& label, const std::strin
       if (!seen.Add(layer)) continue;
       TCollection_ExtendedString name;
       session.layerTool->GetLayer(layer, name);
-      session.model.AddLayer(pid, ToUtf8(name));
+      for (const std::string& pid : pids) session.model.AddLayer(pid, ToUtf8(name));
       if (i == 1 && !session.layerTool->IsVisible(layer)) hidden = true;
     }
   }
@@ -350,11 +350,14 @@ PartBodies BuildPartBodies(ReadSession& session, const TDF_Label& label, int num
   }
   if (part.wires.IsValid()) {
     part.wires->SetDisplayName(name);
-    part.wires->SetPID(ToQelt(part.pid + "-WIRES"));
+    part.wires->SetPID(ToQelt(part.WiresPid()));
     if (entity > 0) part.wires->SetEntityID(NewEntityID(entity));
     part.wires->SetGeometryType(QELTVisualizationBody::VIZ_GEOMETRY_PART);
   }
-  part.hidden = RecordLayers(session, label, part.pid) || !session.colorTool->IsVisible(label);
+  std::vector<std::string> pids;
+  if (part.mesh.IsValid()) pids.push_back(part.pid);
+  if (part.wires.IsValid()) pids.push_back(part.WiresPid());
+  part.hidden = RecordLayers(session, label, pids) || !session.colorTool->IsVisible(label);
   return part;
 }
 

@@ -79,6 +79,7 @@ struct PartBodies {
   std::size_t freeEdgeCount = 0;
   bool hidden = false;  // the part or one of its layers is switched off
   bool IsEmpty() const { return faceCount == 0 && freeEdgeCount == 0; }
+  std::string WiresPid() const { return pid + "-WIRES"; }  // the wire body's PID
 };
 
 enum class AnnotationKind { Dimension, GeometricTolerance, Datum, Note };

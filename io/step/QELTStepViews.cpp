@@ -93,7 +93,7 @@ std::vector<std::string> BodyPids(const ReadSession& session, const TDF_LabelSeq
       pending.push_back(label.Father());
     } else if (const PartBodies* part = session.bodies.Seek(label)) {
       if (part->mesh.IsValid()) AddOnce(pids, seen, part->pid);
-      if (part->wires.IsValid()) AddOnce(pids, seen, part->pid + "-WIRES");
+      if (part->wires.IsValid()) AddOnce(pids, seen, part->WiresPid());
     }
   }
   return pids;

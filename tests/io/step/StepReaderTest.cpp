@@ -116,6 +116,24 @@ TEST_F(SampleFiles, EveryCtc01FaceHasTheFileColourInSrgb) {
   EXPECT_EQ(checked, 117);
 }
 
+// The model has no place for layers: the reader keeps them by body PID.
+TEST_F(SampleFiles, Ftc06LayersAreKeptByBody) {
+  std::set<std::string> layers;
+  for (QELTVisualizationMeshBody* body : MeshBodies(Child(SceneRoot(*s_ftc06), "Geometry"))) {
+    QELTString pid;
+    body->GetPID(pid);
+    if (const std::vector<std::string>* found = s_ftc06->FindLayers(Utf8(pid)))
+      layers.insert(found->begin(), found->end());
+  }
+  for (QELTVisualizationWireBody* body : WireBodies(Child(SceneRoot(*s_ftc06), "Geometry"))) {
+    QELTString pid;
+    body->GetPID(pid);
+    if (const std::vector<std::string>* found = s_ftc06->FindLayers(Utf8(pid)))
+      layers.insert(found->begin(), found->end());
+  }
+  EXPECT_EQ(layers.size(), 10u);
+}
+
 // Every face is a triangle list whose indices are coordinate offsets inside
 // the face's own points, with one normal per point.
 TEST_F(SampleFiles, FacesAreTriangleListsOverTheirOwnPoints) {
