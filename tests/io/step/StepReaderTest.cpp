@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -114,6 +115,45 @@ TEST_F(SampleFiles, EveryCtc01FaceHasTheFileColourInSrgb) {
     }
   }
   EXPECT_EQ(checked, 117);
+}
+
+// The numbers (#n) of the file's instances of `type`, read from its text.
+std::set<long> InstancesOfType(const char* path, const std::string& type) {
+  std::ifstream in(path);
+  std::set<long> numbers;
+  std::string line;
+  const std::string marker = "=" + type + "(";
+  while (std::getline(in, line)) {
+    const std::size_t at = line.find(marker);
+    if (!line.empty() && line[0] == '#' && at != std::string::npos) numbers.insert(std::stol(line.substr(1, at - 1)));
+  }
+  return numbers;
+}
+
+// Faces and edges name the STEP entities they were made from.
+TEST_F(SampleFiles, FacesAndEdgesNameTheirStepEntities) {
+  const std::set<long> faces = InstancesOfType(kCtc01, "ADVANCED_FACE");
+  const std::set<long> edges = InstancesOfType(kCtc01, "EDGE_CURVE");
+  ASSERT_EQ(faces.size(), 117u);
+  std::set<long> named;
+  for (QELTVisualizationMeshBody* body : MeshBodies(Child(SceneRoot(*s_ctc01), "Geometry"))) {
+    for (QELTVisualizationMesh* face : Faces(body)) {
+      QELTVisualizationEntityID* id = nullptr;
+      long number = -1;
+      ASSERT_EQ(face->GetEntityID(id), QELT_S_OK);
+      ASSERT_EQ(id->GetLongEntityID(number), QELT_S_OK);
+      EXPECT_EQ(faces.count(number), 1u) << "#" << number;
+      named.insert(number);
+    }
+    for (QELTVisualizationWire* edge : Edges(body)) {
+      QELTVisualizationEntityID* id = nullptr;
+      long number = -1;
+      ASSERT_EQ(edge->GetEntityID(id), QELT_S_OK);
+      ASSERT_EQ(id->GetLongEntityID(number), QELT_S_OK);
+      EXPECT_EQ(edges.count(number), 1u) << "#" << number;
+    }
+  }
+  EXPECT_EQ(named, faces) << "every face once";
 }
 
 // The model has no place for layers: the reader keeps them by body PID.
