@@ -18,6 +18,7 @@
 #include <Precision.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
+#include <Quantity_Color.hxx>
 #include <Quantity_ColorRGBA.hxx>
 #include <RWMesh_FaceIterator.hxx>
 #include <TColStd_HSequenceOfExtendedString.hxx>
@@ -377,11 +378,25 @@ void SetTransform(QELTDefaultVisualizationSceneGraphNode* node, const TopLoc_Loc
   if (node->SetTransform(transform.get()).IsSuccess()) transform.release();  // the node owns it now
 }
 
-void SetHidden(QELTDefaultVisualizationSceneGraphNode* node) {
-  QELTDefaultVisualizationHiddenHandle hidden(new QELTDefaultVisualizationHidden);
-  hidden->SetHidden(true);
+// What an instance sets on its node: a colour of its own (the body is the
+// prototype's, shared) and whether it is switched off.
+void SetInstanceAttributes(const ReadSession& session, QELTDefaultVisualizationSceneGraphNode* node,
+                           const TDF_Label& instance, bool hidden) {
+  Quantity_Color colour;
+  const bool coloured = !instance.IsNull() && (session.colorTool->GetColor(instance, XCAFDoc_ColorSurf, colour) ||
+                                               session.colorTool->GetColor(instance, XCAFDoc_ColorGen, colour));
+  if (!coloured && !hidden) return;
   QELTDefaultVisualizationAttributesHandle attributes(new QELTDefaultVisualizationAttributes);
-  attributes->SetHidden(QELTVisualizationHiddenHandle(hidden));
+  if (coloured) {
+    attributes->SetColor(QELTVisualizationColorHandle(NewSrgbColor(qelt_io::LinearToSrgb8(colour.Red()),
+                                                                   qelt_io::LinearToSrgb8(colour.Green()),
+                                                                   qelt_io::LinearToSrgb8(colour.Blue()))));
+  }
+  if (hidden) {
+    QELTDefaultVisualizationHiddenHandle flag(new QELTDefaultVisualizationHidden);
+    flag->SetHidden(true);
+    attributes->SetHidden(QELTVisualizationHiddenHandle(flag));
+  }
   node->SetAttributes(attributes);
 }
 
@@ -415,7 +430,7 @@ QELTDefaultVisualizationSceneGraphNodeHandle InstanceNode(ReadSession& session, 
     if (part->wires.IsValid()) node->SetVisualizationWireBody(part->wires);
     hidden = hidden || part->hidden;
   }
-  if (hidden) SetHidden(node);
+  SetInstanceAttributes(session, node, item.instance, hidden);
   return node;
 }
 

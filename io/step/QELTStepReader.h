@@ -17,8 +17,9 @@
 //   geometry are left out. Faces: one QELTDefaultVisualizationMesh per face
 //   with points, normals (coordinate offsets in a triangle-list group) and the
 //   face colour in sRGB; edges: polylines that share the points array of one
-//   adjacent face, seams and degenerated edges left out. A node whose part or
-//   layer is invisible in the file gets a hidden attribute; layer names are
+//   adjacent face, seams and degenerated edges left out. A node whose
+//   instance, part or layer is invisible in the file gets a hidden attribute,
+//   an instance with a colour of its own a colour attribute; layer names are
 //   kept with the model by body PID (QELTImportedModel::FindLayers).
 //   Entity identifiers hold the STEP entity numbers (#n) of the product
 //   definition (bodies) and of the face or edge where the file has them.

@@ -14,11 +14,16 @@
 #include <unistd.h>
 
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_Printer.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
 #include <XCAFApp_Application.hxx>
+#include <Quantity_Color.hxx>
+#include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 #include <gp_Ax1.hxx>
@@ -34,16 +39,17 @@ using namespace step_test;
 struct Instance {
   const char* name;  // empty: the file gives the instance no name
   bool box;
+  bool hidden;
   double angle;    // about the z axis, radians
   double x, y, z;  // translation
 };
 
 const Instance kInstances[] = {
-    {"box-1", true, 0.0, 0.0, 0.0, 0.0},
-    {"box-2", true, 0.0, 100.0, 0.0, 0.0},
-    {"box-rotated", true, M_PI / 2.0, 0.0, 200.0, 50.0},
-    {"cylinder-1", false, 0.0, 300.0, 0.0, 0.0},
-    {"", false, 0.0, 400.0, 0.0, 0.0},
+    {"box-1", true, false, 0.0, 0.0, 0.0, 0.0},
+    {"box-2", true, true, 0.0, 100.0, 0.0, 0.0},
+    {"box-rotated", true, false, M_PI / 2.0, 0.0, 200.0, 50.0},
+    {"cylinder-1", false, false, 0.0, 300.0, 0.0, 0.0},
+    {"", false, false, 0.0, 400.0, 0.0, 0.0},
 };
 
 gp_Trsf Placement(const Instance& instance) {
@@ -60,6 +66,7 @@ bool WriteAssembly(const std::string& path) {
   Handle(XCAFApp_Application) application = XCAFApp_Application::GetApplication();
   application->NewDocument("MDTV-XCAF", document);
   Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+  Handle(XCAFDoc_ColorTool) colors = XCAFDoc_DocumentTool::ColorTool(document->Main());
   const TDF_Label box = shapes->AddShape(BRepPrimAPI_MakeBox(40.0, 20.0, 10.0).Shape(), false);
   TDataStd_Name::Set(box, "Box");
   const TDF_Label cylinder = shapes->AddShape(BRepPrimAPI_MakeCylinder(5.0, 30.0).Shape(), false);
@@ -70,8 +77,14 @@ bool WriteAssembly(const std::string& path) {
     const TDF_Label component =
         shapes->AddComponent(assembly, instance.box ? box : cylinder, TopLoc_Location(Placement(instance)));
     if (*instance.name) TDataStd_Name::Set(component, instance.name);
+    if (instance.hidden) {
+      // Open CASCADE's writer needs a style to attach the invisibility to.
+      colors->SetColor(component, Quantity_Color(Quantity_NOC_RED), XCAFDoc_ColorGen);
+      colors->SetVisibility(component, false);
+    }
   }
   shapes->UpdateAssemblies();
+  Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_Printer));
   STEPCAFControl_Writer writer;
   const bool written = writer.Transfer(document, STEPControl_AsIs) && writer.Write(path.c_str()) == IFSelect_RetDone;
   application->Close(document);
@@ -128,6 +141,30 @@ TEST_F(WrittenAssembly, EveryInstanceHasItsOwnExactTransform) {
             << "instance " << i << " matrix[" << row << "][" << column << "]";
       }
       EXPECT_NEAR(translation[row], expected.Value(row + 1, 4), 1e-5) << "instance " << i << " t[" << row << "]";
+    }
+  }
+}
+
+// An instance switched off in the file is a node with a hidden attribute,
+// and its own colour is the node's (the body is the prototype's); the
+// others carry no attributes.
+TEST_F(WrittenAssembly, InvisibleInstanceIsHiddenWithItsOwnColour) {
+  const std::vector<QELTVisualizationSceneGraphNode*> nodes = InstanceNodes();
+  ASSERT_EQ(nodes.size(), 5u);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    QELTVisualizationAttributes* attributes = nullptr;
+    QELTVisualizationHiddenHandle hidden;
+    bool flag = false;
+    const bool marked = nodes[i]->GetAttributes(attributes).IsSuccess() && attributes->GetHidden(hidden).IsSuccess() &&
+                        hidden->GetHidden(flag).IsSuccess() && flag;
+    EXPECT_EQ(marked, kInstances[i].hidden) << "instance " << i;
+    QELTVisualizationColorHandle colour;
+    unsigned short rgb[3] = {0, 0, 0};
+    const bool coloured =
+        attributes && attributes->GetColor(colour).IsSuccess() && colour->GetRGBColor(rgb).IsSuccess();
+    EXPECT_EQ(coloured, kInstances[i].hidden) << "instance " << i;
+    if (coloured) {
+      EXPECT_EQ((std::vector<unsigned short>{rgb[0], rgb[1], rgb[2]}), (std::vector<unsigned short>{255, 0, 0}));
     }
   }
 }
