@@ -80,6 +80,16 @@ TEST_F(SampleFiles, UnitAndTopLevelTree) {
   }
 }
 
+// CTC-01's assembly holds the solid and an empty compound: parts without
+// geometry are left out.
+TEST_F(SampleFiles, PartsWithoutGeometryAreLeftOut) {
+  std::vector<std::string> names;
+  for (QELTVisualizationSceneGraphNode* node : Children(Children(Child(SceneRoot(*s_ctc01), "Geometry")).at(0))) {
+    names.push_back(NodeName(node));
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"SOLID"});
+}
+
 TEST_F(SampleFiles, FacesEdgesAndFreeEdges) {
   struct Case {
     const char* name;
