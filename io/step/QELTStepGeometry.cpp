@@ -3,6 +3,8 @@
 // edges), shared by all instances of that prototype.
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -139,13 +141,24 @@ namespace {
 
 // ---- faces -----------------------------------------------------------------
 
-QELTDefaultVisualizationColorHandle FaceColor(const RWMesh_FaceIterator& face) {
+// The faces of a part share one colour object per distinct colour.
+using FaceColors = std::map<std::uint32_t, QELTDefaultVisualizationColorHandle>;
+
+QELTDefaultVisualizationColorHandle FaceColor(const RWMesh_FaceIterator& face, FaceColors& colors) {
   if (!face.HasFaceColor()) return QELTDefaultVisualizationColorHandle();
   const Quantity_ColorRGBA& rgba = face.FaceColor();
   const Quantity_Color& rgb = rgba.GetRGB();
-  QELTDefaultVisualizationColorHandle color = NewSrgbColor(
-      qelt_io::LinearToSrgb8(rgb.Red()), qelt_io::LinearToSrgb8(rgb.Green()), qelt_io::LinearToSrgb8(rgb.Blue()));
-  color->SetAlpha(static_cast<unsigned short>(std::lround(std::min(1.0f, std::max(0.0f, rgba.Alpha())) * 255.0f)));
+  const int red = qelt_io::LinearToSrgb8(rgb.Red());
+  const int green = qelt_io::LinearToSrgb8(rgb.Green());
+  const int blue = qelt_io::LinearToSrgb8(rgb.Blue());
+  const int alpha = static_cast<int>(std::lround(std::min(1.0f, std::max(0.0f, rgba.Alpha())) * 255.0f));
+  const std::uint32_t key = (static_cast<std::uint32_t>(red) << 24) | (static_cast<std::uint32_t>(green) << 16) |
+                            (static_cast<std::uint32_t>(blue) << 8) | static_cast<std::uint32_t>(alpha);
+  QELTDefaultVisualizationColorHandle& color = colors[key];
+  if (!color.IsValid()) {
+    color = NewSrgbColor(red, green, blue);
+    color->SetAlpha(static_cast<unsigned short>(alpha));
+  }
   return color;
 }
 
@@ -193,6 +206,7 @@ using FacePoints = NCollection_DataMap<TopoDS_Shape, QELTVisualizationPointsArra
 void AddFaces(ReadSession& session, const TDF_Label& label, PartBodies& part, FacePoints& facePoints) {
   std::vector<float> points;
   std::vector<float> normals;
+  FaceColors colors;
   for (RWMesh_FaceIterator face(label, TopLoc_Location(), true); face.More(); face.Next()) {
     if (face.IsEmptyMesh()) continue;
     FaceNodes(face, points, normals);
@@ -206,7 +220,7 @@ void AddFaces(ReadSession& session, const TDF_Label& label, PartBodies& part, Fa
       continue;
     }
     QELTDefaultVisualizationMeshHandle mesh(new QELTDefaultVisualizationMesh);
-    mesh->SetMeshData(pointArray, normalArray, groups, FaceColor(face),
+    mesh->SetMeshData(pointArray, normalArray, groups, FaceColor(face, colors),
                       NewEntityID(session.ShapeEntityNumber(face.Face())));
     if (!part.mesh.IsValid()) part.mesh = new QELTDefaultVisualizationMeshBody;
     part.mesh->AddFace(mesh);
