@@ -124,7 +124,6 @@ bool ReadInPhases(const char* path, bool geometryOnly, Phases& phases) {
     qelt_step::ReadPresentation(session);
     qelt_step::WritePmiTexts(session);
     qelt_step::FillViews(session);
-    qelt_step::ApplyPresentationCameras(session);
   }
   qelt_step::Publish(session);
   phases.fill = Seconds(start);

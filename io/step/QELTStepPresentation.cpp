@@ -927,7 +927,7 @@ bool PlaceFramedText(const Callout& callout, const CalloutFrame& frame, FramedTe
   placement.anchor = Add(corner, Add(Scale(reading, indent), Scale(up, baseline)));
   placement.direction = reading;
   placement.normal = callout.plane.z;
-  placement.height = 0.5 * height;
+  placement.height = 0.4 * height;
   return true;
 }
 

@@ -76,7 +76,9 @@ struct Callout {
 };
 
 // Where a framed text goes: inside the first cell of its frame, on a baseline
-// a fifth of the frame's height above its bottom, near the cell's left border.
+// a fifth of the frame's height above its bottom, near the cell's left border,
+// two fifths of the frame's height high, so that a line of text stays inside
+// the cell.
 struct FramedTextPlacement {
   Vec3 anchor;
   Vec3 direction;

@@ -1,9 +1,16 @@
 #include "QELTStepPresentationFill.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <unordered_map>
+
+#include <TColStd_HArray1OfReal.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
 
 #include "QELTStepPresentationModel.h"
 
@@ -47,7 +54,68 @@ std::unordered_map<long long, std::vector<const Callout*>> CalloutsByAnnotation(
   return callouts;
 }
 
+gp_Dir Direction(const Vec3& v, const gp_Dir& otherwise) {
+  const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return length > 1e-12 && std::isfinite(length) ? gp_Dir(v.x, v.y, v.z) : otherwise;
+}
+
+// The texts stand in the callout's plane: in the first cell of its frame,
+// or where its glyphs are.
+void PlaceTexts(Annotation& annotation, const Callout& callout) {
+  FramedTextPlacement placement;
+  if (!annotation.placement.approximate || !PlaceCalloutText(callout, placement)) return;
+  annotation.placement.anchor = gp_Pnt(placement.anchor.x, placement.anchor.y, placement.anchor.z);
+  annotation.placement.direction = Direction(placement.direction, annotation.placement.direction);
+  annotation.placement.normal = Direction(placement.normal, annotation.placement.normal);
+  if (placement.height > 0.0) annotation.placement.height = placement.height;
+  annotation.placement.approximate = false;
+}
+
+bool HasAllAround(const Handle(XCAFDimTolObjects_GeomToleranceObject) & tolerance) {
+  const XCAFDimTolObjects_GeomToleranceModifiersSequence& modifiers = tolerance->GetModifiers();
+  for (int i = 1; i <= modifiers.Length(); ++i) {
+    if (modifiers.Value(i) == XCAFDimTolObjects_GeomToleranceModif_All_Around) return true;
+  }
+  return false;
+}
+
+// Values Open CASCADE reads as 0 or not at all, from the file's own measures.
+void FillValues(Annotation& annotation, const PresentationData& data) {
+  if (!annotation.tolerance.IsNull()) {
+    auto found = data.tolerances.find(annotation.entityNumber);
+    if (found != data.tolerances.end()) {
+      if (annotation.tolerance->GetValue() == 0.0) annotation.tolerance->SetValue(found->second.value);
+      if (found->second.allAround && !HasAllAround(annotation.tolerance)) {
+        annotation.tolerance->AddModifier(XCAFDimTolObjects_GeomToleranceModif_All_Around);
+      }
+    }
+  }
+  if (annotation.dimension.IsNull()) return;
+  auto found = data.dimensions.find(annotation.entityNumber);
+  const Handle(TColStd_HArray1OfReal) known = annotation.dimension->GetValues();
+  const bool hasValue = !known.IsNull() && known->Length() > 0 && known->Value(known->Lower()) != 0.0;
+  if (found == data.dimensions.end() || hasValue) return;
+  const DimensionValue& value = found->second;
+  if (value.hasLimits) {
+    Handle(TColStd_HArray1OfReal) range = new TColStd_HArray1OfReal(1, 2);
+    range->SetValue(1, value.lowerLimit);
+    range->SetValue(2, value.upperLimit);
+    annotation.dimension->SetValues(range);
+  } else if (value.hasNominal && value.hasTolerance) {
+    Handle(TColStd_HArray1OfReal) values = new TColStd_HArray1OfReal(1, 3);
+    values->SetValue(1, value.nominal);
+    values->SetValue(2, std::fabs(value.lowerTolerance));
+    values->SetValue(3, value.upperTolerance);
+    annotation.dimension->SetValues(values);
+    annotation.signedLowerTolerance = value.lowerTolerance;
+    annotation.hasSignedLowerTolerance = true;
+  } else if (value.hasNominal) {
+    annotation.dimension->SetValue(value.nominal);
+  }
+}
+
 void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& callout) {
+  PlaceTexts(annotation, callout);
   QELTDefaultVisualizationWireBodyHandle strokes(new QELTDefaultVisualizationWireBody);
   int strokeCount = 0;
   AddCalloutWires(callout, *annotation.body, strokes, strokeCount);
@@ -87,15 +155,36 @@ void ReadPresentation(ReadSession& session) {
   if (!read) return;
   session.model.AddToCount("droppedGlyphTriangles", read->presentation.glyphTriangles);
   const auto callouts = CalloutsByAnnotation(read->presentation);
+  std::set<const Callout*> attached;
   for (Annotation& annotation : session.annotations) {
-    if (!annotation.body || !annotation.node || annotation.entityNumber <= 0) continue;
-    auto found = callouts.find(annotation.entityNumber);
-    if (found == callouts.end()) continue;
-    for (const Callout* callout : found->second) AttachCallout(session, annotation, *callout);
+    if (!annotation.body || !annotation.node) continue;
+    FillValues(annotation, read->presentation);
+    // A datum is presented by the callout of its DATUM_FEATURE.
+    std::vector<int> numbers{annotation.entityNumber};
+    numbers.insert(numbers.end(), annotation.relatedNumbers.begin(), annotation.relatedNumbers.end());
+    std::vector<const Callout*> presenting;
+    for (int number : numbers) {
+      auto found = number > 0 ? callouts.find(number) : callouts.end();
+      if (found == callouts.end()) continue;
+      for (const Callout* callout : found->second) {
+        if (std::find(presenting.begin(), presenting.end(), callout) == presenting.end()) presenting.push_back(callout);
+      }
+    }
+    for (const Callout* callout : presenting) {
+      AttachCallout(session, annotation, *callout);
+      attached.insert(callout);
+    }
+  }
+  // Notes given only as presentation, which Open CASCADE does not see: one
+  // annotation each, its text from the file.
+  for (const Callout& callout : read->presentation.callouts) {
+    if (callout.noteText.empty() || attached.count(&callout)) continue;
+    Annotation& note = AddAnnotation(session, AnnotationKind::Note, QELTVisualizationSceneGraphNode::QELT_VIS_NODE_NOTE);
+    note.entityNumber = static_cast<int>(callout.id);
+    note.noteText = callout.noteText;
+    AttachCallout(session, note, callout);
   }
   for (const std::string& warning : read->file.Warnings()) session.model.AddWarning("AP242 presentation: " + warning);
 }
-
-void ApplyPresentationCameras(ReadSession& session) { (void)session; }
 
 }  // namespace qelt_step

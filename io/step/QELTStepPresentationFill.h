@@ -3,7 +3,8 @@
 
 // The reader's steps for what Open CASCADE 7.6 drops from AP242 files: the
 // file's own text is decoded once per read and its presentation, values,
-// cameras and tessellated geometry are added to what the other steps built.
+// notes and tessellated geometry are added to what the other steps built.
+// (Saved views' cameras Open CASCADE keeps: FillViews reads CAMERA_MODEL_D3.)
 
 #include <string>
 #include <vector>
@@ -38,9 +39,6 @@ void AddTessellatedGeometry(ReadSession& session);
 // values Open CASCADE reads as 0; the count of dropped glyph triangles; the
 // decoder's warnings.
 void ReadPresentation(ReadSession& session);
-
-// After FillViews: each saved view's camera position from its CAMERA_MODEL_D3.
-void ApplyPresentationCameras(ReadSession& session);
 
 }  // namespace qelt_step
 

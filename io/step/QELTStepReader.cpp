@@ -277,7 +277,6 @@ QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const ch
   if (session.options.readViews) {
     step = "reading the saved views";
     qelt_step::FillViews(session);
-    qelt_step::ApplyPresentationCameras(session);
   }
   qelt_step::Publish(session);
   return QELT_S_OK;

@@ -74,14 +74,15 @@ TEST_F(Ctc01Pmi, OneBodyPerAnnotationUnderTheGroupOfItsKind) {
     const char* group;
     std::size_t bodies;
   };
-  const Case cases[] = {{"Dimensions", 12}, {"GeomTols", 6}, {"Datums", 3}};
+  // The two notes are presentation only: Open CASCADE does not see them, the
+  // file's own text gives them.
+  const Case cases[] = {{"Dimensions", 12}, {"GeomTols", 6}, {"Datums", 3}, {"Notes", 2}};
   std::set<std::string> pids;
   for (const Case& c : cases) {
     EXPECT_EQ(PmiBodies(Group(c.group)).size(), c.bodies) << "case " << c.group;
     for (QELTVisualizationPMIBody* body : PmiBodies(Group(c.group))) pids.insert(Pid(body));
   }
-  EXPECT_EQ(pids.size(), 21u) << "PIDs are unique";
-  EXPECT_EQ(Group("Notes"), nullptr) << "Open CASCADE reads no note of CTC-01";
+  EXPECT_EQ(pids.size(), 23u) << "PIDs are unique";
 }
 
 TEST_F(Ctc01Pmi, ToleranceFramesNameTheirDatumsInOrder) {
@@ -126,13 +127,16 @@ TEST_F(Ctc01Pmi, OneDatumBodyPerDatumFeature) {
   EXPECT_EQ(letters, (std::vector<std::string>{"A", "B", "C"}));
 }
 
-// Without the drawing, every text stands at the annotation's position and the
-// model says so.
-TEST_F(Ctc01Pmi, TextsWithoutDrawingAreMarkedApproximate) {
-  for (const char* group : {"Dimensions", "GeomTols", "Datums"}) {
+// Every annotation of CTC-01 is drawn: its texts stand in the drawing, and the
+// model marks none of them approximate.
+TEST_F(Ctc01Pmi, TextsOfDrawnAnnotationsAreNotMarkedApproximate) {
+  for (const char* group : {"Dimensions", "GeomTols", "Datums", "Notes"}) {
     for (QELTVisualizationPMIBody* body : PmiBodies(Group(group))) {
+      int wires = 0;
+      body->GetWireCount(wires);
+      EXPECT_GT(wires, 0) << Pid(body);
       if (SentText(body).empty()) continue;
-      EXPECT_TRUE(s_model->IsTextPlacementApproximate(Pid(body))) << Pid(body);
+      EXPECT_FALSE(s_model->IsTextPlacementApproximate(Pid(body))) << Pid(body);
     }
   }
 }
@@ -185,8 +189,11 @@ TEST_F(Ctc01Pmi, SavedViewShowsTheTwentyOneAnnotations) {
     pids->GetPID(i, pid);
     shown.insert(Utf8(pid));
   }
+  // Every annotation but the two notes.
   std::set<std::string> all;
-  for (QELTVisualizationPMIBody* body : PmiBodies(Child(SceneRoot(*s_model), "PMI"))) all.insert(Pid(body));
+  for (const char* group : {"Dimensions", "GeomTols", "Datums"}) {
+    for (QELTVisualizationPMIBody* body : PmiBodies(Group(group))) all.insert(Pid(body));
+  }
   EXPECT_EQ(count, 21);
   EXPECT_EQ(shown, all);
 }

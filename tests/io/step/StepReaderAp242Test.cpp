@@ -2,13 +2,19 @@
 // CTC-01, and on a file written here whose only geometry is tessellated.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "QELTImportedModel.h"
 #include "QELTStepReader.h"
+#include "QELTVisualizationCamera.h"
+#include "QELTVisualizationCapture.h"
+#include "QELTVisualizationCaptureArray.h"
+#include "io/step/FramedCellCheck.h"
 #include "io/step/StepModelWalk.h"
 
 namespace {
@@ -24,10 +30,97 @@ std::unique_ptr<QELTImportedModel> Read(const std::string& path, std::string& me
   return model;
 }
 
-TEST(StepReaderAp242Test, Ctc01GlyphTrianglesAreCountedAndDropped) {
-  std::string message;
-  auto model = Read(kCtc01, message);
-  EXPECT_EQ(model->GetCount("droppedGlyphTriangles"), 2754);
+// One read of CTC-01 for the suite: reading is the slow part.
+class Ctc01Read : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string message;
+    s_model = Read(kCtc01, message).release();
+  }
+  static void TearDownTestSuite() {
+    delete s_model;
+    s_model = nullptr;
+  }
+  static QELTImportedModel* s_model;
+};
+QELTImportedModel* Ctc01Read::s_model = nullptr;
+
+TEST_F(Ctc01Read, GlyphTrianglesAreCountedAndDropped) {
+  EXPECT_EQ(s_model->GetCount("droppedGlyphTriangles"), 2754);
+}
+
+// The value cell of a framed text as sent: the number after the first separator.
+double SentValue(const std::string& text) {
+  const std::string separator = "\xE2\x97\x86";  // U+25C6
+  const std::size_t cell = text.find(separator);
+  if (cell == std::string::npos) return -1.0;
+  std::size_t digit = text.find_first_of("0123456789", cell);
+  return digit == std::string::npos ? -1.0 : std::stod(text.substr(digit));
+}
+
+TEST_F(Ctc01Read, EveryFrameSplitsIntoItsCellsWithTheFilesValues) {
+  QELTVisualizationSceneGraphNode* pmi = Child(SceneRoot(*s_model), "PMI");
+  ASSERT_NE(pmi, nullptr);
+  const auto bodies = PmiBodies(pmi);
+  EXPECT_EQ(bodies.size(), 23u);
+  std::multiset<std::pair<int, double>> frames;
+  for (QELTVisualizationPMIBody* body : bodies) {
+    QELTString pid;
+    body->GetPID(pid);
+    const std::vector<std::string>* sent = s_model->FindSentTexts(Utf8(pid));
+    if (!sent || sent->size() != 1 || SentValue(sent->front()) < 0.0) continue;
+    int cells = 0;
+    body->GetTextCount(cells);
+    frames.insert({cells, SentValue(sent->front())});
+    // All around belongs to the leader, so to the body's name, not to a cell.
+    QELTString name;
+    body->GetDisplayName(name);
+    EXPECT_EQ(Utf8(name).find("all around") != std::string::npos, SentValue(sent->front()) == 0.5) << Utf8(name);
+    EXPECT_FALSE(s_model->IsTextPlacementApproximate(Utf8(pid))) << Utf8(pid);
+    const std::string problems = framed_cell_check::CheckCells(*body);
+    EXPECT_TRUE(problems.empty()) << Utf8(pid) << " " << sent->front() << ": " << problems;
+  }
+  const std::multiset<std::pair<int, double>> expected = {{5, 0.75}, {5, 0.75}, {5, 1.25},
+                                                           {3, 0.5},  {3, 1.5},  {2, 0.2}};
+  EXPECT_EQ(frames, expected);
+}
+
+TEST_F(Ctc01Read, StrokesInsideTheCellsAreKeptBesideTheFrame) {
+  QELTVisualizationSceneGraphNode* tolerances = Child(Child(SceneRoot(*s_model), "PMI"), "GeomTols");
+  ASSERT_NE(tolerances, nullptr);
+  int withStrokes = 0;
+  for (QELTVisualizationSceneGraphNode* node : Subtree(tolerances)) {
+    QELTVisualizationWireBody* strokes = nullptr;
+    QELTVisualizationPMIBody* body = nullptr;
+    if (node->GetVisualizationWireBody(strokes) == QELT_S_OK && strokes &&
+        node->GetVisualizationPMIBody(body) == QELT_S_OK && body) {
+      withStrokes += WireCount(strokes) > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(withStrokes, 6);
+}
+
+TEST_F(Ctc01Read, TheViewsCameraStandsWhereTheFilePutsIt) {
+  QELTVisualizationCaptureArray* captures = nullptr;
+  ASSERT_EQ(s_model->GetExporter().GetCaptures(captures), QELT_S_OK);
+  int count = 0;
+  captures->GetCaptureCount(count);
+  ASSERT_EQ(count, 1);
+  QELTVisualizationCapture* capture = nullptr;
+  QELTVisualizationCamera* camera = nullptr;
+  captures->GetCapture(0, capture);
+  ASSERT_EQ(capture->GetCamera(camera), QELT_S_OK);
+  float eye[3], target[3], up[3];
+  ASSERT_EQ(camera->GetOrientation(eye, target, up), QELT_S_OK);
+  EXPECT_NEAR(eye[0], 963.4, 0.1);
+  EXPECT_NEAR(eye[1], -975.3, 0.1);
+  EXPECT_NEAR(eye[2], 916.8, 0.1);
+  const float length = std::sqrt((target[0] - eye[0]) * (target[0] - eye[0]) +
+                                 (target[1] - eye[1]) * (target[1] - eye[1]) +
+                                 (target[2] - eye[2]) * (target[2] - eye[2]));
+  EXPECT_NEAR((target[0] - eye[0]) / length, -0.588, 1e-3);
+  EXPECT_NEAR((target[1] - eye[1]) / length, 0.566, 1e-3);
+  EXPECT_NEAR((target[2] - eye[2]) / length, -0.577, 1e-3);
 }
 
 // A cube of six COMPLEX_TRIANGULATED_FACEs (three strips, three fans) in a
