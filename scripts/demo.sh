@@ -96,7 +96,7 @@ convert view "$input" "$output/$stem.html"
 rm -rf "$output/svg"
 pmi_bodies=$(python3 -c 'import json, sys; print(json.load(sys.stdin)["counts"]["pmiBodies"])' <"$output/$stem.json")
 if ((pmi_bodies > 0)); then
-  convert svg "$input" "$output/svg"
+  convert svg "$input" "$output/svg" >/dev/null
   drawings="svg/ ($(find "$output/svg" -name '*.svg' | wc -l) files)"
   drawings_text="one drawing per PMI body in its text plane: frame lines, each cell at its anchor"
 else

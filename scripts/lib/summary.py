@@ -42,11 +42,11 @@ def print_framed_texts(model):
     framed = [body for body in model["pmi"] if any(CELL_SEPARATOR in sent for sent in body["sentTexts"])]
     if not framed:
         return
-    print(f"\nframed texts ({len(framed)}), sent as one text with cells split by U+25C6, "
-          "read back cell by cell (anchors in the PMI node's frame):")
+    print(f"\nframed texts ({len(framed)}), each sent as one text with its cells split by U+25C6 (\u25c6)\n"
+          "and read back cell by cell; anchors in the PMI node's frame:")
     for body in framed:
-        sent = " | ".join(sent.replace(CELL_SEPARATOR, " | ") for sent in body["sentTexts"])
-        print(f"  {body['pid']} \"{body['name']}\": {sent}")
+        sent = ", ".join(f"\"{sent}\"" for sent in body["sentTexts"])
+        print(f"  {body['pid']} \"{body['name']}\", sent as {sent}")
         for index, text in enumerate(body["texts"]):
             print(f"    cell {index + 1} \"{text['text']}\" at {point(text['anchor'])}")
 
