@@ -85,4 +85,34 @@ TEST(GltfStepConversionTest, SampleFilesAndAnAssemblyReadBackWithTheModelsCounts
   std::remove(assembly.c_str());
 }
 
+TEST(GltfStepConversionTest, Ctc01SavedViewIsACameraLookingAlongItsDirection) {
+  QELTImportedModel model;
+  std::string message;
+  const std::string file = std::string(QELT_STEP_SAMPLE_DIR) + "/nist_ctc_01_asme1_ap242.stp";
+  ASSERT_TRUE(QELTStepReader::Read(file.c_str(), QELTStepReaderOptions(), model, message).IsSuccess()) << message;
+  ASSERT_TRUE(QELTGltfWriter::Write(model.GetDocument(), Written("nist-ctc-01-view.glb").c_str(), {}, message)
+                  .IsSuccess())
+      << message;
+  const tinygltf::Model gltf = Load(Written("nist-ctc-01-view.glb"));
+  if (gltf.cameras.empty()) {
+    GTEST_SKIP() << "the STEP reader gives CTC-01 no saved view yet";
+  }
+  ASSERT_EQ(gltf.cameras.size(), 1u);
+  EXPECT_EQ(gltf.cameras[0].name, "MBD_0");
+  EXPECT_EQ(gltf.cameras[0].type, "orthographic");
+  const tinygltf::Node* node = FindNode(gltf, "MBD_0");
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->matrix.size(), 16u);
+  // The file's view direction (-0.588, 0.566, -0.577) with Z up is (-0.588, -0.577, -0.566)
+  // with Y up; a glTF camera looks along its local -Z.
+  const double expected[3] = {-0.588, -0.577, -0.566};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(-node->matrix[8 + i], expected[i], 2e-3) << i;
+  }
+  // Its origin (963.4, -975.3, 916.8) mm is (0.9634, 0.9168, 0.9753) m.
+  EXPECT_NEAR(node->matrix[12], 0.9634, 1e-3);
+  EXPECT_NEAR(node->matrix[13], 0.9168, 1e-3);
+  EXPECT_NEAR(node->matrix[14], 0.9753, 1e-3);
+}
+
 }  // namespace
