@@ -11,7 +11,7 @@ import { CSS3DRenderer, CSS3DObject } from 'three/addons/renderers/CSS3DRenderer
 // Labels are laid out at this font size and scaled down to their model
 // height, so that the browser rasterises them sharply at any zoom.
 const LABEL_FONT_PX = 24;
-const FIT_MARGIN = 1.15;
+const FIT_MARGIN = 1.08;
 const DEFAULT_TEXT_HEIGHT_M = 0.0035;
 
 const viewer = {
@@ -237,12 +237,36 @@ function placeCamera(position, target, halfHeight) {
   setActiveButton(null);
 }
 
-// Looks at the whole model from the front, right and above (Y is up).
+function boxCorners(box) {
+  const corners = [];
+  for (const x of [box.min.x, box.max.x]) {
+    for (const y of [box.min.y, box.max.y]) {
+      for (const z of [box.min.z, box.max.z]) corners.push(new THREE.Vector3(x, y, z));
+    }
+  }
+  return corners;
+}
+
+// Looks at the whole model from the front, right and above (Y is up),
+// framing the box of what is shown as it lands on the screen.
 function fitView(direction = new THREE.Vector3(-1, -1, -1).normalize()) {
-  const sphere = modelBounds().getBoundingSphere(new THREE.Sphere());
-  const distance = 3 * sphere.radius + 1e-6;
-  const position = sphere.center.clone().addScaledVector(direction, -distance);
-  placeCamera(position, sphere.center, sphere.radius * FIT_MARGIN || 1);
+  const box = modelBounds();
+  const center = box.getCenter(new THREE.Vector3());
+  const distance = 3 * box.getBoundingSphere(new THREE.Sphere()).radius + 1e-6;
+  const axes = new THREE.Matrix4().lookAt(center.clone().addScaledVector(direction, -distance), center, viewer.camera.up);
+  const right = new THREE.Vector3().setFromMatrixColumn(axes, 0);
+  const up = new THREE.Vector3().setFromMatrixColumn(axes, 1);
+  const across = new THREE.Box2();
+  for (const corner of boxCorners(box)) {
+    const offset = corner.sub(center);
+    across.expandByPoint(new THREE.Vector2(offset.dot(right), offset.dot(up)));
+  }
+  const middle = across.getCenter(new THREE.Vector2());
+  const size = across.getSize(new THREE.Vector2());
+  const target = center.clone().addScaledVector(right, middle.x).addScaledVector(up, middle.y);
+  const aspect = viewer.stage.clientWidth / Math.max(1, viewer.stage.clientHeight);
+  const halfHeight = Math.max(size.y / 2, size.x / 2 / aspect) * FIT_MARGIN || 1;
+  placeCamera(target.clone().addScaledVector(direction, -distance), target, halfHeight);
   setActiveButton('fit');
 }
 
