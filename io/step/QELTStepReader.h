@@ -32,6 +32,23 @@
 //   (QELTImportedModel::FindSentTexts). Texts without a known presentation
 //   are anchored at the annotation's position and listed by
 //   QELTImportedModel::IsTextPlacementApproximate.
+// - AP242 presentation, read from the file's own text where Open CASCADE 7.6
+//   drops it (tessellated callouts, older polyline callouts): each body gets
+//   its callout's curves as polylines, in the callout's placement; strokes
+//   inside a feature control frame's cells go to a wire body of the same node
+//   instead (the cell split would take them for borders); the text is
+//   anchored in the frame's first cell (else at the callout's glyphs) in the
+//   callout's plane, so the first text query splits it cell by cell. Values
+//   Open CASCADE reads as 0 (tolerances) or not at all (dimensions) come from
+//   the file's measures, all around from its shape aspect; notes given only
+//   as presentation get a body under "Notes". Filled glyph triangles are not
+//   kept: their number is the model's count "droppedGlyphTriangles".
+//   Malformed presentation instances are skipped with a warning.
+// - Tessellated geometry (TRIANGULATED_FACE, COMPLEX_TRIANGULATED_FACE and
+//   their surface sets, grouped by TESSELLATED_SOLID / TESSELLATED_SHELL):
+//   one node with a mesh body per solid or shell under "Geometry", faces as
+//   the file triangulates them (strips and fans as triangle lists) with their
+//   styled colours; a file with no B-rep but tessellated geometry reads.
 // - Saved views: each as a QELTDefaultVisualizationView and a capture with
 //   its camera, clipping plane and the PIDs of the annotations and bodies it
 //   shows.
