@@ -81,6 +81,8 @@ bool TripleOf(const StepValue* list, Vec3& out) {
   return true;
 }
 
+bool PlaneOfDrawing(const Callout& callout, Placement& plane);
+
 class Decoder {
  public:
   Decoder(StepFile& file, PresentationData& data) : m_file(file), m_data(data) {}
@@ -308,6 +310,7 @@ class Decoder {
         callout.hasPlane = true;
         callout.plane = plane->second;
       }
+      if (!callout.hasPlane) callout.hasPlane = PlaneOfDrawing(callout, callout.plane);
       if (callout.polylines.empty() && callout.glyphTriangles == 0) {
         m_file.Warn(Label(id) + ": callout '" + callout.name + "' draws nothing");
       }
@@ -721,6 +724,71 @@ class Decoder {
   std::unordered_map<long long, long long> m_representations;
   bool m_representationsIndexed = false;
 };
+
+// The plane of a callout drawn in model coordinates with neither placement
+// nor annotation plane: the plane its straight pieces lie in, its x axis the
+// direction that most of them run along or across (a frame's lines do).
+// False when the pieces do not lie in one plane.
+bool PlaneOfDrawing(const Callout& callout, Placement& plane) {
+  std::vector<Vec3> directions;
+  for (const std::vector<Vec3>& line : callout.polylines) {
+    for (std::size_t k = 1; k < line.size() && directions.size() < kMaxFrameCandidates; ++k) {
+      Vec3 d = Sub(line[k], line[k - 1]);
+      if (Normalize(d)) directions.push_back(d);
+    }
+  }
+  const double parallel = 1.0 - 1e-9;
+  std::size_t bestCount = 0;
+  Vec3 bestX, bestY;
+  // Candidates among the first pieces only: the search stays linear in the drawing.
+  for (std::size_t c = 0; c < directions.size() && c < 64; ++c) {
+    std::size_t count = 0;
+    Vec3 across;
+    bool hasAcross = false;
+    for (const Vec3& d : directions) {
+      const double cosine = std::fabs(Dot(d, directions[c]));
+      if (cosine >= parallel) ++count;
+      if (cosine <= 1e-9) {
+        ++count;
+        if (!hasAcross) across = d, hasAcross = true;
+      }
+    }
+    if (hasAcross && count > bestCount) {
+      bestCount = count;
+      bestX = directions[c];
+      bestY = across;
+    }
+  }
+  if (bestCount == 0) return false;
+  Vec3 z = Cross(bestX, bestY);
+  if (!Normalize(z)) return false;
+  // The drawing does not say which way its text reads or faces: take the
+  // senses whose largest component is positive, which is right for drawings
+  // in the model's principal planes.
+  const auto positive = [](Vec3 v) {
+    const double largest = std::fabs(v.x) >= std::fabs(v.y) && std::fabs(v.x) >= std::fabs(v.z)
+                               ? v.x
+                               : (std::fabs(v.y) >= std::fabs(v.z) ? v.y : v.z);
+    return largest < 0.0 ? Scale(v, -1.0) : v;
+  };
+  bestX = positive(bestX);
+  z = positive(z);
+  const Vec3 origin = callout.polylines.front().front();
+  double extent = 0.0, offPlane = 0.0;
+  for (const std::vector<Vec3>& line : callout.polylines) {
+    for (const Vec3& p : line) {
+      const Vec3 d = Sub(p, origin);
+      extent = std::max(extent, std::sqrt(Dot(d, d)));
+      offPlane = std::max(offPlane, std::fabs(Dot(d, z)));
+    }
+  }
+  if (offPlane > 1e-6 * extent + 1e-9) return false;
+  plane.origin = origin;
+  plane.x = bestX;
+  plane.z = z;
+  plane.y = Cross(z, bestX);
+  return true;
+}
 
 // A straight piece of a callout's drawing, in plane coordinates.
 struct PlaneSegment {

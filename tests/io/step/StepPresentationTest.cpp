@@ -322,6 +322,39 @@ TEST(StepPresentationTest, CalloutWithoutAssociationIsLinkedByItsName) {
   EXPECT_EQ(decoded->data.callouts[0].annotations, (std::vector<long long>{21}));
 }
 
+TEST(StepPresentationTest, CalloutDrawnInModelCoordinatesGetsThePlaneOfItsLines) {
+  // The small callout's frame in the plane x = 7, reading along y, drawn in
+  // model coordinates: no placement, no annotation plane.
+  std::map<int, std::string> instances = SmallCallout();
+  instances[3] = "TESSELLATED_GEOMETRIC_SET('flatness',(#4,#5))";
+  instances[6] =
+      "COORDINATES_LIST('',8,((7.,0.,0.),(7.,20.,0.),(7.,0.,5.),(7.,20.,5.),(7.,10.,0.),(7.,10.,5.),"
+      "(7.,2.,2.),(7.,4.,2.)))";
+  auto decoded = Decode(Part21(instances));
+  ASSERT_NE(decoded, nullptr);
+  const Callout& callout = decoded->data.callouts.at(0);
+  ASSERT_TRUE(callout.hasPlane);
+  EXPECT_NEAR(std::fabs(callout.plane.z.x), 1.0, 1e-12);
+  ASSERT_EQ(callout.frames.size(), 1u);
+  EXPECT_EQ(callout.frames[0].CellCount(), 2u);
+  FramedTextPlacement placement;
+  ASSERT_TRUE(PlaceFramedText(callout, callout.frames[0], placement));
+  EXPECT_DOUBLE_EQ(placement.anchor.x, 7.0);
+  EXPECT_GT(placement.anchor.y, 0.0);
+  EXPECT_LT(placement.anchor.y, 10.0);
+  EXPECT_GT(placement.anchor.z, 0.0);
+  EXPECT_LT(placement.anchor.z, 5.0);
+
+  // Lines that leave every plane give no plane, and so no frame.
+  instances[6] =
+      "COORDINATES_LIST('',8,((7.,0.,0.),(7.,20.,0.),(9.,0.,5.),(7.,20.,5.),(7.,10.,0.),(7.,10.,5.),"
+      "(7.,2.,2.),(7.,4.,2.)))";
+  auto bent = Decode(Part21(instances));
+  ASSERT_NE(bent, nullptr);
+  EXPECT_FALSE(bent->data.callouts.at(0).hasPlane);
+  EXPECT_TRUE(bent->data.callouts.at(0).frames.empty());
+}
+
 TEST(StepPresentationTest, FrameReadingAlongThePlanesYAxisIsFound) {
   // The same frame turned a quarter: its lines run along the placement's y.
   std::map<int, std::string> instances = SmallCallout();
