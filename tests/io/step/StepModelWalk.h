@@ -3,6 +3,8 @@
 
 // Reads a filled model back through the interfaces only, as a consumer would.
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,11 +12,26 @@
 
 #include "QELTImportedModel.h"
 #include "QELTIoText.h"
+#include "QELTStepReader.h"
 #include "QELTVisualizationRep.h"
 
 namespace step_test {
 
 inline std::string Utf8(const QELTString& text) { return qelt_io::ToUtf8(text); }
+
+// A sample file read once per test program with the default options, so
+// that suites reading the same file share one read (reads are slow under
+// the sanitizers). `message` gets the reader's message of that read.
+inline QELTImportedModel& SampleModel(const char* path, std::string& message) {
+  static std::map<std::string, std::pair<std::unique_ptr<QELTImportedModel>, std::string>> models;
+  auto& slot = models[path];
+  if (!slot.first) {
+    slot.first = std::make_unique<QELTImportedModel>();
+    QELTStepReader::Read(path, QELTStepReaderOptions(), *slot.first, slot.second);
+  }
+  message = slot.second;
+  return *slot.first;
+}
 
 inline std::string NodeName(QELTVisualizationSceneGraphNode* node) {
   QELTString name;

@@ -50,13 +50,9 @@ std::string DisplayName(QELTVisualizationPMIBody* body) {
 class Ctc01Pmi : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_model = new QELTImportedModel;
     std::string message;
-    ASSERT_EQ(QELTStepReader::Read(kCtc01, QELTStepReaderOptions(), *s_model, message), QELT_S_OK) << message;
-  }
-  static void TearDownTestSuite() {
-    delete s_model;
-    s_model = nullptr;
+    s_model = &SampleModel(kCtc01, message);
+    EXPECT_TRUE(message.empty()) << message;
   }
   static QELTVisualizationSceneGraphNode* Group(const std::string& name) {
     return Child(Child(SceneRoot(*s_model), "PMI"), name);

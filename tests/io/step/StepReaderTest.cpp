@@ -29,17 +29,15 @@ std::unique_ptr<QELTImportedModel> ReadFile(const char* path, const QELTStepRead
   return model;
 }
 
-// One read per file for the whole suite: reading is the slow part.
+// One read per file for the whole program: reading is the slow part.
 class SampleFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_ctc01 = ReadFile(kCtc01).release();
-    s_ftc06 = ReadFile(kFtc06).release();
-  }
-  static void TearDownTestSuite() {
-    delete s_ctc01;
-    delete s_ftc06;
-    s_ctc01 = s_ftc06 = nullptr;
+    std::string message;
+    s_ctc01 = &SampleModel(kCtc01, message);
+    EXPECT_TRUE(message.empty()) << message;
+    s_ftc06 = &SampleModel(kFtc06, message);
+    EXPECT_TRUE(message.empty()) << message;
   }
   static QELTImportedModel* s_ctc01;
   static QELTImportedModel* s_ftc06;
@@ -252,11 +250,10 @@ TEST_F(SampleFiles, EdgesShareTheirFacesPoints) {
 // A finer deflection gives more triangles on the same faces: the mesh
 // follows the options, not a fixed tessellation stored in the file.
 TEST(StepReaderMeshing, FinerDeflectionGivesMoreTriangles) {
-  QELTStepReaderOptions coarse;
-  coarse.relativeDeflection = 0.01;
   QELTStepReaderOptions fine;
   fine.relativeDeflection = 0.0005;
-  auto coarseModel = ReadFile(kCtc01, coarse);
+  std::string message;
+  QELTImportedModel& standard = SampleModel(kCtc01, message);
   auto fineModel = ReadFile(kCtc01, fine);
   auto triangles = [](QELTImportedModel& model) {
     int total = 0;
@@ -265,7 +262,7 @@ TEST(StepReaderMeshing, FinerDeflectionGivesMoreTriangles) {
     }
     return total;
   };
-  EXPECT_GT(triangles(*fineModel), triangles(*coarseModel));
+  EXPECT_GT(triangles(*fineModel), triangles(standard));
   EXPECT_EQ(CountFaces(Child(SceneRoot(*fineModel), "Geometry")), 117);
 }
 
