@@ -178,8 +178,9 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, Warnings& 
 
 struct Frame {
   QELTVisualizationSceneGraphNode* node = nullptr;
-  int parent = -1;  // glTF node that receives this one as a child
-  std::string path;
+  int parent = -1;     // glTF node that receives this one as a child
+  int parentName = -1;  // the parent's entry in SceneWalk::m_names
+  std::string path;     // set for the node being entered: how warnings name it
   std::optional<Rgba> colour;
   bool inPmi = false;
   Matrix world = kIdentity;  // parent's frame to model world
@@ -209,6 +210,20 @@ class SceneWalk {
       m_model.nodes[static_cast<std::size_t>(node)].matrix.assign(matrix.begin(), matrix.end());
     }
   }
+  // "Root/Geometry/Part" for warnings; only the last levels of a deep path,
+  // so that naming every node stays linear in the size of the tree.
+  std::string PathOf(int entry) const {
+    constexpr int kShown = 16;
+    std::vector<const std::string*> parts;
+    for (; entry >= 0 && parts.size() < kShown; entry = m_names[static_cast<std::size_t>(entry)].parent) {
+      parts.push_back(&m_names[static_cast<std::size_t>(entry)].name);
+    }
+    std::string path = entry >= 0 ? ".../" : "";
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+      path += (part == parts.rbegin() ? "" : "/") + **part;
+    }
+    return path;
+  }
   void Enter(const Frame& frame, std::vector<Frame>& stack);
   void Bodies(const Frame& frame, const Matrix& world, int gltfNode, tinygltf::Value::Object& extras);
   void GrowWorldBounds(int mesh, const Matrix& world);
@@ -219,6 +234,11 @@ class SceneWalk {
   GltfBuffers m_buffers;
   GltfMeshes m_meshes;
   std::unordered_multiset<const QELTVisualizationSceneGraphNode*> m_onPath;
+  struct NameEntry {
+    std::string name;
+    int parent;
+  };
+  std::vector<NameEntry> m_names;  // one per node entered, with its parent's entry
   Box m_world;  // what the scene draws, in model world coordinates
 };
 
@@ -238,7 +258,7 @@ bool SceneWalk::Walk(QELTVisualizationSceneGraphNode* root, int documentNode, st
       continue;
     }
     if (m_onPath.count(frame.node) > 0) {
-      error = "the scene graph has a cycle through " + frame.path;
+      error = "the scene graph has a cycle through " + PathOf(frame.parentName);
       return false;
     }
     if (m_model.nodes.size() >= kMaxNodes) {
@@ -255,7 +275,9 @@ void SceneWalk::Enter(const Frame& frame, std::vector<Frame>& stack) {
   QELTString name;
   node->GetName(name);
   const std::string utf8 = qelt_io::ToUtf8(name);
-  const std::string path = frame.path.empty() ? utf8 : frame.path + "/" + utf8;
+  m_names.push_back({utf8, frame.parentName});
+  const int nameEntry = static_cast<int>(m_names.size()) - 1;
+  const std::string path = PathOf(nameEntry);
 
   std::optional<Rgba> colour = frame.colour;
   bool hidden = false;
@@ -321,7 +343,7 @@ void SceneWalk::Enter(const Frame& frame, std::vector<Frame>& stack) {
       Frame next;
       next.node = child;
       next.parent = gltfNode;
-      next.path = path;
+      next.parentName = nameEntry;
       next.colour = colour;
       next.inPmi = inPmi;
       next.world = world;

@@ -635,6 +635,35 @@ TEST(GltfWriterTest, FaultyLinesPointsTextsAndTransformsAreSkippedWithAWarning) 
   EXPECT_NE(FindNode(gltf, "Empty"), nullptr);
 }
 
+TEST(GltfWriterTest, ADeepChainOfNodesIsWalkedWithoutRecursionAndNamedShortly) {
+  // 5000 levels, a faulty face at the bottom: the warning names the last
+  // levels only.
+  QELTImportedModel model;
+  Node root = NewNode(u"Root");
+  QELTDefaultVisualizationSceneGraphNode* parent = root;
+  std::vector<Node> chain;
+  for (int i = 0; i < 5000; ++i) {
+    chain.push_back(NewNode(u"Level"));
+    Add(parent, chain.back());
+    parent = chain.back();
+  }
+  QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
+  ASSERT_TRUE(body->AddFace(Face({0, 0, 0, 1, 0, 0, 0, 1, 0}, qelt_io::kTessellationTriangleList, {0, 3, 9})).IsSuccess());
+  Add(parent, Leaf(u"Bottom", body));
+  Serve(model, root);
+  const std::string message = WriteOk(model, Written("deep-chain.glb"));
+  EXPECT_EQ(message.rfind(".../", 0), 0u) << message.substr(0, 200);
+  EXPECT_NE(message.find("Level/Bottom: 1 triangles with indices outside"), std::string::npos) << message.substr(0, 300);
+  EXPECT_LT(message.size(), 600u);
+  EXPECT_EQ(Load(Written("deep-chain.glb")).nodes.size(), 5003u);  // document, root, levels, bottom
+  // Release the chain from the bottom up, so the test does not lean on the
+  // depth the model's own release can take.
+  while (!chain.empty()) {
+    chain.back()->DetachChildren();
+    chain.pop_back();
+  }
+}
+
 TEST(GltfWriterTest, HiddenNodesAreLeftOutOrKeptAndMarked) {
   for (bool keep : {false, true}) {
     QELTImportedModel model;
