@@ -25,6 +25,11 @@ bool HasTessellatedGeometry(ReadSession& session) {
   return read && !read->tessellation.empty();
 }
 
+double FileLengthUnitMetres(ReadSession& session) {
+  PresentationRead* read = DecodedText(session);
+  return read ? FileLengthUnitMetres(read->file) : 0.0;
+}
+
 void AddTessellatedGeometry(ReadSession& session) {
   const PresentationRead* read = DecodedText(session);
   if (!read || !session.geometry.IsValid()) return;

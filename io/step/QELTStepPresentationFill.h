@@ -30,6 +30,10 @@ PresentationRead* DecodedText(ReadSession& session);
 // first use): a file without B-rep is then still one to read.
 bool HasTessellatedGeometry(ReadSession& session);
 
+// Metres per unit of the file's length unit as its own text names it; 0
+// when it names none. For files Open CASCADE transfers nothing of.
+double FileLengthUnitMetres(ReadSession& session);
+
 // In FillGeometry: one node with a mesh body per tessellated solid or shell
 // (and one for loose tessellated faces) under "Geometry".
 void AddTessellatedGeometry(ReadSession& session);

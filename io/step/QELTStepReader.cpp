@@ -165,7 +165,9 @@ void MapShapeEntities(ReadSession& session) {
 
 void SetDocumentUnit(ReadSession& session) {
   double metres = 0.0;
-  if (!XCAFDoc_DocumentTool::GetLengthUnit(session.document, metres) || metres <= 0.0) {
+  // Open CASCADE knows no unit when it transferred nothing (tessellated geometry only).
+  if ((!XCAFDoc_DocumentTool::GetLengthUnit(session.document, metres) || metres <= 0.0) &&
+      (metres = FileLengthUnitMetres(session)) <= 0.0) {
     session.model.AddWarning("the file names no length unit: the document has none");
     return;
   }

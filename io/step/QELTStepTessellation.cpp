@@ -315,6 +315,38 @@ class TessellationDecoder {
 
 }  // namespace
 
+double FileLengthUnitMetres(StepFile& file) {
+  static const std::pair<const char*, double> kPrefixes[] = {
+      {"", 1.0}, {"MILLI", 1e-3}, {"CENTI", 1e-2}, {"DECI", 1e-1}, {"MICRO", 1e-6}, {"KILO", 1e3}};
+  static const std::pair<const char*, double> kConverted[] = {
+      {"INCH", 0.0254}, {"FOOT", 0.3048}, {"YARD", 0.9144}, {"MILE", 1609.344}, {"MIL", 0.0000254}};
+  for (long long id : file.FindAll("LENGTH_UNIT")) {
+    const StepInstance* instance = file.Get(id);
+    if (!instance) continue;
+    if (const StepPart* si = instance->Find("SI_UNIT")) {
+      // prefix (optional), name
+      const StepValue* prefix = Param(*si, 0);
+      const StepValue* name = Param(*si, 1);
+      if (!name || name->kind != StepValue::Kind::Enumeration || name->text != "METRE") continue;
+      const std::string given = prefix && prefix->kind == StepValue::Kind::Enumeration ? prefix->text : "";
+      for (const auto& [known, factor] : kPrefixes) {
+        if (given == known) return factor;
+      }
+      continue;
+    }
+    if (const StepPart* converted = instance->Find("CONVERSION_BASED_UNIT")) {
+      const StepValue* name = Param(*converted, 0);
+      if (!name || name->kind != StepValue::Kind::String) continue;
+      std::string upper = name->text;
+      for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      for (const auto& [known, metres] : kConverted) {
+        if (upper == known) return metres;
+      }
+    }
+  }
+  return 0.0;
+}
+
 std::vector<TessellatedGroup> DecodeTessellatedGeometry(StepFile& file) {
   TessellationDecoder decoder(file);
   return decoder.Run();

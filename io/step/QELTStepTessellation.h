@@ -43,6 +43,12 @@ struct TessellatedGroup {
 // geometric sets) are not geometry and are left out.
 std::vector<TessellatedGroup> DecodeTessellatedGeometry(StepFile& file);
 
+// Metres per unit of the file's first length unit (an SI_UNIT with its
+// prefix, or a conversion-based inch, foot, yard or mile); 0 when it has none
+// of these. For files whose geometry Open CASCADE does not transfer, which
+// therefore gives no unit.
+double FileLengthUnitMetres(StepFile& file);
+
 }  // namespace qelt_step
 
 #endif  // QELT_STEP_TESSELLATION_H

@@ -131,7 +131,9 @@ const char kTessellatedCube[] =
     "#1=TESSELLATED_SOLID('cube',(#11,#12,#13,#14,#15,#16),$);\n"
     "#2=COORDINATES_LIST('corners',8,((0.,0.,0.),(10.,0.,0.),(10.,10.,0.),(0.,10.,0.),(0.,0.,10.),(10.,0.,10.),"
     "(10.,10.,10.),(0.,10.,10.)));\n"
-    "#3=TESSELLATED_SHAPE_REPRESENTATION('',(#1),$);\n"
+    "#3=TESSELLATED_SHAPE_REPRESENTATION('',(#1),#4);\n"
+    "#4=(GEOMETRIC_REPRESENTATION_CONTEXT(3) GLOBAL_UNIT_ASSIGNED_CONTEXT((#5)) REPRESENTATION_CONTEXT('',''));\n"
+    "#5=(LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.));\n"
     "#11=COMPLEX_TRIANGULATED_FACE('',#2,4,((0.,0.,-1.)),$,(1,4,3,2),(),((1,2,3,4)));\n"
     "#12=COMPLEX_TRIANGULATED_FACE('',#2,4,((0.,0.,1.)),$,(5,6,7,8),((1,2,4,3)),());\n"
     "#13=COMPLEX_TRIANGULATED_FACE('',#2,4,((0.,-1.,0.)),$,(1,2,6,5),(),((1,2,3,4)));\n"
@@ -152,6 +154,9 @@ TEST(StepReaderAp242Test, TessellatedOnlyFileReadsAsMeshes) {
   std::string message;
   auto model = Read(path, message);
   std::remove(path.c_str());
+  QELTUnit unit = QELT_UNIT_NONE;
+  model->GetDocument().GetUnit(unit);
+  EXPECT_EQ(unit, QELT_UNIT_MILLIMETER) << "the unit of the file's own context";
   QELTVisualizationSceneGraphNode* geometry = Child(SceneRoot(*model), "Geometry");
   ASSERT_NE(geometry, nullptr);
   const auto bodies = MeshBodies(geometry);

@@ -180,6 +180,26 @@ TEST(StepTessellationTest, MalformedFacesAreSkippedWithAWarning) {
   }
 }
 
+TEST(StepTessellationTest, FileLengthUnitFromItsOwnUnitInstances) {
+  struct Case {
+    const char* name;
+    const char* unit;
+    double metres;
+  };
+  const Case cases[] = {
+      {"millimetre", "(LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.))", 0.001},
+      {"metre without prefix", "(LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT($,.METRE.))", 1.0},
+      {"inch", "(CONVERSION_BASED_UNIT('INCH',#2) LENGTH_UNIT() NAMED_UNIT(#3))", 0.0254},
+      {"an angle unit only", "(NAMED_UNIT(*) PLANE_ANGLE_UNIT() SI_UNIT($,.RADIAN.))", 0.0},
+  };
+  for (const Case& c : cases) {
+    StepFile file;
+    std::string message;
+    ASSERT_TRUE(file.Index(Part21({{1, c.unit}}), message)) << "case " << c.name;
+    EXPECT_DOUBLE_EQ(FileLengthUnitMetres(file), c.metres) << "case " << c.name;
+  }
+}
+
 TEST(StepTessellationTest, GlyphsOfAnnotationsAreNotGeometry) {
   std::map<int, std::string> instances = {
       {1, "COORDINATES_LIST('',3,((0.,0.,0.),(1.,0.,0.),(0.,1.,0.)))"},
