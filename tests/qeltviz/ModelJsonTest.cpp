@@ -209,7 +209,9 @@ TEST_F(ModelJsonTest, PmiKeepsTheSentTextAndListsTheCells) {
   const JsonValue json = ReadJson();
   ASSERT_EQ(json["pmi"].items.size(), 1u);
   const JsonValue& pmi = json["pmi"][0];
-  EXPECT_EQ(pmi.Keys(), (std::vector<std::string>{"pid", "name", "group", "wires", "sentTexts", "texts"}));
+  EXPECT_EQ(pmi.Keys(),
+            (std::vector<std::string>{"pid", "name", "group", "approximatePlacement", "wires", "sentTexts", "texts"}));
+  EXPECT_FALSE(pmi["approximatePlacement"].boolean) << "the frame's text stands in its frame";
   EXPECT_EQ(pmi["pid"].string, "FCF-1");
   EXPECT_EQ(pmi["group"].string, "GeomTols");
   ASSERT_EQ(pmi["wires"].items.size(), 2u);

@@ -678,6 +678,8 @@ class JsonWalk {
       json.String(BodyName(entry.body));
       json.Key("group");
       json.String(entry.group);
+      json.Key("approximatePlacement");
+      json.Bool(m_model.IsTextPlacementApproximate(pid));
       json.Key("wires");
       WritePmiWires(entry.body, json);
       json.Key("sentTexts");
