@@ -32,7 +32,7 @@ verbose=${QELT_TEST_VERBOSE:-0}
 # code 77 with SKIP_RETURN_CODE) are picked up from its log by name.
 stages=(
   "release   stage_release   GCC RelWithDebInfo -Werror: every ctest test"
-  "clang     stage_clang     clang-14 Debug: every ctest test"
+  "clang     stage_clang     clang-14 Debug -Werror: the model's ctest tests"
   "sanitize  stage_sanitize  GCC Debug under ASan+UBSan+LSan: every ctest test"
   "clang-asan stage_clang_asan clang-14 Debug under ASan+UBSan+LSan: the model's ctest tests"
   "tsan      stage_tsan      clang-14 under ThreadSanitizer: the platform and thread tests"
