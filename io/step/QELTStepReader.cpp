@@ -56,8 +56,8 @@ std::string ToUtf8(const TCollection_ExtendedString& text) {
 
 std::string ToUtf8(const Handle(TCollection_HAsciiString) & text) {
   if (text.IsNull()) return std::string();
-  // STEP strings arrive with their \X2\ escapes decoded by the reader into
-  // the platform's multi-byte form; the extended string reads them as UTF-8.
+  // Read as UTF-8: ASCII names come through unchanged, and multi-byte ones
+  // are not cut into single bytes.
   return ToUtf8(TCollection_ExtendedString(text->ToCString(), Standard_True));
 }
 

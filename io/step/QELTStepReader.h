@@ -21,8 +21,10 @@
 //   instance, part or layer is invisible in the file gets a hidden attribute,
 //   an instance with a colour of its own a colour attribute; layer names are
 //   kept with the model by body PID (QELTImportedModel::FindLayers).
-//   Entity identifiers hold the STEP entity numbers (#n) of the product
-//   definition (bodies) and of the face or edge where the file has them.
+//   Entity identifiers hold the STEP entity numbers (#n) of what each object
+//   came from: the part's shape item (a MANIFOLD_SOLID_BREP, for example) for
+//   bodies, the ADVANCED_FACE or EDGE_CURVE for faces and edges, where
+//   Open CASCADE's transfer keeps the link.
 // - PMI: one PMI body per semantic annotation under a group node of its kind
 //   ("Dimensions", "GeomTols", "Datums", "Notes"), in a leaf named by the
 //   annotation's kind (for example "PositionGeomTol"). The body's PID is
