@@ -18,6 +18,14 @@ namespace qelt_step {
 
 namespace {
 
+// The decoder's warnings not yet in the model, in the order met.
+void ReportWarnings(ReadSession& session, PresentationRead& read) {
+  const std::vector<std::string>& warnings = read.file.Warnings();
+  for (; read.warningsReported < warnings.size(); ++read.warningsReported) {
+    session.model.AddWarning("AP242 presentation: " + warnings[read.warningsReported]);
+  }
+}
+
 }  // namespace
 
 bool HasTessellatedGeometry(ReadSession& session) {
@@ -31,7 +39,7 @@ double FileLengthUnitMetres(ReadSession& session) {
 }
 
 void AddTessellatedGeometry(ReadSession& session) {
-  const PresentationRead* read = DecodedText(session);
+  PresentationRead* read = DecodedText(session);
   if (!read || !session.geometry.IsValid()) return;
   for (const TessellatedGroup& group : read->tessellation) {
     QELTDefaultVisualizationMeshBodyHandle body(NewTessellatedBody(group));
@@ -45,6 +53,7 @@ void AddTessellatedGeometry(ReadSession& session) {
       session.model.AddWarning("tessellated geometry #" + std::to_string(group.id) + " could not be added: skipped");
     }
   }
+  ReportWarnings(session, *read);
 }
 
 namespace {
@@ -189,7 +198,7 @@ void ReadPresentation(ReadSession& session) {
     note.noteText = callout.noteText;
     AttachCallout(session, note, callout);
   }
-  for (const std::string& warning : read->file.Warnings()) session.model.AddWarning("AP242 presentation: " + warning);
+  ReportWarnings(session, *read);
 }
 
 }  // namespace qelt_step

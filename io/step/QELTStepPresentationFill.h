@@ -6,6 +6,7 @@
 // notes and tessellated geometry are added to what the other steps built.
 // (Saved views' cameras Open CASCADE keeps: FillViews reads CAMERA_MODEL_D3.)
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct PresentationRead {
   StepFile file;
   PresentationData presentation;
   std::vector<TessellatedGroup> tessellation;
+  std::size_t warningsReported = 0;  // the file's warnings already in the model
 };
 
 // Decodes the file's text on first use and keeps it with the session; null

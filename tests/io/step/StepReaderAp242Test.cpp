@@ -145,15 +145,34 @@ const char kTessellatedCube[] =
     "#25=FILL_AREA_STYLE('',(#26));\n#26=FILL_AREA_STYLE_COLOUR('',#27);\n#27=COLOUR_RGB('',0.2,0.4,0.6);\n"
     "ENDSEC;\nEND-ISO-10303-21;\n";
 
-TEST(StepReaderAp242Test, TessellatedOnlyFileReadsAsMeshes) {
+std::unique_ptr<QELTImportedModel> ReadText(const std::string& text) {
   const std::string path = testing::TempDir() + "qelt_tessellated_cube.stp";
   {
     std::ofstream out(path, std::ios::binary);
-    out << kTessellatedCube;
+    out << text;
   }
   std::string message;
   auto model = Read(path, message);
   std::remove(path.c_str());
+  return model;
+}
+
+TEST(StepReaderAp242Test, MalformedTessellationIsSkippedWithAWarningInTheModel) {
+  std::string text = kTessellatedCube;
+  const std::string face16 = "#16=COMPLEX_TRIANGULATED_FACE('',#2,4,((1.,0.,0.)),$,(2,3,7,6),((1,2,4,9)),());";
+  const std::size_t at = text.find("#16=");
+  text.replace(at, text.find('\n', at) - at, face16);
+  auto model = ReadText(text);
+  EXPECT_EQ(Faces(MeshBodies(Child(SceneRoot(*model), "Geometry")).at(0)).size(), 5u);
+  bool warned = false;
+  for (const std::string& warning : model->GetWarnings()) {
+    warned = warned || (warning.find("AP242") != std::string::npos && warning.find("#16") != std::string::npos);
+  }
+  EXPECT_TRUE(warned) << "no warning names the skipped face #16";
+}
+
+TEST(StepReaderAp242Test, TessellatedOnlyFileReadsAsMeshes) {
+  auto model = ReadText(kTessellatedCube);
   QELTUnit unit = QELT_UNIT_NONE;
   model->GetDocument().GetUnit(unit);
   EXPECT_EQ(unit, QELT_UNIT_MILLIMETER) << "the unit of the file's own context";
