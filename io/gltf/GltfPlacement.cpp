@@ -182,6 +182,21 @@ Placement PlaceTransform(const float (&m)[3][3], const float (&t)[3]) {
   placement.inner = FromColumns(Transpose(v), nullptr);
   placement.split = true;
   placement.local = Multiply(placement.outer, placement.inner);
+  // A column far shorter than the others leaves its singular value to
+  // rounding: such a decomposition is refused rather than written wrong.
+  for (int c = 0; c < 3; ++c) {
+    double error = 0.0;
+    for (int r = 0; r < 3; ++r) {
+      const double written = placement.local[c * 4 + r];
+      error += std::isfinite(written) ? (written - a[r][c]) * (written - a[r][c]) : INFINITY;
+    }
+    if (!(std::sqrt(error) <= 1e-6 * lengths[c])) {
+      placement = Placement();
+      placement.valid = false;
+      placement.why = "sheared transform too close to singular to write exactly";
+      return placement;
+    }
+  }
   return placement;
 }
 

@@ -468,6 +468,7 @@ TEST(GltfWriterTest, PlacementsGlTFCannotHoldAsOneMatrixAreWrittenExactly) {
   const Case cases[] = {
       {"sheared", {{1, 0.5f, 0}, {0, 1, 0}, {0.2f, 0, 2}}, 2},
       {"sheared mirror", {{-1, 0.3f, 0}, {0, 1, 0}, {0, 0, 1}}, 2},
+      {"sheared with a very short axis", {{1, 0.5f, 0}, {0, 1, 1e-9f}, {0, 0, 1e-9f}}, 2},
       // A rotation about z by 12.7 degrees as a producer rounds it to 6 digits.
       {"float noise", {{0.975535f, -0.219846f, 0}, {0.219846f, 0.975535f, 0.0002f}, {0, 0, 1}}, 1},
   };
@@ -488,11 +489,18 @@ TEST(GltfWriterTest, PlacementsGlTFCannotHoldAsOneMatrixAreWrittenExactly) {
     EXPECT_EQ(count, c.nodes) << c.name;
     EXPECT_EQ(CountGltf(gltf), CountModel(model)) << c.name;
     const std::array<double, 16> product = ChainBelowDocument(gltf, "Placed");
+    // Relative to each column's length: a short axis must come out as exactly.
     const double tolerance = c.nodes == 1 ? 2e-4 : 1e-6;
-    for (int r = 0; r < 3; ++r) {
-      for (int col = 0; col < 3; ++col) {
-        EXPECT_NEAR(product[col * 4 + r], c.matrix[r][col], tolerance) << c.name << " [" << r << "][" << col << "]";
+    for (int col = 0; col < 3; ++col) {
+      const double length = std::sqrt(double(c.matrix[0][col]) * c.matrix[0][col] +
+                                      double(c.matrix[1][col]) * c.matrix[1][col] +
+                                      double(c.matrix[2][col]) * c.matrix[2][col]);
+      for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(product[col * 4 + r], c.matrix[r][col], tolerance * length)
+            << c.name << " [" << r << "][" << col << "]";
       }
+    }
+    for (int r = 0; r < 3; ++r) {
       EXPECT_NEAR(product[12 + r], t[r], 1e-9) << c.name;
     }
   }
