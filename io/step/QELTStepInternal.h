@@ -5,6 +5,7 @@
 // share. The only header of this toolkit that includes Open CASCADE; nothing
 // outside io/step (its tests and benchmark aside) includes it.
 
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -83,6 +84,7 @@ struct PartBodies {
 };
 
 enum class AnnotationKind { Dimension, GeometricTolerance, Datum, Note };
+constexpr std::size_t kAnnotationKindCount = static_cast<std::size_t>(AnnotationKind::Note) + 1;
 
 // Where an annotation's texts stand: the anchor of the first text, the
 // reading direction and the normal of the text plane, in document units.
@@ -181,6 +183,8 @@ struct ReadSession {
   std::deque<Annotation> annotations;  // a deque: references stay valid as it grows
   // The group nodes under "PMI", by name, in the order created.
   std::vector<std::pair<std::string, QELTDefaultVisualizationSceneGraphNodeHandle>> pmiGroups;
+  // How many annotations of each kind exist, for their PIDs.
+  std::array<int, kAnnotationKindCount> annotationCounts{};
   // The PID of the body each XCAF GDT label shows in (several datum labels,
   // one per tolerance reference, share one datum body).
   NCollection_DataMap<TDF_Label, std::string, TDF_LabelMapHasher> gdtPids;

@@ -371,12 +371,6 @@ QELTDefaultVisualizationSceneGraphNode* GroupNode(ReadSession& session, const QE
   return node;
 }
 
-int CountOf(const ReadSession& session, AnnotationKind kind) {
-  int count = 0;
-  for (const Annotation& annotation : session.annotations) count += annotation.kind == kind ? 1 : 0;
-  return count;
-}
-
 // The STEP entities Open CASCADE tied to each GDT label, by label.
 using LabelEntities = NCollection_DataMap<TDF_Label, std::vector<Handle(Standard_Transient)>, TDF_LabelMapHasher>;
 
@@ -594,7 +588,8 @@ Annotation& AddAnnotation(ReadSession& session, AnnotationKind kind, const QELTS
   session.annotations.emplace_back();
   Annotation& annotation = session.annotations.back();
   annotation.kind = kind;
-  annotation.pid = std::string("PMI-") + words.pidWord + "-" + std::to_string(CountOf(session, kind));
+  annotation.pid = std::string("PMI-") + words.pidWord + "-" +
+                   std::to_string(++session.annotationCounts[static_cast<std::size_t>(kind)]);
   annotation.group = ToUtf8(words.group);
   QELTDefaultVisualizationPMIBodyHandle body(new QELTDefaultVisualizationPMIBody);
   body->SetPID(ToQelt(annotation.pid));
