@@ -47,3 +47,18 @@ if(QELT_BUILD_FUZZERS)
   target_link_options(fuzz_StepPresentationFuzz PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_StepPresentationFuzz PRIVATE QELTStepPresentation)
 endif()
+
+# The decoding's cost against Open CASCADE's parse of the same file, in one
+# run; like the other benchmarks never under the sanitizers.
+if(QELT_BUILD_BENCHMARKS AND NOT QELT_SANITIZE)
+  find_package(benchmark QUIET)
+  if(benchmark_FOUND)
+    add_executable(bench_StepPresentationBench ${PROJECT_SOURCE_DIR}/bench/io/StepPresentationBench.cpp)
+    qelt_configure_target(bench_StepPresentationBench)
+    target_include_directories(bench_StepPresentationBench SYSTEM PRIVATE ${OpenCASCADE_INCLUDE_DIR})
+    target_link_libraries(bench_StepPresentationBench PRIVATE QELTStepPresentation ${QELT_STEP_OCCT_TOOLKITS}
+                                                              benchmark::benchmark)
+    target_compile_definitions(bench_StepPresentationBench PRIVATE
+      QELT_STEP_SAMPLE_DIR="${PROJECT_SOURCE_DIR}/../shared/data/nist")
+  endif()
+endif()
