@@ -1,5 +1,6 @@
 #include "GltfMeshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -117,7 +118,10 @@ std::optional<Rgba> ReadColour(const QELTVisualizationColor* colour) {
   if (!colour->GetAlpha(alpha).IsSuccess()) {
     alpha = 255;
   }
-  return Rgba{{rgb[0], rgb[1], rgb[2], alpha}};
+  // Another producer's colour class might hand out more than 255; glTF's
+  // factors must stay within [0, 1].
+  auto component = [](unsigned short value) { return std::min<int>(value, 255); };
+  return Rgba{{component(rgb[0]), component(rgb[1]), component(rgb[2]), component(alpha)}};
 }
 
 // The primitives of one mesh while it is filled: one open primitive per mode

@@ -103,14 +103,17 @@ tinygltf::Value Strings(QELTVisualizationPIDArray* pids) {
   return tinygltf::Value(std::move(list));
 }
 
-void UnitVector(float* v, const float fallback[3]) {
+// Makes v a unit vector; false when it had no direction and became `fallback`.
+bool UnitVector(float* v, const float fallback[3]) {
   Vec3 d{v[0], v[1], v[2]};
-  if (!Normalize(d)) {
+  const bool usable = Normalize(d);
+  if (!usable) {
     d = {fallback[0], fallback[1], fallback[2]};
   }
   for (int i = 0; i < 3; ++i) {
     v[i] = static_cast<float>(d[i]);
   }
+  return usable;
 }
 
 bool IsFinite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
@@ -132,16 +135,14 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, Warnings& 
     QELTVisualizationColor* colour = nullptr;
     float anchor[3], direction[3], normal[3];
     if (!body->GetText(i, text).IsSuccess() || text == nullptr ||
-        !text->GetText(string, properties, colour).IsSuccess() ||
+        !text->GetText(string, properties, colour).IsSuccess() || properties == nullptr ||
         !properties->GetTextProperties(anchor, direction, normal).IsSuccess() || !IsFinite3(anchor)) {
       ++unplaced;
       continue;
     }
-    if (!IsFinite3(direction) || !IsFinite3(normal)) {
-      ++defaulted;
-    }
-    UnitVector(direction, kReading);
-    UnitVector(normal, kUp);
+    const bool readable = UnitVector(direction, kReading);
+    const bool facing = UnitVector(normal, kUp);
+    defaulted += readable && facing ? 0 : 1;
     tinygltf::Value::Object entry;
     entry["text"] = tinygltf::Value(qelt_io::ToUtf8(string));
     entry["anchor"] = Triple(anchor);
@@ -171,7 +172,8 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, Warnings& 
     warnings.Add(path, std::to_string(unplaced) + " texts without a finite placement skipped");
   }
   if (defaulted > 0) {
-    warnings.Add(path, std::to_string(defaulted) + " texts with a non-finite direction or normal written along x in z = 0");
+    warnings.Add(path, std::to_string(defaulted) +
+                           " texts without a reading direction or normal written reading along +x, facing +z");
   }
   return texts;
 }

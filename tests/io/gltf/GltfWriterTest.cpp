@@ -622,6 +622,21 @@ TEST(GltfWriterTest, FaultyLinesPointsTextsAndTransformsAreSkippedWithAWarning) 
   Node singular = Leaf(u"Flattened", BlockBody());
   SetMatrix(singular, flat, none);
   Add(root, singular);
+  // Texts: one at a NaN anchor, one without a reading direction.
+  QELTDefaultVisualizationPMIBodyHandle texts(new QELTDefaultVisualizationPMIBody);
+  for (const float x : {std::nanf(""), 1.0f}) {
+    float anchor[3] = {x, 0, 0};
+    float direction[3] = {0, 0, 0};
+    float normal[3] = {0, 0, 1};
+    QELTDefaultVisualizationTextPropertiesHandle properties(new QELTDefaultVisualizationTextProperties);
+    ASSERT_TRUE(properties->SetTextProperties(anchor, direction, normal).IsSuccess());
+    QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText);
+    ASSERT_TRUE(text->SetText(QELTString(u"X"), properties, nullptr, nullptr).IsSuccess());
+    ASSERT_TRUE(texts->AddText(text).IsSuccess());
+  }
+  Node note = NewNode(u"Note");
+  ASSERT_TRUE(note->SetVisualizationPMIBody(texts).IsSuccess());
+  Add(root, note);
   // An empty mesh body, and a node with no name and nothing on it (an empty
   // glTF node object would be written as null).
   Add(root, Leaf(u"Empty", QELTDefaultVisualizationMeshBodyHandle(new QELTDefaultVisualizationMeshBody)));
@@ -631,6 +646,7 @@ TEST(GltfWriterTest, FaultyLinesPointsTextsAndTransformsAreSkippedWithAWarning) 
   for (const char* expected :
        {"Root/Wires: 1 wire indices outside the points block", "Root/Wires: 1 wire indices of non-finite points",
         "Root/Marks: 1 points with non-finite", "Root/Flattened: singular",
+        "Root/Note: 1 texts without a finite placement", "Root/Note: 1 texts without a reading direction",
         "Root/Empty: mesh body has nothing glTF can draw"}) {
     EXPECT_NE(message.find(expected), std::string::npos) << expected << "\nin: " << message;
   }
@@ -640,6 +656,9 @@ TEST(GltfWriterTest, FaultyLinesPointsTextsAndTransformsAreSkippedWithAWarning) 
   EXPECT_EQ(counts.points, 1);
   EXPECT_EQ(counts.triangles, 0);
   EXPECT_EQ(FindNode(gltf, "Flattened"), nullptr);
+  const tinygltf::Value& written = FindNode(gltf, "Note")->extras.Get("texts");
+  ASSERT_EQ(written.ArrayLen(), 1u);
+  EXPECT_EQ(written.Get(0).Get("direction").Get(0).GetNumberAsDouble(), 1.0);
   EXPECT_NE(FindNode(gltf, "Empty"), nullptr);
 }
 
