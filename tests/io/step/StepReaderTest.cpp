@@ -95,14 +95,16 @@ TEST_F(SampleFiles, FacesEdgesAndFreeEdges) {
     int faces;
     int edges;
     int freeEdges;
+    std::size_t pmiBodies;
   };
-  const Case cases[] = {{"CTC-01", s_ctc01, 117, 318, 0}, {"FTC-06", s_ftc06, 144, 331, 73}};
+  const Case cases[] = {{"CTC-01", s_ctc01, 117, 318, 0, 23}, {"FTC-06", s_ftc06, 144, 331, 73, 0}};
   for (const Case& c : cases) {
     QELTVisualizationSceneGraphNode* geometry = Child(SceneRoot(*c.model), "Geometry");
     EXPECT_EQ(CountFaces(geometry), c.faces) << "case " << c.name;
     EXPECT_EQ(CountEdges(geometry), c.edges) << "case " << c.name;
     EXPECT_EQ(CountFreeEdges(geometry), c.freeEdges) << "case " << c.name;
     EXPECT_EQ(WireBodies(geometry).size(), c.freeEdges ? 1u : 0u) << "case " << c.name;
+    EXPECT_EQ(PmiBodies(Child(SceneRoot(*c.model), "PMI")).size(), c.pmiBodies) << "case " << c.name;
   }
 }
 
