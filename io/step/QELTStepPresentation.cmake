@@ -2,7 +2,7 @@
 # geometry, tolerance and dimension values, cameras), read from the file's own
 # text. A static library inside the STEP reader; it needs no Open CASCADE.
 add_library(QELTStepPresentation STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/QELTStepPart21.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QELTStepFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentationModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepTessellation.cpp)
@@ -18,7 +18,7 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
   # GoogleTest's imported targets are local to the directory that finds them.
   find_package(GTest REQUIRED)
   qelt_add_test_binary(QELTStepPresentationTests
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepPart21Test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/io/step/StepFileTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepTessellationTest.cpp)
   target_link_libraries(QELTStepPresentationTests PRIVATE QELTStepPresentation)

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "QELTStepPart21.h"
+#include "QELTStepFile.h"
 
 namespace qelt_step {
 

@@ -1,4 +1,4 @@
-#include "QELTStepPart21.h"
+#include "QELTStepFile.h"
 
 #include <charconv>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "QELTStepPart21.h"
+#include "QELTStepFile.h"
 
 using qelt_step::ParseInstanceText;
 using qelt_step::StepFile;
@@ -17,7 +17,7 @@ bool Parse(const std::string& text, StepInstance& instance, std::string& reason)
   return ParseInstanceText(text.data(), text.data() + text.size(), instance, reason);
 }
 
-TEST(StepPart21Test, ReadsEveryKindOfParameter) {
+TEST(StepFileTest, ReadsEveryKindOfParameter) {
   StepInstance instance;
   std::string reason;
   ASSERT_TRUE(Parse("SOME_TYPE('it''s \\X2\\25C6\\X0\\',$,*,-12,1.5E+02,0.,.T.,#42,(1,(2,3)),"
@@ -52,7 +52,7 @@ TEST(StepPart21Test, ReadsEveryKindOfParameter) {
   EXPECT_TRUE(p[11].items.empty());
 }
 
-TEST(StepPart21Test, ComplexInstanceKeepsOnePartPerType) {
+TEST(StepFileTest, ComplexInstanceKeepsOnePartPerType) {
   StepInstance instance;
   std::string reason;
   ASSERT_TRUE(Parse("( GEOMETRIC_REPRESENTATION_ITEM() /* a comment */ REPOSITIONED_TESSELLATED_ITEM(#7)\n"
@@ -66,7 +66,7 @@ TEST(StepPart21Test, ComplexInstanceKeepsOnePartPerType) {
   EXPECT_EQ(instance.Find("LINE"), nullptr);
 }
 
-TEST(StepPart21Test, RefusesMalformedInstances) {
+TEST(StepFileTest, RefusesMalformedInstances) {
   struct Case {
     const char* name;
     const char* text;
@@ -93,7 +93,7 @@ TEST(StepPart21Test, RefusesMalformedInstances) {
   }
 }
 
-TEST(StepPart21Test, IndexesInstancesAndParsesThemOnDemand) {
+TEST(StepFileTest, IndexesInstancesAndParsesThemOnDemand) {
   StepFile file;
   std::string message;
   ASSERT_TRUE(file.Index("ISO-10303-21;\nHEADER;\nFILE_NAME('a;b','',(''),(''),'','','');\nENDSEC;\nDATA;\n"
@@ -111,7 +111,7 @@ TEST(StepPart21Test, IndexesInstancesAndParsesThemOnDemand) {
   EXPECT_EQ(file.Warnings().size(), 2u);
 }
 
-TEST(StepPart21Test, TextWithoutInstancesOrCutInAnInstance) {
+TEST(StepFileTest, TextWithoutInstancesOrCutInAnInstance) {
   StepFile empty;
   std::string message;
   EXPECT_FALSE(empty.Index("just some text", message));

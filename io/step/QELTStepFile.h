@@ -1,5 +1,5 @@
-#ifndef QELT_STEP_PART21_H
-#define QELT_STEP_PART21_H
+#ifndef QELT_STEP_FILE_H
+#define QELT_STEP_FILE_H
 
 // A small reader of the exchange-structure text of a STEP file, for the
 // instances Open CASCADE keeps without their parameters. One scan indexes
@@ -97,4 +97,4 @@ bool ParseInstanceText(const char* begin, const char* end, StepInstance& instanc
 
 }  // namespace qelt_step
 
-#endif  // QELT_STEP_PART21_H
+#endif  // QELT_STEP_FILE_H
