@@ -181,6 +181,10 @@ if ((!quick)); then
   expect_success root scripts/test.sh
   echo "== 5. as $user, everything installed: .ci/run"
   in_root root "chown -R $user:$user $work"
+  # Inside a chroot the kernel refuses new user namespaces, which chromium's
+  # sandbox uses when it does not run as root; a real machine has them. The
+  # setuid sandbox stands in for them here.
+  in_root root "apt-get install -y -q --no-install-recommends chromium-sandbox >/dev/null 2>&1"
   expect_success "$user" "CI=true bash .ci/run"
 fi
 echo "(whole outputs in $logs)"
