@@ -112,9 +112,9 @@ copy_checkout() {
 in_root() {
   local as=$1
   shift
-  local -a spec=()
-  [[ $as == root ]] || spec=(--userspec="$as:$as")
-  chroot "${spec[@]}" "$target" /usr/bin/env -i HOME="$([[ $as == root ]] && echo /root || echo "$home")" \
+  local -a userspec_args=()
+  [[ $as == root ]] || userspec_args=(--userspec="$as:$as")
+  chroot "${userspec_args[@]}" "$target" /usr/bin/env -i HOME="$([[ $as == root ]] && echo /root || echo "$home")" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 ${QELT_JOBS:+QELT_JOBS=$QELT_JOBS} ${node_ca:+NODE_EXTRA_CA_CERTS=$node_ca} \
     /bin/bash -c "cd $work/main && $*"
 }

@@ -20,6 +20,6 @@ try {
 }
 if (!findChromium()) skip('no chromium on PATH (Debian package chromium) and QELT_CHROMIUM not set');
 
-const result = spawnSync(process.execPath, ['--test', '--test-reporter=spec', path.join(here, 'viewer.test.mjs')],
+const result = spawnSync(process.execPath, ['--test', '--test-reporter=tap', path.join(here, 'viewer.test.mjs')],
   { stdio: 'inherit' });
 process.exit(result.status ?? 1);
