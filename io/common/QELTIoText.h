@@ -14,10 +14,8 @@
 
 namespace qelt_io {
 
-namespace text_detail {
-
-constexpr unsigned long kReplacement = 0xFFFD;
-
+// Appends one code point as UTF-8; a value beyond U+10FFFF appends nothing.
+// A surrogate value is encoded as given: ToUtf8 pairs or replaces them first.
 inline void AppendUtf8(unsigned long code, std::string& out) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -28,13 +26,17 @@ inline void AppendUtf8(unsigned long code, std::string& out) {
     out += static_cast<char>(0xE0 | (code >> 12));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
+  } else if (code < 0x110000) {
     out += static_cast<char>(0xF0 | (code >> 18));
     out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
+
+namespace text_detail {
+
+constexpr unsigned long kReplacement = 0xFFFD;
 
 inline bool IsHighSurrogate(unsigned long unit) { return unit >= 0xD800 && unit < 0xDC00; }
 inline bool IsLowSurrogate(unsigned long unit) { return unit >= 0xDC00 && unit < 0xE000; }
@@ -82,7 +84,7 @@ inline std::string ToUtf8(const QELTString& text) {
     } else if (text_detail::IsHighSurrogate(code) || text_detail::IsLowSurrogate(code)) {
       code = text_detail::kReplacement;
     }
-    text_detail::AppendUtf8(code, out);
+    AppendUtf8(code, out);
   }
   return out;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "QELTIoText.h"
+
 namespace qelt_step {
 
 namespace {
@@ -21,24 +23,6 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-void AppendUtf8(std::string& out, unsigned long code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x110000) {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // Reads hex groups of the given width after \X2\ or \X4\ until \X0\.
@@ -61,7 +45,7 @@ const char* DecodeHexRun(const char* p, const char* end, int width, std::string&
       code = 0x10000 + ((pendingHigh - 0xD800) << 10) + (code - 0xDC00);
     }
     pendingHigh = 0;
-    AppendUtf8(out, code);
+    qelt_io::AppendUtf8(code, out);
   }
   if (end - p >= 4 && std::strncmp(p, "\\X0\\", 4) == 0) p += 4;
   return p;
@@ -78,10 +62,10 @@ std::string DecodeString(const char* p, const char* end) {
     } else if (*p == '\\' && end - p >= 4 && p[1] == 'X' && (p[2] == '2' || p[2] == '4') && p[3] == '\\') {
       p = DecodeHexRun(p + 4, end, p[2] == '2' ? 4 : 8, out);
     } else if (*p == '\\' && end - p >= 5 && p[1] == 'X' && p[2] == '\\' && HexDigit(p[3]) >= 0 && HexDigit(p[4]) >= 0) {
-      AppendUtf8(out, static_cast<unsigned long>(HexDigit(p[3]) * 16 + HexDigit(p[4])));
+      qelt_io::AppendUtf8(static_cast<unsigned long>(HexDigit(p[3]) * 16 + HexDigit(p[4])), out);
       p += 5;
     } else if (*p == '\\' && end - p >= 4 && p[1] == 'S' && p[2] == '\\') {
-      AppendUtf8(out, static_cast<unsigned char>(p[3]) + 128UL);
+      qelt_io::AppendUtf8(static_cast<unsigned char>(p[3]) + 128UL, out);
       p += 4;
     } else if (*p == '\\' && p + 1 < end && p[1] == '\\') {
       out += '\\';
