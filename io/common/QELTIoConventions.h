@@ -59,6 +59,24 @@ inline double MetresPerUnit(QELTUnit unit) {
   }
 }
 
+// The unit as files and the tool name it: "mm", "in", "m", ...; "none" for
+// QELT_UNIT_NONE or a value outside the enumeration.
+inline const char* UnitName(QELTUnit unit) {
+  switch (unit) {
+    case QELT_UNIT_INCH: return "in";
+    case QELT_UNIT_FOOT: return "ft";
+    case QELT_UNIT_METER: return "m";
+    case QELT_UNIT_MILLIMETER: return "mm";
+    case QELT_UNIT_CENTIMETER: return "cm";
+    case QELT_UNIT_MICROMETER: return "um";
+    case QELT_UNIT_KILOMETER: return "km";
+    case QELT_UNIT_MIL: return "mil";
+    case QELT_UNIT_YARD: return "yd";
+    case QELT_UNIT_MILE: return "mi";
+    default: return "none";
+  }
+}
+
 // The text of a framed annotation separates its cells with this character.
 constexpr char16_t kCellSeparator = u'\u25C6';
 

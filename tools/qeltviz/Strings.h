@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QELTBase.h"
+#include "QELTIoConventions.h"
 #include "QELTIoText.h"
 
 namespace qeltviz {
@@ -15,10 +16,8 @@ namespace qeltviz {
 // The string as UTF-8; a lone surrogate becomes U+FFFD.
 inline std::string Utf8(const QELTString& text) { return qelt_io::ToUtf8(text); }
 
-// "mm", "in", "m", ..., "none" for QELT_UNIT_NONE or a value outside the enumeration.
-const char* UnitName(QELTUnit unit);
-
 using qelt_io::LowerExtension;
+using qelt_io::UnitName;
 
 // The non-empty lines of a message that holds one item per line.
 std::vector<std::string> SplitLines(const std::string& text);
