@@ -211,6 +211,10 @@ void FillPmi(ReadSession& session);
 // A new, empty annotation of `kind` with its body and node under its group
 // node of "PMI" (created on first use); `leafName` names the node.
 Annotation& AddAnnotation(ReadSession& session, AnnotationKind kind, const QELTString& leafName);
+// The node name of a dimension by its type (its entity's kind and name when
+// the type is unknown), and of a tolerance by its type.
+const QELTString& DimensionNodeName(const Annotation& annotation);
+const QELTString& ToleranceNodeName(XCAFDimTolObjects_GeomToleranceType type);
 // Composes every annotation's text from its semantics, adds it to the body at
 // the annotation's placement and records it as sent.
 void WritePmiTexts(ReadSession& session);

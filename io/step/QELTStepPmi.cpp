@@ -196,6 +196,8 @@ std::u16string DimensionPrefix(XCAFDimTolObjects_DimensionType type) {
   return std::u16string();
 }
 
+}  // namespace
+
 const QELTString& DimensionNodeName(const Annotation& annotation) {
   using N = QELTVisualizationSceneGraphNode;
   const XCAFDimTolObjects_DimensionType type = annotation.dimension->GetType();
@@ -226,6 +228,13 @@ const QELTString& DimensionNodeName(const Annotation& annotation) {
   if (name.find("angle") != std::string::npos) return N::QELT_VIS_NODE_DIMENSION_ANGLE;
   return N::QELT_VIS_NODE_DIMENSION_UNKNOWN;
 }
+
+const QELTString& ToleranceNodeName(XCAFDimTolObjects_GeomToleranceType type) {
+  const ToleranceKind* kind = FindToleranceKind(type);
+  return kind ? kind->node : QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_UNKNOWN;
+}
+
+namespace {
 
 // ---- composing texts --------------------------------------------------------
 

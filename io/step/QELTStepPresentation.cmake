@@ -5,6 +5,7 @@ add_library(QELTStepPresentation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentationModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QELTStepSemantics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepTessellation.cpp)
 qelt_configure_target(QELTStepPresentation)
 set_target_properties(QELTStepPresentation PROPERTIES
@@ -20,11 +21,13 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
   qelt_add_test_binary(QELTStepPresentationTests
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepFileTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepTessellationTest.cpp)
   target_link_libraries(QELTStepPresentationTests PRIVATE QELTStepPresentation)
   # The sample files live beside the repository (../shared), as in CI.
   target_compile_definitions(QELTStepPresentationTests PRIVATE
-    QELT_STEP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/data/nist")
+    QELT_STEP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/data/nist"
+    QELT_STEP_FUZZ_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/StepPresentationFuzz")
 endif()
 
 # The reader with it, on CTC-01 and on files the tests write.

@@ -168,6 +168,7 @@ void ReadPresentation(ReadSession& session) {
   PresentationRead* read = DecodedText(session);
   if (!read) return;
   session.model.AddToCount("droppedGlyphTriangles", read->presentation.glyphTriangles);
+  if (session.annotations.empty() && !read->tessellation.empty()) AddFileSemantics(session, read->file);
   const auto callouts = CalloutsByAnnotation(read->presentation);
   std::set<const Callout*> attached;
   for (Annotation& annotation : session.annotations) {

@@ -40,10 +40,17 @@ double FileLengthUnitMetres(ReadSession& session);
 // (and one for loose tessellated faces) under "Geometry".
 void AddTessellatedGeometry(ReadSession& session);
 
+// One annotation per dimension, geometric tolerance and datum of the file's
+// own text, with the semantic objects FillPmi would take from Open CASCADE
+// (values come later, from the presentation's measures). For files whose
+// GD&T Open CASCADE cannot read because it transferred no shape.
+void AddFileSemantics(ReadSession& session, StepFile& file);
+
 // After FillPmi: every annotation's callout wires (cell strokes in a wire
 // body of the same node), its text placement in the callout's plane, the
 // values Open CASCADE reads as 0; the count of dropped glyph triangles; the
-// decoder's warnings.
+// decoder's warnings. When Open CASCADE gave no annotation and the file's
+// geometry is tessellated, the annotations come from AddFileSemantics first.
 void ReadPresentation(ReadSession& session);
 
 }  // namespace qelt_step

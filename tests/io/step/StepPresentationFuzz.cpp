@@ -1,8 +1,10 @@
 // libFuzzer target: arbitrary bytes read as the text of a STEP file, indexed,
-// decoded as AP242 presentation and tessellated geometry, and put into the
-// model the way the reader does (wires, frames' text placement, meshes). The
+// decoded as AP242 presentation, semantic annotations and tessellated
+// geometry, and put into the model the way the reader does (wires, frames'
+// text placement, meshes). The
 // sanitizers turn every out-of-range read, leak or undefined operation into
-// a crash; the seed corpus holds a small callout and a small solid.
+// a crash; the seed corpus holds a small callout, a small solid and a
+// tolerance with its datum system.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@
 #include "QELTDefaultVisualizationWireBody.h"
 #include "QELTStepPresentation.h"
 #include "QELTStepPresentationModel.h"
+#include "QELTStepSemantics.h"
 #include "QELTStepTessellation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       qelt_step::PlaceFramedText(callout, frame, placement);
     }
   }
+  qelt_step::SemanticData semantics;
+  qelt_step::DecodeSemantics(file, semantics);
   for (const qelt_step::TessellatedGroup& group : qelt_step::DecodeTessellatedGeometry(file)) {
     QELTDefaultVisualizationMeshBodyHandle body(qelt_step::NewTessellatedBody(group));
   }

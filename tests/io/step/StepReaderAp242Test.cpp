@@ -201,4 +201,137 @@ TEST(StepReaderAp242Test, TessellatedOnlyFileReadsAsMeshes) {
   EXPECT_EQ(coloured, 1);
 }
 
+
+// The cube with semantic annotations of its own, which Open CASCADE cannot
+// tie to a shape: a position tolerance (cylindrical zone, maximum material,
+// datum system A then B at maximum material) drawn as a four-cell frame, a
+// diameter with a plus/minus tolerance, datums A (drawn, through its datum
+// feature) and B.
+const char kSemantics[] =
+    "#100=PRODUCT_DEFINITION_SHAPE('','',$);\n#101=SHAPE_ASPECT('hole','',#100,.T.);\n"
+    "#102=DATUM_FEATURE('Datum A','',#100,.T.);\n#103=DATUM('','',#100,.F.,'A');\n"
+    "#104=SHAPE_ASPECT_RELATIONSHIP('','',#102,#103);\n#105=DATUM('','',#100,.F.,'B');\n"
+    "#106=DATUM_FEATURE('Datum B','',#100,.T.);\n#107=SHAPE_ASPECT_RELATIONSHIP('','',#106,#105);\n"
+    "#110=DATUM_REFERENCE_COMPARTMENT('','',#100,.F.,#103,$);\n"
+    "#111=DATUM_REFERENCE_COMPARTMENT('','',#100,.F.,#105,"
+    "(SIMPLE_DATUM_REFERENCE_MODIFIER(.MAXIMUM_MATERIAL_REQUIREMENT.)));\n"
+    "#114=DATUM_SYSTEM('DS','',#100,.F.,(#110,#111));\n"
+    "#120=(GEOMETRIC_TOLERANCE('Position.1','',#121,#101) GEOMETRIC_TOLERANCE_WITH_DATUM_REFERENCE((#114)) "
+    "GEOMETRIC_TOLERANCE_WITH_MODIFIERS((.MAXIMUM_MATERIAL_REQUIREMENT.)) POSITION_TOLERANCE());\n"
+    "#121=LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.25),#5);\n"
+    "#122=TOLERANCE_ZONE('','',#100,.F.,(#120),#123);\n#123=TOLERANCE_ZONE_FORM('cylindrical or circular');\n"
+    "#130=DIMENSIONAL_SIZE(#101,'diameter');\n#131=DIMENSIONAL_CHARACTERISTIC_REPRESENTATION(#130,#132);\n"
+    "#132=SHAPE_DIMENSION_REPRESENTATION('',(#133),$);\n"
+    "#133=(LENGTH_MEASURE_WITH_UNIT() MEASURE_REPRESENTATION_ITEM() MEASURE_WITH_UNIT(LENGTH_MEASURE(6.),#5) "
+    "REPRESENTATION_ITEM('nominal value'));\n"
+    "#134=PLUS_MINUS_TOLERANCE(#135,#130);\n#135=TOLERANCE_VALUE(#136,#137);\n"
+    "#136=LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(-0.1),#5);\n#137=LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.2),#5);\n"
+    "#140=DRAUGHTING_CALLOUT('Position.1',(#141));\n#141=TESSELLATED_ANNOTATION_OCCURRENCE('Position.1',(),#142);\n"
+    "#142=(GEOMETRIC_REPRESENTATION_ITEM() REPOSITIONED_TESSELLATED_ITEM(#150) REPRESENTATION_ITEM('position') "
+    "TESSELLATED_GEOMETRIC_SET((#143)) TESSELLATED_ITEM());\n"
+    "#143=TESSELLATED_CURVE_SET('frame',#144,((1,2),(3,4),(1,3),(5,6),(7,8),(9,10),(2,4)));\n"
+    "#144=COORDINATES_LIST('',10,((0.,0.,0.),(40.,0.,0.),(0.,5.,0.),(40.,5.,0.),(10.,0.,0.),(10.,5.,0.),"
+    "(20.,0.,0.),(20.,5.,0.),(30.,0.,0.),(30.,5.,0.)));\n"
+    "#145=DRAUGHTING_MODEL_ITEM_ASSOCIATION('','',#120,$,#140);\n"
+    "#150=AXIS2_PLACEMENT_3D('',#151,#152,#153);\n#151=CARTESIAN_POINT('',(0.,0.,20.));\n"
+    "#152=DIRECTION('',(0.,0.,1.));\n#153=DIRECTION('',(1.,0.,0.));\n"
+    "#160=DRAUGHTING_CALLOUT('Datum A',(#161));\n#161=TESSELLATED_ANNOTATION_OCCURRENCE('',(),#162);\n"
+    "#162=(GEOMETRIC_REPRESENTATION_ITEM() REPOSITIONED_TESSELLATED_ITEM(#150) REPRESENTATION_ITEM('datum') "
+    "TESSELLATED_GEOMETRIC_SET((#163)) TESSELLATED_ITEM());\n"
+    "#163=TESSELLATED_CURVE_SET('',#164,((1,2,3,4,1)));\n"
+    "#164=COORDINATES_LIST('',4,((0.,10.,0.),(5.,10.,0.),(5.,15.,0.),(0.,15.,0.)));\n"
+    "#165=DRAUGHTING_MODEL_ITEM_ASSOCIATION('','',#102,$,#160);\n";
+
+std::string CubeWith(const std::string& instances) {
+  std::string text = kTessellatedCube;
+  text.insert(text.find("ENDSEC;\nEND-ISO"), instances);
+  return text;
+}
+
+TEST(StepReaderAp242Test, TessellatedOnlyFileGetsItsAnnotationsFromTheFile) {
+  using N = QELTVisualizationSceneGraphNode;
+  auto model = ReadText(CubeWith(kSemantics));
+  QELTVisualizationSceneGraphNode* pmi = Child(SceneRoot(*model), "PMI");
+  ASSERT_NE(pmi, nullptr);
+  struct Expected {
+    const char* group;
+    const QELTString& node;
+    const char* pid;
+    const char* sent;  // UTF-8, cells split by U+25C6
+    bool drawn;        // placed in its callout, with the callout's wires
+  };
+  const Expected expected[] = {
+      {"Dimensions", N::QELT_VIS_NODE_DIMENSION_DIAMETER, "PMI-Dimension-1", u8"\u23006 +0.2/\u22120.1", false},
+      {"GeomTols", N::QELT_VIS_NODE_GEOMTOL_POSITION, "PMI-GeomTol-1",
+       u8"\u2316\u25C6\u23000.25 \u24C2\u25C6A\u25C6B \u24C2", true},
+      {"Datums", N::QELT_VIS_NODE_DATUM_SIMPLE, "PMI-Datum-1", "A", true},
+      {"Datums", N::QELT_VIS_NODE_DATUM_SIMPLE, "PMI-Datum-2", "B", false},
+  };
+  std::size_t found = 0;
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.pid);
+    for (QELTVisualizationSceneGraphNode* node : Subtree(Child(pmi, e.group))) {
+      QELTVisualizationPMIBody* body = nullptr;
+      QELTString pid;
+      if (node->GetVisualizationPMIBody(body) != QELT_S_OK || !body || body->GetPID(pid) != QELT_S_OK ||
+          Utf8(pid) != e.pid) {
+        continue;
+      }
+      ++found;
+      EXPECT_EQ(NodeName(node), Utf8(e.node));
+      const std::vector<std::string>* sent = model->FindSentTexts(e.pid);
+      ASSERT_NE(sent, nullptr);
+      EXPECT_EQ(*sent, std::vector<std::string>{e.sent});
+      EXPECT_EQ(model->IsTextPlacementApproximate(e.pid), !e.drawn);
+      int wires = 0;
+      body->GetWireCount(wires);
+      EXPECT_EQ(wires > 0, e.drawn);
+    }
+  }
+  EXPECT_EQ(found, 4u);
+  EXPECT_EQ(PmiBodies(pmi).size(), 4u);
+}
+
+TEST(StepReaderAp242Test, TessellatedOnlyToleranceSplitsIntoTheCellsOfItsFrame) {
+  auto model = ReadText(CubeWith(kSemantics));
+  QELTVisualizationSceneGraphNode* tolerances = Child(Child(SceneRoot(*model), "PMI"), "GeomTols");
+  ASSERT_NE(tolerances, nullptr);
+  const auto bodies = PmiBodies(tolerances);
+  ASSERT_EQ(bodies.size(), 1u);
+  int cells = 0;
+  bodies[0]->GetTextCount(cells);
+  EXPECT_EQ(cells, 4);
+  EXPECT_EQ(framed_cell_check::CheckCells(*bodies[0]), "");
+  QELTString name;
+  bodies[0]->GetDisplayName(name);
+  EXPECT_EQ(Utf8(name), u8"Position \u2316 | \u23000.25 \u24C2 | A | B \u24C2");
+}
+
+// Broken semantics cost the broken part only, with a warning naming it.
+TEST(StepReaderAp242Test, TessellatedOnlyMalformedSemanticsAreSkippedWithAWarning) {
+  std::string text = CubeWith(kSemantics);
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("#111=DATUM_REFERENCE_COMPARTMENT('','',#100,.F.,#105,", "#111=DATUM_REFERENCE_COMPARTMENT('','',#100,.F.,#999,");
+  replace("#103=DATUM('','',#100,.F.,'A');", "#103=DATUM('','',#100,.F.,'A';");
+  replace("#130=DIMENSIONAL_SIZE(#101,'diameter');", "#130=DIMENSIONAL_SIZE(#101);");
+  auto model = ReadText(text);
+  QELTVisualizationSceneGraphNode* pmi = Child(SceneRoot(*model), "PMI");
+  ASSERT_NE(pmi, nullptr);
+  // The tolerance keeps its frame without the two dangling datum references.
+  const std::vector<std::string>* sent = model->FindSentTexts("PMI-GeomTol-1");
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(*sent, std::vector<std::string>{u8"\u2316\u25C6\u23000.25 \u24C2"});
+  EXPECT_EQ(PmiBodies(Child(pmi, "Datums")).size(), 1u) << "datum B only";
+  EXPECT_EQ(Child(pmi, "Dimensions"), nullptr);
+  for (const char* named : {"#103", "#130", "#999"}) {
+    bool warned = false;
+    for (const std::string& warning : model->GetWarnings()) warned = warned || warning.find(named) != std::string::npos;
+    EXPECT_TRUE(warned) << "no warning names " << named;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,283 @@
+#include "QELTStepSemantics.h"
+
+#include <cstddef>
+#include <cstring>
+#include <unordered_map>
+
+namespace qelt_step {
+
+namespace {
+
+const char* const kToleranceSubtypes[] = {
+    "ANGULARITY_TOLERANCE",    "CIRCULAR_RUNOUT_TOLERANCE", "COAXIALITY_TOLERANCE",      "CONCENTRICITY_TOLERANCE",
+    "CYLINDRICITY_TOLERANCE",  "FLATNESS_TOLERANCE",        "LINE_PROFILE_TOLERANCE",    "PARALLELISM_TOLERANCE",
+    "PERPENDICULARITY_TOLERANCE", "POSITION_TOLERANCE",     "ROUNDNESS_TOLERANCE",       "STRAIGHTNESS_TOLERANCE",
+    "SURFACE_PROFILE_TOLERANCE", "SYMMETRY_TOLERANCE",      "TOTAL_RUNOUT_TOLERANCE"};
+
+bool IsToleranceSubtype(const std::string& type) {
+  for (const char* subtype : kToleranceSubtypes) {
+    if (type == subtype) return true;
+  }
+  return false;
+}
+
+bool IsToleranceType(const std::string& type) {
+  return type == "GEOMETRIC_TOLERANCE" || IsToleranceSubtype(type) ||
+         type.rfind("GEOMETRIC_TOLERANCE_WITH_", 0) == 0 || type == "MODIFIED_GEOMETRIC_TOLERANCE";
+}
+
+bool IsDimensionType(const std::string& type) {
+  return type == "DIMENSIONAL_SIZE" || type == "ANGULAR_SIZE" || type == "DIMENSIONAL_SIZE_WITH_PATH" ||
+         type == "DIMENSIONAL_LOCATION" || type == "ANGULAR_LOCATION" || type == "DIMENSIONAL_LOCATION_WITH_PATH" ||
+         type == "DIRECTED_DIMENSIONAL_LOCATION";
+}
+
+std::string Label(long long id) { return "#" + std::to_string(id); }
+
+const StepValue* Param(const StepPart* part, std::size_t index) {
+  return part && index < part->params.size() ? &part->params[index] : nullptr;
+}
+
+long long RefOf(const StepValue* value) {
+  return value && value->kind == StepValue::Kind::Reference ? value->reference : 0;
+}
+
+std::string StringOf(const StepValue* value) {
+  return value && value->kind == StepValue::Kind::String ? value->text : std::string();
+}
+
+// The list inside a value given plainly or typed, as in COMMON_DATUM_LIST((#1,#2)).
+const StepValue* ListOf(const StepValue* value) {
+  if (value && value->kind == StepValue::Kind::Typed && value->items.size() == 1) value = &value->items[0];
+  return value && value->IsList() ? value : nullptr;
+}
+
+// Enumeration names of a modifier list; items may be typed, as in
+// SIMPLE_DATUM_REFERENCE_MODIFIER(.FREE_STATE.). Modifiers with a value
+// (instances) are not shown in a frame's text and are left out.
+void AddEnumerations(const StepValue* list, std::vector<std::string>& names) {
+  if (!(list = ListOf(list))) return;
+  for (const StepValue& item : list->items) {
+    const StepValue* value = &item;
+    if (value->kind == StepValue::Kind::Typed && value->items.size() == 1) value = &value->items[0];
+    if (value->kind == StepValue::Kind::Enumeration) names.push_back(value->text);
+  }
+}
+
+class Decoder {
+ public:
+  Decoder(StepFile& file, SemanticData& data) : m_file(file), m_data(data) {}
+
+  void Run() {
+    DecodeDatums();
+    DecodeDimensions();
+    DecodeTolerances();
+    DecodeZoneForms();
+  }
+
+ private:
+  // DATUM(name, description, of_shape, product_definitional, identification)
+  void DecodeDatums() {
+    for (long long id : m_file.FindAll("DATUM")) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("DATUM") : nullptr;
+      const StepValue* letter = Param(part, 4);
+      if (!letter || letter->kind != StepValue::Kind::String) {
+        m_file.Warn(Label(id) + ": datum without an identification, skipped");
+        continue;
+      }
+      m_datumIndex[id] = m_data.datums.size();
+      m_data.datums.push_back({id, letter->text, {}});
+    }
+    // SHAPE_ASPECT_RELATIONSHIP(name, description, relating, related): a
+    // datum feature and its datum, in either order.
+    for (long long id : m_file.FindAll("SHAPE_ASPECT_RELATIONSHIP")) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("SHAPE_ASPECT_RELATIONSHIP") : nullptr;
+      const long long relating = RefOf(Param(part, 2));
+      const long long related = RefOf(Param(part, 3));
+      if (!LinkFeature(relating, related)) LinkFeature(related, relating);
+    }
+  }
+
+  bool LinkFeature(long long feature, long long datum) {
+    auto found = m_datumIndex.find(datum);
+    if (found == m_datumIndex.end()) return false;
+    const StepInstance* instance = m_file.Get(feature);
+    if (!instance || !instance->Is("DATUM_FEATURE")) return false;
+    m_data.datums[found->second].features.push_back(feature);
+    return true;
+  }
+
+  // DIMENSIONAL_SIZE(applies_to, name); DIMENSIONAL_LOCATION(name,
+  // description, relating, related); their subtypes add parameters after these.
+  void DecodeDimensions() {
+    for (long long id : m_file.FindWhere(IsDimensionType)) {
+      const StepInstance* instance = m_file.Get(id);
+      if (!instance || instance->parts.empty()) continue;
+      SemanticDimension dimension;
+      dimension.id = id;
+      for (const StepPart& part : instance->parts) {
+        if (!IsDimensionType(part.type)) continue;
+        dimension.location = dimension.location || part.type.find("LOCATION") != std::string::npos;
+        dimension.angular = dimension.angular || part.type.rfind("ANGULAR_", 0) == 0;
+      }
+      const StepPart* part = instance->Find(dimension.location ? "DIMENSIONAL_LOCATION" : "DIMENSIONAL_SIZE");
+      if (!part) part = &instance->parts[0];
+      const StepValue* name = Param(part, dimension.location ? 0 : 1);
+      if (!name || name->kind != StepValue::Kind::String) {
+        m_file.Warn(Label(id) + ": dimension without a name, skipped");
+        continue;
+      }
+      dimension.name = name->text;
+      m_data.dimensions.push_back(dimension);
+    }
+  }
+
+  // GEOMETRIC_TOLERANCE(name, description, magnitude, toleranced_shape_aspect),
+  // its subtypes adding the datum systems (GEOMETRIC_TOLERANCE_WITH_DATUM_REFERENCE)
+  // and the modifiers (GEOMETRIC_TOLERANCE_WITH_MODIFIERS, MODIFIED_GEOMETRIC_TOLERANCE)
+  // as their own parts of a complex instance, or after the four inherited
+  // parameters of a simple one.
+  void DecodeTolerances() {
+    for (long long id : m_file.FindWhere(IsToleranceType)) {
+      const StepInstance* instance = m_file.Get(id);
+      if (!instance || instance->parts.empty()) continue;
+      const bool complex = instance->parts.size() > 1;
+      const StepPart* base = complex ? instance->Find("GEOMETRIC_TOLERANCE") : &instance->parts[0];
+      if (!base || base->params.size() < 4) {
+        m_file.Warn(Label(id) + ": geometric tolerance without its four parameters, skipped");
+        continue;
+      }
+      SemanticTolerance tolerance;
+      tolerance.id = id;
+      tolerance.name = StringOf(Param(base, 0));
+      for (const StepPart& part : instance->parts) {
+        if (IsToleranceSubtype(part.type)) tolerance.type = part.type;
+        const std::size_t first = &part == base ? 4 : 0;
+        const bool condition = part.type == "MODIFIED_GEOMETRIC_TOLERANCE";
+        for (std::size_t i = first; i < part.params.size(); ++i) AddTolerancePart(part.params[i], condition, tolerance);
+      }
+      m_toleranceIndex[id] = m_data.tolerances.size();
+      m_data.tolerances.push_back(std::move(tolerance));
+    }
+  }
+
+  // Lists of modifiers or datum systems; the one enumeration of a
+  // MODIFIED_GEOMETRIC_TOLERANCE (its material condition).
+  void AddTolerancePart(const StepValue& value, bool condition, SemanticTolerance& tolerance) {
+    if (value.kind == StepValue::Kind::Enumeration) {
+      if (condition) tolerance.modifiers.push_back(value.text);
+      return;
+    }
+    if (!value.IsList()) return;
+    for (const StepValue& item : value.items) {
+      if (item.kind == StepValue::Kind::Enumeration) tolerance.modifiers.push_back(item.text);
+      if (item.kind == StepValue::Kind::Reference) AddDatumSystem(item.reference, tolerance);
+    }
+  }
+
+  // A DATUM_SYSTEM(name, description, of_shape, product_definitional,
+  // constituents) of compartments, or the older DATUM_REFERENCE(precedence,
+  // referenced_datum).
+  void AddDatumSystem(long long id, SemanticTolerance& tolerance) {
+    const StepInstance* instance = m_file.Get(id);
+    if (!instance) {
+      m_file.Warn(Label(tolerance.id) + ": datum system " + Label(id) + " missing, left out");
+      return;
+    }
+    if (const StepPart* reference = instance->Find("DATUM_REFERENCE")) {
+      const StepValue* precedence = Param(reference, 0);
+      const int position = precedence && precedence->IsNumber() && precedence->number >= 1.0 &&
+                                   precedence->number <= 1000.0
+                               ? static_cast<int>(precedence->number)
+                               : static_cast<int>(tolerance.datums.size()) + 1;
+      AddDatum(RefOf(Param(reference, 1)), position, {}, tolerance);
+      return;
+    }
+    const StepValue* compartments = ListOf(Param(instance->Find("DATUM_SYSTEM"), 4));
+    if (!compartments) {
+      m_file.Warn(Label(tolerance.id) + ": " + Label(id) + " is no datum system, left out");
+      return;
+    }
+    int position = 0;
+    for (const StepValue& compartment : compartments->items) {
+      ++position;
+      const StepPart* part = PartOf(RefOf(&compartment), "DATUM_REFERENCE_COMPARTMENT", tolerance);
+      if (part) AddCompartment(part, position, tolerance);
+    }
+  }
+
+  // The part of the given type of instance #id; null, with a warning, when
+  // the instance is missing or of another type.
+  const StepPart* PartOf(long long id, const char* type, const SemanticTolerance& tolerance) {
+    const StepInstance* instance = m_file.Get(id);
+    const StepPart* part = instance ? instance->Find(type) : nullptr;
+    if (!part) m_file.Warn(Label(tolerance.id) + ": " + Label(id) + " is no " + type + ", left out");
+    return part;
+  }
+
+  // DATUM_REFERENCE_COMPARTMENT / _ELEMENT(name, description, of_shape,
+  // product_definitional, base, modifiers): base a DATUM, or the elements of
+  // a common datum.
+  void AddCompartment(const StepPart* compartment, int position, SemanticTolerance& tolerance) {
+    const StepValue* base = Param(compartment, 4);
+    if (!base) {
+      m_file.Warn(Label(tolerance.id) + ": datum compartment " + std::to_string(position) + " unreadable, left out");
+      return;
+    }
+    std::vector<std::string> modifiers;
+    AddEnumerations(Param(compartment, 5), modifiers);
+    if (const StepValue* elements = ListOf(base)) {
+      for (const StepValue& element : elements->items) {
+        const StepPart* part = PartOf(RefOf(&element), "DATUM_REFERENCE_ELEMENT", tolerance);
+        if (!part) continue;
+        std::vector<std::string> own = modifiers;
+        AddEnumerations(Param(part, 5), own);
+        AddDatum(RefOf(Param(part, 4)), position, own, tolerance);
+      }
+      return;
+    }
+    AddDatum(RefOf(base), position, modifiers, tolerance);
+  }
+
+  void AddDatum(long long id, int position, const std::vector<std::string>& modifiers, SemanticTolerance& tolerance) {
+    auto found = m_datumIndex.find(id);
+    if (found == m_datumIndex.end()) {
+      m_file.Warn(Label(tolerance.id) + ": datum reference to " + Label(id) + ", which is no datum, left out");
+      return;
+    }
+    tolerance.datums.push_back({position, m_data.datums[found->second].letter, modifiers});
+  }
+
+  // TOLERANCE_ZONE(name, description, of_shape, product_definitional,
+  // defining_tolerance, form) with form a TOLERANCE_ZONE_FORM(name).
+  void DecodeZoneForms() {
+    for (long long id : m_file.FindAll("TOLERANCE_ZONE")) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("TOLERANCE_ZONE") : nullptr;
+      const StepInstance* form = m_file.Get(RefOf(Param(part, 5)));
+      const std::string name = StringOf(Param(form ? form->Find("TOLERANCE_ZONE_FORM") : nullptr, 0));
+      const StepValue* defining = ListOf(Param(part, 4));
+      if (name.empty() || !defining) continue;
+      for (const StepValue& item : defining->items) {
+        auto found = m_toleranceIndex.find(RefOf(&item));
+        if (found != m_toleranceIndex.end()) m_data.tolerances[found->second].zoneForm = name;
+      }
+    }
+  }
+
+  StepFile& m_file;
+  SemanticData& m_data;
+  std::unordered_map<long long, std::size_t> m_datumIndex;
+  std::unordered_map<long long, std::size_t> m_toleranceIndex;
+};
+
+}  // namespace
+
+void DecodeSemantics(StepFile& file, SemanticData& data) {
+  Decoder decoder(file, data);
+  decoder.Run();
+}
+
+}  // namespace qelt_step

@@ -1,0 +1,66 @@
+#ifndef QELT_STEP_SEMANTICS_H
+#define QELT_STEP_SEMANTICS_H
+
+// The semantic annotations of a STEP file decoded from its own instances, for
+// files whose geometry Open CASCADE does not transfer (tessellated only) and
+// whose GD&T it therefore never reads: geometric tolerances with their
+// modifiers, zone form and datum references, dimensions, datums with the
+// datum features behind them. Values are not here: DecodePresentation reads
+// the magnitudes and measures of both kinds.
+//
+// Malformed or dangling instances are skipped with a warning in the StepFile;
+// nothing here throws.
+
+#include <string>
+#include <vector>
+
+#include "QELTStepFile.h"
+
+namespace qelt_step {
+
+// One datum letter in a tolerance's frame, with its modifiers as the file
+// names them (enumeration names, upper case: "MAXIMUM_MATERIAL_REQUIREMENT").
+struct SemanticDatumReference {
+  int position = 0;  // 1 for the primary compartment; references sharing one form a common datum
+  std::string letter;
+  std::vector<std::string> modifiers;
+};
+
+struct SemanticTolerance {
+  long long id = 0;
+  std::string name;
+  // The tolerance's own entity type ("POSITION_TOLERANCE", ...); empty for a
+  // plain GEOMETRIC_TOLERANCE.
+  std::string type;
+  // Modifiers of GEOMETRIC_TOLERANCE_WITH_MODIFIERS and the condition of a
+  // MODIFIED_GEOMETRIC_TOLERANCE, as enumeration names.
+  std::vector<std::string> modifiers;
+  std::string zoneForm;  // the name of its TOLERANCE_ZONE's form; empty when none
+  std::vector<SemanticDatumReference> datums;  // in frame order
+};
+
+struct SemanticDimension {
+  long long id = 0;
+  std::string name;  // "diameter", "linear distance", ...
+  bool location = false;  // a DIMENSIONAL_LOCATION (a distance) rather than a size
+  bool angular = false;   // ANGULAR_LOCATION / ANGULAR_SIZE
+};
+
+struct SemanticDatum {
+  long long id = 0;  // the DATUM instance
+  std::string letter;
+  std::vector<long long> features;  // its DATUM_FEATUREs (through SHAPE_ASPECT_RELATIONSHIP), in file order
+};
+
+struct SemanticData {
+  std::vector<SemanticDimension> dimensions;  // each kind in file order
+  std::vector<SemanticTolerance> tolerances;
+  std::vector<SemanticDatum> datums;
+};
+
+// Decodes the semantic annotations of an indexed file. Warnings go to file.Warn.
+void DecodeSemantics(StepFile& file, SemanticData& data);
+
+}  // namespace qelt_step
+
+#endif  // QELT_STEP_SEMANTICS_H

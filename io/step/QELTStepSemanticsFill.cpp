@@ -1,0 +1,199 @@
+// The semantic annotations of a file Open CASCADE transferred no shape of
+// (tessellated geometry only): it reads no GD&T then, so the reader turns
+// the file's own tolerances, dimensions and datums into the same semantic
+// objects FillPmi takes from Open CASCADE. The annotations made here go the
+// B-rep road's way from then on: values and callouts from the presentation,
+// texts composed by WritePmiTexts.
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <STEPCAFControl_GDTProperty.hxx>
+#include <TCollection_HAsciiString.hxx>
+
+#include "QELTStepPresentationFill.h"
+#include "QELTStepSemantics.h"
+
+namespace qelt_step {
+
+namespace {
+
+template <typename Enum>
+struct NamedValue {
+  const char* name;
+  Enum value;
+};
+
+template <typename Enum, std::size_t N>
+bool FindNamed(const NamedValue<Enum> (&table)[N], const std::string& name, Enum& value) {
+  for (const NamedValue<Enum>& entry : table) {
+    if (name == entry.name) {
+      value = entry.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+const NamedValue<XCAFDimTolObjects_GeomToleranceType> kToleranceTypes[] = {
+    {"ANGULARITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Angularity},
+    {"CIRCULAR_RUNOUT_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_CircularRunout},
+    {"COAXIALITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Coaxiality},
+    {"CONCENTRICITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Concentricity},
+    {"CYLINDRICITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Cylindricity},
+    {"FLATNESS_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Flatness},
+    {"LINE_PROFILE_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_ProfileOfLine},
+    {"PARALLELISM_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Parallelism},
+    {"PERPENDICULARITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Perpendicularity},
+    {"POSITION_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Position},
+    {"ROUNDNESS_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_CircularityOrRoundness},
+    {"STRAIGHTNESS_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Straightness},
+    {"SURFACE_PROFILE_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_ProfileOfSurface},
+    {"SYMMETRY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Symmetry},
+    {"TOTAL_RUNOUT_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_TotalRunout},
+};
+
+const NamedValue<XCAFDimTolObjects_GeomToleranceModif> kToleranceModifiers[] = {
+    {"ANY_CROSS_SECTION", XCAFDimTolObjects_GeomToleranceModif_Any_Cross_Section},
+    {"COMMON_ZONE", XCAFDimTolObjects_GeomToleranceModif_Common_Zone},
+    {"EACH_RADIAL_ELEMENT", XCAFDimTolObjects_GeomToleranceModif_Each_Radial_Element},
+    {"FREE_STATE", XCAFDimTolObjects_GeomToleranceModif_Free_State},
+    {"LINE_ELEMENT", XCAFDimTolObjects_GeomToleranceModif_Line_Element},
+    {"MAJOR_DIAMETER", XCAFDimTolObjects_GeomToleranceModif_Major_Diameter},
+    {"MINOR_DIAMETER", XCAFDimTolObjects_GeomToleranceModif_Minor_Diameter},
+    {"NOT_CONVEX", XCAFDimTolObjects_GeomToleranceModif_Not_Convex},
+    {"PITCH_DIAMETER", XCAFDimTolObjects_GeomToleranceModif_Pitch_Diameter},
+    {"RECIPROCITY_REQUIREMENT", XCAFDimTolObjects_GeomToleranceModif_Reciprocity_Requirement},
+    {"SEPARATE_REQUIREMENT", XCAFDimTolObjects_GeomToleranceModif_Separate_Requirement},
+    {"STATISTICAL_TOLERANCE", XCAFDimTolObjects_GeomToleranceModif_Statistical_Tolerance},
+    {"TANGENT_PLANE", XCAFDimTolObjects_GeomToleranceModif_Tangent_Plane},
+};
+
+// The material condition, whether given as a modifier or as the condition of
+// a MODIFIED_GEOMETRIC_TOLERANCE.
+const NamedValue<XCAFDimTolObjects_GeomToleranceMatReqModif> kMaterialModifiers[] = {
+    {"MAXIMUM_MATERIAL_REQUIREMENT", XCAFDimTolObjects_GeomToleranceMatReqModif_M},
+    {"MAXIMUM_MATERIAL_CONDITION", XCAFDimTolObjects_GeomToleranceMatReqModif_M},
+    {"LEAST_MATERIAL_REQUIREMENT", XCAFDimTolObjects_GeomToleranceMatReqModif_L},
+    {"LEAST_MATERIAL_CONDITION", XCAFDimTolObjects_GeomToleranceMatReqModif_L},
+};
+
+const NamedValue<XCAFDimTolObjects_DatumSingleModif> kDatumModifiers[] = {
+    {"ANY_CROSS_SECTION", XCAFDimTolObjects_DatumSingleModif_AnyCrossSection},
+    {"ANY_LONGITUDINAL_SECTION", XCAFDimTolObjects_DatumSingleModif_Any_LongitudinalSection},
+    {"BASIC", XCAFDimTolObjects_DatumSingleModif_Basic},
+    {"CONTACTING_FEATURE", XCAFDimTolObjects_DatumSingleModif_ContactingFeature},
+    {"DEGREE_OF_FREEDOM_CONSTRAINT_U", XCAFDimTolObjects_DatumSingleModif_DegreeOfFreedomConstraintU},
+    {"DEGREE_OF_FREEDOM_CONSTRAINT_V", XCAFDimTolObjects_DatumSingleModif_DegreeOfFreedomConstraintV},
+    {"DEGREE_OF_FREEDOM_CONSTRAINT_W", XCAFDimTolObjects_DatumSingleModif_DegreeOfFreedomConstraintW},
+    {"DEGREE_OF_FREEDOM_CONSTRAINT_X", XCAFDimTolObjects_DatumSingleModif_DegreeOfFreedomConstraintX},
+    {"DEGREE_OF_FREEDOM_CONSTRAINT_Y", XCAFDimTolObjects_DatumSingleModif_DegreeOfFreedomConstraintY},
+    {"DEGREE_OF_FREEDOM_CONSTRAINT_Z", XCAFDimTolObjects_DatumSingleModif_DegreeOfFreedomConstraintZ},
+    {"DISTANCE_VARIABLE", XCAFDimTolObjects_DatumSingleModif_DistanceVariable},
+    {"FREE_STATE", XCAFDimTolObjects_DatumSingleModif_FreeState},
+    {"LEAST_MATERIAL_REQUIREMENT", XCAFDimTolObjects_DatumSingleModif_LeastMaterialRequirement},
+    {"LINE", XCAFDimTolObjects_DatumSingleModif_Line},
+    {"MAJOR_DIAMETER", XCAFDimTolObjects_DatumSingleModif_MajorDiameter},
+    {"MAXIMUM_MATERIAL_REQUIREMENT", XCAFDimTolObjects_DatumSingleModif_MaximumMaterialRequirement},
+    {"MINOR_DIAMETER", XCAFDimTolObjects_DatumSingleModif_MinorDiameter},
+    {"ORIENTATION", XCAFDimTolObjects_DatumSingleModif_Orientation},
+    {"PITCH_DIAMETER", XCAFDimTolObjects_DatumSingleModif_PitchDiameter},
+    {"PLANE", XCAFDimTolObjects_DatumSingleModif_Plane},
+    {"POINT", XCAFDimTolObjects_DatumSingleModif_Point},
+    {"TRANSLATION", XCAFDimTolObjects_DatumSingleModif_Translation},
+};
+
+Handle(XCAFDimTolObjects_DatumObject) NewDatum(const std::string& letter) {
+  Handle(XCAFDimTolObjects_DatumObject) datum = new XCAFDimTolObjects_DatumObject;
+  datum->SetName(new TCollection_HAsciiString(letter.c_str()));
+  return datum;
+}
+
+void AddDimension(ReadSession& session, const SemanticDimension& dimension) {
+  Annotation probe;
+  probe.dimension = new XCAFDimTolObjects_DimensionObject;
+  XCAFDimTolObjects_DimensionType type = XCAFDimTolObjects_DimensionType_Location_None;
+  if (dimension.angular) {
+    type = dimension.location ? XCAFDimTolObjects_DimensionType_Location_Angular
+                              : XCAFDimTolObjects_DimensionType_Size_Angular;
+  } else if (!STEPCAFControl_GDTProperty::GetDimType(new TCollection_HAsciiString(dimension.name.c_str()), type)) {
+    type = XCAFDimTolObjects_DimensionType_Location_None;
+  }
+  probe.dimension->SetType(type);
+  // A location of a kind the file does not name is still a distance.
+  const bool unnamedLocation = dimension.location && type == XCAFDimTolObjects_DimensionType_Location_None;
+  Annotation& annotation = AddAnnotation(
+      session, AnnotationKind::Dimension,
+      unnamedLocation ? QELTVisualizationSceneGraphNode::QELT_VIS_NODE_DIMENSION_DISTANCE : DimensionNodeName(probe));
+  annotation.dimension = probe.dimension;
+  annotation.entityNumber = static_cast<int>(dimension.id);
+}
+
+void AddTolerance(ReadSession& session, const SemanticTolerance& semantic) {
+  Handle(XCAFDimTolObjects_GeomToleranceObject) tolerance = new XCAFDimTolObjects_GeomToleranceObject;
+  XCAFDimTolObjects_GeomToleranceType type = XCAFDimTolObjects_GeomToleranceType_None;
+  FindNamed(kToleranceTypes, semantic.type, type);
+  tolerance->SetType(type);
+  for (const std::string& name : semantic.modifiers) {
+    XCAFDimTolObjects_GeomToleranceModif modifier;
+    XCAFDimTolObjects_GeomToleranceMatReqModif material;
+    if (FindNamed(kMaterialModifiers, name, material)) {
+      tolerance->SetMaterialRequirementModifier(material);
+    } else if (FindNamed(kToleranceModifiers, name, modifier)) {
+      tolerance->AddModifier(modifier);
+    }
+  }
+  XCAFDimTolObjects_GeomToleranceTypeValue zone = XCAFDimTolObjects_GeomToleranceTypeValue_None;
+  if (!semantic.zoneForm.empty() &&
+      STEPCAFControl_GDTProperty::GetTolValueType(new TCollection_HAsciiString(semantic.zoneForm.c_str()), zone)) {
+    tolerance->SetTypeOfValue(zone);
+  }
+  Annotation& annotation = AddAnnotation(session, AnnotationKind::GeometricTolerance, ToleranceNodeName(type));
+  annotation.tolerance = tolerance;
+  annotation.entityNumber = static_cast<int>(semantic.id);
+  for (const SemanticDatumReference& reference : semantic.datums) {
+    Handle(XCAFDimTolObjects_DatumObject) datum = NewDatum(reference.letter);
+    datum->SetPosition(reference.position);
+    for (const std::string& name : reference.modifiers) {
+      XCAFDimTolObjects_DatumSingleModif modifier;
+      if (FindNamed(kDatumModifiers, name, modifier)) datum->AddModifier(modifier);
+    }
+    annotation.datumReferences.push_back(datum);
+  }
+}
+
+// A datum is presented by the callouts of its datum features: their numbers
+// go with it, as Open CASCADE ties them to its datum labels.
+void AddDatum(ReadSession& session, const SemanticDatum& datum) {
+  Annotation& annotation =
+      AddAnnotation(session, AnnotationKind::Datum, QELTVisualizationSceneGraphNode::QELT_VIS_NODE_DATUM_SIMPLE);
+  annotation.datum = NewDatum(datum.letter);
+  annotation.entityNumber = static_cast<int>(datum.id);
+  annotation.relatedNumbers.push_back(static_cast<int>(datum.id));
+  for (long long feature : datum.features) annotation.relatedNumbers.push_back(static_cast<int>(feature));
+}
+
+}  // namespace
+
+void AddFileSemantics(ReadSession& session, StepFile& file) {
+  SemanticData data;
+  DecodeSemantics(file, data);
+  // Annotations name their entity by an int, as Open CASCADE does.
+  const auto fits = [&session](long long id) {
+    if (id <= INT_MAX) return true;
+    session.model.AddWarning("AP242 semantics: #" + std::to_string(id) + " numbered beyond the reader's range, skipped");
+    return false;
+  };
+  for (const SemanticDimension& dimension : data.dimensions) {
+    if (fits(dimension.id)) AddDimension(session, dimension);
+  }
+  for (const SemanticTolerance& tolerance : data.tolerances) {
+    if (fits(tolerance.id)) AddTolerance(session, tolerance);
+  }
+  for (const SemanticDatum& datum : data.datums) {
+    if (fits(datum.id)) AddDatum(session, datum);
+  }
+}
+
+}  // namespace qelt_step
