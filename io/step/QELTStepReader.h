@@ -51,6 +51,10 @@
 //   one node with a mesh body per solid or shell under "Geometry", faces as
 //   the file triangulates them (strips and fans as triangle lists) with their
 //   styled colours; a file with no B-rep but tessellated geometry reads.
+//   Open CASCADE reads no GD&T of such a file: its geometric tolerances,
+//   dimensions and datums are then read from the file's own text into the
+//   same PMI bodies (groups, PIDs, names, texts) and linked to their callouts
+//   the same way; malformed or dangling ones are left out with a warning.
 // - Saved views: each as a QELTDefaultVisualizationView and a capture with
 //   its camera, clipping plane and the PIDs of the annotations and bodies it
 //   shows.
