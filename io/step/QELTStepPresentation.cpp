@@ -302,6 +302,7 @@ class Decoder {
       }
       callout.noteText = NoteText(callout.annotations);
       m_glyphPoints.clear();
+      m_markerPoints.clear();
       DrawItems(id, callout);
       // The placement the curves are drawn in is the callout's plane; an
       // annotation plane stands in for callouts drawn in model coordinates.
@@ -465,29 +466,88 @@ class Decoder {
     return count;
   }
 
+  // A set of a few points is an arrowhead or another filled marker, which can
+  // stand far from the text: it counts toward the text's box only when the
+  // callout has no larger set.
   void AddGlyphPoints(const StepPart& surface, const Pending& current) {
+    constexpr size_t kMarkerPoints = 6;
     const std::vector<Vec3>* coordinates = Coordinates(RefOf(FirstOfKind(&surface, StepValue::Kind::Reference)));
     if (!coordinates) return;
+    std::vector<Vec3>& points = coordinates->size() <= kMarkerPoints ? m_markerPoints : m_glyphPoints;
     for (const Vec3& p : *coordinates) {
-      if (IsFinite(p)) m_glyphPoints.push_back(Place(current, p));
+      if (IsFinite(p)) points.push_back(Place(current, p));
     }
   }
 
+  // Texts are drawn at any angle in their plane, so the box is taken along
+  // the glyphs' own long axis (their principal axis): a box along the plane's
+  // axes would give a slanted line of text the height of its length.
   void SetGlyphBox(Callout& callout) {
-    if (!callout.hasPlane) return;
-    for (const Vec3& p : m_glyphPoints) {
+    const std::vector<Vec3>& points = m_glyphPoints.empty() ? m_markerPoints : m_glyphPoints;
+    if (!callout.hasPlane || points.empty()) return;
+    std::vector<std::pair<double, double>> uv;
+    uv.reserve(points.size());
+    double meanU = 0.0, meanV = 0.0;
+    for (const Vec3& p : points) {
       double u = 0.0, v = 0.0;
       callout.plane.ToPlane(p, u, v);
-      if (!callout.hasGlyphBox) {
-        callout.hasGlyphBox = true;
-        callout.glyphMinU = callout.glyphMaxU = u;
-        callout.glyphMinV = callout.glyphMaxV = v;
-      }
-      callout.glyphMinU = std::min(callout.glyphMinU, u);
-      callout.glyphMaxU = std::max(callout.glyphMaxU, u);
-      callout.glyphMinV = std::min(callout.glyphMinV, v);
-      callout.glyphMaxV = std::max(callout.glyphMaxV, v);
+      uv.emplace_back(u, v);
+      meanU += u;
+      meanV += v;
     }
+    meanU /= static_cast<double>(uv.size());
+    meanV /= static_cast<double>(uv.size());
+    double suu = 0.0, svv = 0.0, suv = 0.0;
+    for (const auto& [u, v] : uv) {
+      suu += (u - meanU) * (u - meanU);
+      svv += (v - meanV) * (v - meanV);
+      suv += (u - meanU) * (v - meanV);
+    }
+    SetGlyphAxis(callout, suu, svv, suv);
+    const double au = callout.glyphAxisU, av = callout.glyphAxisV;
+    bool first = true;
+    for (const auto& [u, v] : uv) {
+      const double along = u * au + v * av;
+      const double across = -u * av + v * au;
+      if (first) {
+        callout.glyphMinAlong = callout.glyphMaxAlong = along;
+        callout.glyphMinAcross = callout.glyphMaxAcross = across;
+        first = false;
+      }
+      callout.glyphMinAlong = std::min(callout.glyphMinAlong, along);
+      callout.glyphMaxAlong = std::max(callout.glyphMaxAlong, along);
+      callout.glyphMinAcross = std::min(callout.glyphMinAcross, across);
+      callout.glyphMaxAcross = std::max(callout.glyphMaxAcross, across);
+    }
+    callout.hasGlyphBox = true;
+  }
+
+  // The principal axis of the glyph points' spread when one way is clearly
+  // longer (four times the variance, twice the extent), pointing left to right (or upwards when
+  // vertical) so the text never reads upside down; the plane's x otherwise.
+  static void SetGlyphAxis(Callout& callout, double suu, double svv, double suv) {
+    const double half = 0.5 * (suu - svv);
+    const double root = std::sqrt(half * half + suv * suv);
+    const double larger = 0.5 * (suu + svv) + root, smaller = 0.5 * (suu + svv) - root;
+    callout.glyphAxisU = 1.0;
+    callout.glyphAxisV = 0.0;
+    if (!std::isfinite(root) || root <= 0.0 || larger < 4.0 * smaller) return;
+    double angle = 0.5 * std::atan2(2.0 * suv, suu - svv);
+    // Stacked tolerances and descenders tilt the spread a little off the
+    // line's true direction; texts within a few degrees of an axis of the
+    // plane are taken to run along it.
+    constexpr double kQuarterTurn = 1.5707963267948966, kSnap = 0.15;
+    const double nearestAxis = std::round(angle / kQuarterTurn) * kQuarterTurn;
+    if (std::fabs(angle - nearestAxis) <= kSnap) angle = nearestAxis;
+    double au = std::cos(angle), av = std::sin(angle);
+    if (std::fabs(au) < 1e-12) au = 0.0;
+    if (std::fabs(av) < 1e-12) av = 0.0;
+    if (au < -1e-9 || (std::fabs(au) <= 1e-9 && av < 0.0)) {
+      au = -au;
+      av = -av;
+    }
+    callout.glyphAxisU = au;
+    callout.glyphAxisV = av;
   }
 
   Vec3 Place(const Pending& current, const Vec3& p) const {
@@ -720,7 +780,8 @@ class Decoder {
   std::unordered_map<std::string, long long> m_byName;
   bool m_namesIndexed = false;
   std::map<std::string, int> m_skippedTypes;
-  std::vector<Vec3> m_glyphPoints;  // of the callout being drawn, in model coordinates
+  std::vector<Vec3> m_glyphPoints;   // of the callout being drawn, in model coordinates
+  std::vector<Vec3> m_markerPoints;  // of its small filled sets (arrowheads), likewise
   std::unordered_map<long long, long long> m_representations;
   bool m_representationsIndexed = false;
 };
@@ -1009,8 +1070,13 @@ bool PlaceCalloutText(const Callout& callout, FramedTextPlacement& placement) {
   placement.anchor = callout.plane.origin;
   placement.height = 0.0;
   if (callout.hasGlyphBox) {
-    placement.anchor = callout.plane.ToModel({callout.glyphMinU, callout.glyphMinV, 0.0});
-    placement.height = callout.glyphMaxV - callout.glyphMinV;
+    const double au = callout.glyphAxisU, av = callout.glyphAxisV;
+    const Vec3 origin = callout.plane.ToModel({0.0, 0.0, 0.0});
+    const Vec3 tip = callout.plane.ToModel({au, av, 0.0});
+    placement.direction = {tip.x - origin.x, tip.y - origin.y, tip.z - origin.z};
+    const double along = callout.glyphMinAlong, across = callout.glyphMinAcross;
+    placement.anchor = callout.plane.ToModel({along * au - across * av, along * av + across * au, 0.0});
+    placement.height = callout.glyphMaxAcross - callout.glyphMinAcross;
   }
   return true;
 }

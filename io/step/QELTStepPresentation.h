@@ -66,10 +66,15 @@ struct Callout {
   enum class Role { Drawing, FrameLine, CellStroke };
   std::vector<Role> roles;
   long long glyphTriangles = 0;
-  // The box of the filled glyphs in plane coordinates (u along x, v along y):
-  // where the callout's text stands.
+  // The box of the filled glyphs, where the callout's text stands, in the
+  // plane: the reading axis (glyphAxisU, glyphAxisV) in plane coordinates is
+  // the long axis of the glyphs (the plane's x when they are not longer one
+  // way than the other), and the box runs from glyphMinAlong to glyphMaxAlong
+  // on it and from glyphMinAcross to glyphMaxAcross on the axis a quarter turn
+  // anticlockwise from it (the text's up).
   bool hasGlyphBox = false;
-  double glyphMinU = 0.0, glyphMinV = 0.0, glyphMaxU = 0.0, glyphMaxV = 0.0;
+  double glyphAxisU = 1.0, glyphAxisV = 0.0;
+  double glyphMinAlong = 0.0, glyphMaxAlong = 0.0, glyphMinAcross = 0.0, glyphMaxAcross = 0.0;
   bool hasPlane = false;
   Placement plane;  // x: reading direction, y: up, z: normal
   std::vector<CalloutFrame> frames;

@@ -257,6 +257,39 @@ TEST(StepPresentationTest, TextOfACalloutWithoutFrameStandsAtItsGlyphs) {
   EXPECT_DOUBLE_EQ(placement.normal.z, 1.0);
 }
 
+// A line of text drawn at 30 degrees in its plane, with an arrowhead far from
+// it: the text's box follows the line, not the plane's axes, and leaves the
+// arrowhead out.
+TEST(StepPresentationTest, TextDrawnAtAnAngleIsPlacedAlongItsLine) {
+  std::map<int, std::string> instances = SmallCallout();
+  instances[3] =
+      "(GEOMETRIC_REPRESENTATION_ITEM() REPOSITIONED_TESSELLATED_ITEM(#10) REPRESENTATION_ITEM('flatness')"
+      " TESSELLATED_GEOMETRIC_SET((#4,#5,#8)) TESSELLATED_ITEM())";
+  instances[4] = "TESSELLATED_CURVE_SET('leader',#6,((1,2),(7,8)))";
+  const double c = std::cos(M_PI / 6.0), s = std::sin(M_PI / 6.0);
+  std::string points;
+  int count = 0;
+  for (int i = 0; i <= 10; ++i) {
+    for (double up : {0.0, 1.0}) {
+      const double x = 2.0 + i * c - up * s, y = 2.0 + i * s + up * c;
+      points += std::string(count ? "," : "") + "(" + std::to_string(x) + "," + std::to_string(y) + ",0.)";
+      ++count;
+    }
+  }
+  instances[7] = "COORDINATES_LIST('',22,(" + points + "))";
+  instances[8] = "COMPLEX_TRIANGULATED_SURFACE_SET('arrow',#9,3,((0.,0.,1.)),(),(),((1,2,3)))";
+  instances[9] = "COORDINATES_LIST('',3,((50.,50.,0.),(51.,50.,0.),(50.,51.,0.)))";
+  auto decoded = Decode(Part21(instances));
+  ASSERT_NE(decoded, nullptr);
+  FramedTextPlacement placement;
+  ASSERT_TRUE(PlaceCalloutText(decoded->data.callouts.at(0), placement));
+  EXPECT_NEAR(placement.direction.x, c, 1e-6);
+  EXPECT_NEAR(placement.direction.y, s, 1e-6);
+  EXPECT_NEAR(placement.height, 1.0, 1e-4);
+  EXPECT_NEAR(placement.anchor.x, 102.0, 1e-4);
+  EXPECT_NEAR(placement.anchor.y, 2.0, 1e-4);
+}
+
 TEST(StepPresentationTest, BadPresentationDataIsSkippedWithAWarning) {
   struct Case {
     const char* name;
