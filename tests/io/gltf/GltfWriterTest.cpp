@@ -32,9 +32,24 @@ using namespace gltf_test;
 namespace fs = std::filesystem;
 using Container = QELTGltfWriterOptions::Container;
 
+// The run's own scratch folder, removed when the program ends: one that
+// another user's run left (root's, say) could not be cleared, and two runs at
+// once must not clear each other's.
+const std::string& ScratchRoot() {
+  struct Root {
+    std::string path = testing::TempDir() + "qelt-gltf-scratch-" + std::to_string(getpid());
+    ~Root() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  };
+  static const Root root;
+  return root.path;
+}
+
 // A folder of its own for tests that look at what is left behind.
 std::string ScratchDir(const std::string& name) {
-  const std::string dir = testing::TempDir() + "qelt-gltf-scratch/" + name;
+  const std::string dir = ScratchRoot() + "/" + name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
