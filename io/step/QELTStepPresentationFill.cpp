@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 
 #include <TColStd_HArray1OfReal.hxx>
@@ -144,24 +146,52 @@ void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& 
 
 }  // namespace
 
-PresentationRead* DecodedText(ReadSession& session) {
-  if (session.presentation) return session.presentation.get();
-  std::ifstream in(session.path, std::ios::binary);
+namespace {
+
+// Reads, indexes and decodes the file's text; touches nothing but its own
+// objects (the decoding thread runs it).
+std::shared_ptr<PresentationRead> DecodeFileText(const std::string& path) {
+  auto read = std::make_shared<PresentationRead>();
+  std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in.good() && !in.eof()) {
-    session.model.AddWarning(session.path + ": the AP242 presentation could not be read: skipped");
-    return nullptr;
+    read->failure = path + ": the AP242 presentation could not be read: skipped";
+    return read;
   }
-  auto read = std::make_shared<PresentationRead>();
   std::string message;
   if (!read->file.Index(std::move(text), message)) {
-    session.model.AddWarning(session.path + ": AP242 presentation: " + message);
-    return nullptr;
+    read->failure = path + ": AP242 presentation: " + message;
+    return read;
   }
   DecodePresentation(read->file, read->presentation);
   read->tessellation = DecodeTessellatedGeometry(read->file);
-  session.presentation = read;
-  return read.get();
+  return read;
+}
+
+}  // namespace
+
+void StartDecodingText(ReadSession& session) {
+  if (session.textTaken || session.pendingText.valid()) return;
+  try {
+    session.pendingText = std::async(std::launch::async, DecodeFileText, session.path);
+  } catch (const std::system_error&) {
+    // No thread to be had: DecodedText decodes on first use.
+  }
+}
+
+PresentationRead* DecodedText(ReadSession& session) {
+  if (!session.textTaken) {
+    session.textTaken = true;
+    // get() rethrows what the decoding threw, as if it had run here.
+    std::shared_ptr<PresentationRead> read =
+        session.pendingText.valid() ? session.pendingText.get() : DecodeFileText(session.path);
+    if (read->failure.empty()) {
+      session.presentation = std::move(read);
+    } else {
+      session.model.AddWarning(read->failure);
+    }
+  }
+  return session.presentation.get();
 }
 
 void ReadPresentation(ReadSession& session) {

@@ -18,14 +18,22 @@ namespace qelt_step {
 
 // What one read decoded from the file's text; held by the session.
 struct PresentationRead {
+  std::string failure;  // why the text could not be read or indexed; empty when it was
   StepFile file;
   PresentationData presentation;
   std::vector<TessellatedGroup> tessellation;
   std::size_t warningsReported = 0;  // the file's warnings already in the model
 };
 
-// Decodes the file's text on first use and keeps it with the session; null
-// (with a warning in the model) when the text cannot be read or indexed.
+// Starts decoding the text of session.path on a second thread. The decoding
+// works on its own copy of the path and its own objects only, so it runs
+// beside Open CASCADE's parse of the same file; when no thread can be
+// started it runs on first use instead.
+void StartDecodingText(ReadSession& session);
+
+// The decoded text, waiting for the decoding (or doing it, when it was not
+// started) on first use; kept with the session. Null (with one warning in the
+// model) when the text cannot be read or indexed.
 PresentationRead* DecodedText(ReadSession& session);
 
 // True when the file gives geometry as tessellation (decoding the text on
