@@ -176,6 +176,7 @@ QELTResult QELTGltfWriter::Write(QELTDocument& document, const char* path, const
     return QELT_E_INVALID_ARGUMENT;
   }
   try {
+    options.progress.Report("writing");
     return WriteChecked(document, path, options, message);
   } catch (const std::exception& failure) {
     message = std::string("writing ") + path + " failed: " + failure.what();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "QELTBase.h"
+#include "QELTProgress.h"
 #include "QELTMivor.h"
 
 #if defined(__GNUC__)
@@ -35,6 +36,8 @@ struct QELTGltfWriterOptions {
   // percent-encoded, as a URI.
   std::string bufferPath;
   std::string bufferName;
+  // Told "writing" as the writer starts.
+  QELTProgress progress;
 };
 
 class QELT_GLTF_API QELTGltfWriter {

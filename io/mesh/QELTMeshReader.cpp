@@ -134,12 +134,14 @@ QELTResult QELTMeshReader::Read(const char* path, const QELTMeshReaderOptions& o
     if (options.joinIdenticalVertices) {
       flags |= aiProcess_JoinIdenticalVertices;
     }
+    options.progress.Report("reading");
     const aiScene* scene = importer.ReadFile(path, flags);
     if (scene == nullptr) {
       const char* reason = importer.GetErrorString();
       message = std::string(path) + ": Assimp cannot import it: " + (reason && *reason ? reason : "no reason given");
       return QELT_E_FAIL;
     }
+    options.progress.Report("filling the model");
     qelt_mesh::BuildModel(*scene, options, LearnFacts(path, *scene), model);
     return QELT_S_OK;
   } catch (const qelt_mesh::BuildFailure& failure) {

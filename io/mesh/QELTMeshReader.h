@@ -62,6 +62,7 @@
 #include <vector>
 
 #include "QELTBase.h"
+#include "QELTProgress.h"
 
 class QELTImportedModel;
 
@@ -78,6 +79,8 @@ struct QELT_MESH_API QELTMeshReaderOptions {
   bool joinIdenticalVertices = true;
   // Read the file's cameras as captures and views.
   bool readCameras = true;
+  // Told "reading" as Assimp starts and "filling the model" once it is done.
+  QELTProgress progress;
 };
 
 class QELT_MESH_API QELTMeshReader {

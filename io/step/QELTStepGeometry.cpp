@@ -117,7 +117,10 @@ void ComputeNormals(const TopoDS_Shape& shape) {
 
 void MeshPrototypes(ReadSession& session) {
   session.prototypes = CollectPrototypes(session);
+  const double partCount = static_cast<double>(session.prototypes.size());
+  double partsMeshed = 0;
   for (const TDF_Label& label : session.prototypes) {
+    session.options.progress.Report("meshing", partsMeshed++ / partCount);
     const TopoDS_Shape shape = PrototypeShape(session, label);
     if (shape.IsNull()) continue;
     // An empty part (the box of its nothing is a point widened by the

@@ -213,6 +213,7 @@ QELTResult OpenFile(ReadSession& session, const char* path, std::string& message
     return QELT_E_FAIL;
   }
   XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", session.document);
+  session.options.progress.Report("transferring");
   if (hasRoots && !session.reader.Transfer(session.document) && !HasTessellatedGeometry(session)) {
     message = session.path + ": transfer: the file holds no shape that can be transferred";
     return QELT_E_FAIL;
@@ -264,11 +265,13 @@ std::mutex& ReadMutex() {
 
 QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const char*& step, std::string& message) {
   step = "reading";
+  session.options.progress.Report("reading");
   QELTResult result = qelt_step::OpenFile(session, path, message);
   if (!result.IsSuccess()) return result;
   step = "meshing";
   qelt_step::MeshPrototypes(session);
   step = "filling the geometry";
+  session.options.progress.Report("filling the model");
   result = qelt_step::FillGeometry(session, message);
   if (!result.IsSuccess()) return result;
   if (session.options.readPmi) {

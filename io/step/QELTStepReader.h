@@ -69,6 +69,7 @@
 #include <string>
 
 #include "QELTBase.h"
+#include "QELTProgress.h"
 
 class QELTImportedModel;
 
@@ -88,6 +89,9 @@ struct QELT_STEP_API QELTStepReaderOptions {
   bool parallelMeshing = true;
   bool readPmi = true;
   bool readViews = true;
+  // Told "reading", "transferring", "meshing" (with the fraction of parts
+  // meshed) and "filling the model" as each begins.
+  QELTProgress progress;
 };
 
 class QELT_STEP_API QELTStepReader {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "QELTProgress.h"
+
 class QELTImportedModel;
 
 namespace qeltviz {
@@ -40,6 +42,8 @@ struct Invocation {
   std::vector<std::string> operands;           // what follows FILE that is not an option
   std::map<std::string, std::string> options;  // by name without "--"; a flag maps to ""
   bool quiet = false;
+  // Set in the child: where readers and writers report how far they are.
+  QELTProgress progress;
 
   bool Has(const std::string& name) const { return options.count(name) != 0; }
   std::string Get(const std::string& name, const std::string& fallback = "") const {

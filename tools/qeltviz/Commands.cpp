@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "Command.h"
+#include "Progress.h"
 
 namespace qeltviz {
 
@@ -27,6 +28,7 @@ void PrintFailure(const std::string& file, const std::string& step, const std::s
       c = ' ';
     }
   }
+  CurrentProgress().End();
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 }

@@ -55,6 +55,7 @@ std::string FileName(const std::string& path) {
 int RunConvert(CommandContext& context) {
   const Invocation& invocation = context.GetInvocation();
   QELTGltfWriterOptions options;
+  options.progress = context.GetInvocation().progress;
   // The output is written under a temporary name, so the container comes
   // from the final name.
   options.container = LowerExtension(context.OutputName(0)) == "glb" ? QELTGltfWriterOptions::Container::Binary

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Progress.h"
 #include "QELTImportedModel.h"
 #include "Strings.h"
 
@@ -64,8 +65,9 @@ int ReadStep(const std::string& path, const Invocation& invocation, QELTImported
 #endif
 
 #if QELTVIZ_HAVE_MESH_READER
-int ReadMesh(const std::string& path, const Invocation&, QELTImportedModel& model, std::string& message) {
+int ReadMesh(const std::string& path, const Invocation& invocation, QELTImportedModel& model, std::string& message) {
   QELTMeshReaderOptions options;
+  options.progress = invocation.progress;
   return QELTMeshReader::Read(path.c_str(), options, model, message).IsSuccess() ? kExitDone : kExitBadInput;
 }
 #endif
@@ -97,6 +99,7 @@ std::string KnownExtensions() {
 // wrong, the rest is a count.
 void PrintWarnings(const std::string& path, const std::vector<std::string>& warnings) {
   constexpr size_t kShown = 20;
+  CurrentProgress().End();
   for (size_t i = 0; i < warnings.size() && i < kShown; ++i) {
     std::fprintf(stderr, "qeltviz: %s: warning: %s\n", path.c_str(), warnings[i].c_str());
   }
@@ -139,6 +142,7 @@ int ReadModel(const std::string& path, const Invocation& invocation, QELTImporte
   }
   std::string message;
   const int code = reader->read(path, invocation, model, message);
+  CurrentProgress().End();
   if (!invocation.quiet) {
     PrintWarnings(path, model.GetWarnings());
   }

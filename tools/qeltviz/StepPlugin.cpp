@@ -14,8 +14,8 @@ extern "C" __attribute__((visibility("default"))) int qeltviz_read_step(const ch
                                                                         const qeltviz::Invocation* invocation,
                                                                         QELTImportedModel* model,
                                                                         std::string* message) {
-  (void)invocation;
   QELTStepReaderOptions options;
+  options.progress = invocation->progress;
   return QELTStepReader::Read(path, options, *model, *message).IsSuccess() ? qeltviz::kExitDone
                                                                            : qeltviz::kExitBadInput;
 }

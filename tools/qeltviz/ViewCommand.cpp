@@ -57,6 +57,7 @@ int RunView(CommandContext& context) {
   }
   const std::filesystem::path glb = scratch / "model.glb";
   QELTGltfWriterOptions options;
+  options.progress = context.GetInvocation().progress;
   options.container = QELTGltfWriterOptions::Container::Binary;
   std::string message;
   const QELTResult written = QELTGltfWriter::Write(context.GetModel().GetDocument(), glb.c_str(), options, message);

@@ -15,6 +15,7 @@
 
 #include "ChildProcess.h"
 #include "Command.h"
+#include "Progress.h"
 #include "QELTImportedModel.h"
 #include "ReadModel.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 const std::vector<OptionSpec>& CommonOptions() {
   static const std::vector<OptionSpec> options = {
-      {"quiet", nullptr, "print no warnings; failures are still printed"},
+      {"quiet", nullptr, "print no warnings and no progress; failures are still printed"},
       {"timeout", "SECONDS", "stop reading and working after this wall-clock time (default 600)"},
       {"max-memory", "MB", "address-space limit of the reading process (default: half the physical memory)"},
   };
@@ -180,15 +181,20 @@ int CommitOutputs(const std::vector<OutputFile>& outputs) {
 int ReadAndRun(const Command& command, const Invocation& invocation, const std::vector<OutputFile>& outputs,
                const StepReporter& reporter) {
   try {
+    StartProgress(invocation);
+    Invocation reporting = invocation;
+    reporting.progress = CurrentProgress().Callback();
     QELTImportedModel model;
     reporter.Step("read");
-    const int read = ReadModel(invocation.input, invocation, model);
+    const int read = ReadModel(reporting.input, reporting, model);
     if (read != kExitDone) {
       return read;
     }
     reporter.Step(command.name);
-    CommandContext context(invocation, model, outputs);
-    return command.run(context);
+    CommandContext context(reporting, model, outputs);
+    const int code = command.run(context);
+    CurrentProgress().End();
+    return code;
   } catch (const std::bad_alloc&) {
     throw;  // reported by the parent with the memory limit
   } catch (const std::exception& failure) {
@@ -219,6 +225,9 @@ int Run(const Command& command, const Invocation& invocation, const ChildLimits&
     return outcome.exitCode;  // the child printed the failure line
   }
   const std::string step = outcome.lastStep.empty() ? "start" : outcome.lastStep;
+  if (WantsProgress(invocation)) {
+    std::fputc('\n', stderr);  // the child's progress line, cut short
+  }
   PrintFailure(invocation.input, step, DescribeAbnormalEnd(outcome, limits));
   // Stopped by the user: the shell's code for a signal, not "bad input".
   return outcome.end == ChildEnd::kInterrupted ? 128 + outcome.signal : kExitBadInput;
