@@ -94,6 +94,9 @@ struct TextPlacement {
   gp_Dir direction = gp_Dir(1.0, 0.0, 0.0);
   gp_Dir normal = gp_Dir(0.0, 0.0, 1.0);
   double height = 0.0;  // 0: the reader's default text height
+  // How long the file drew the text along direction (0: not known). The text
+  // composed from the semantics is one line; it is kept within that length.
+  double drawnLength = 0.0;
   // True while the texts stand at the annotation's position rather than in
   // its drawn presentation; whoever places them in the presentation clears it.
   bool approximate = true;

@@ -4,6 +4,7 @@
 // after anything that completes the semantics or places the texts, composes
 // and adds the texts.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -629,13 +630,29 @@ void FillPmi(ReadSession& session) {
   AddDatums(session, tool, entities);
 }
 
+// A file draws a dimension's tolerances stacked beside its value, so the box
+// of its glyphs is taller than one line; the composed text is one line and
+// gets the height at which it is as long as the drawing (an average character
+// is about 0.6 of the height wide), never more than the box's own height.
+static TextPlacement FittedToDrawing(const TextPlacement& placement, const std::u16string& text, double defaultHeight) {
+  if (placement.drawnLength <= 0.0 || text.find(qelt_io::kCellSeparator) != std::u16string::npos) return placement;
+  std::size_t characters = 0;
+  for (char16_t unit : text) characters += (unit & 0xFC00) != 0xDC00;  // code points, not surrogate halves
+  if (characters == 0) return placement;
+  constexpr double kAverageAdvance = 0.6;
+  TextPlacement fitted = placement;
+  const double height = placement.height > 0.0 ? placement.height : defaultHeight;
+  fitted.height = std::min(height, placement.drawnLength / (kAverageAdvance * static_cast<double>(characters)));
+  return fitted;
+}
+
 void WritePmiTexts(ReadSession& session) {
   const double height = DefaultTextHeight(session);
   for (const Annotation& annotation : session.annotations) {
     const std::u16string text = ComposeText(annotation);
     annotation.body->SetDisplayName(ToQelt(DisplayName(annotation, text)));
     if (text.empty()) continue;
-    annotation.body->AddText(NewText(text, annotation.placement, height));
+    annotation.body->AddText(NewText(text, FittedToDrawing(annotation.placement, text, height), height));
     session.model.AddSentText(annotation.pid, Utf8(text));
     if (annotation.placement.approximate) session.model.MarkApproximateTextPlacement(annotation.pid);
   }

@@ -1077,6 +1077,7 @@ bool PlaceCalloutText(const Callout& callout, FramedTextPlacement& placement) {
     const double along = callout.glyphMinAlong, across = callout.glyphMinAcross;
     placement.anchor = callout.plane.ToModel({along * au - across * av, along * av + across * au, 0.0});
     placement.height = callout.glyphMaxAcross - callout.glyphMinAcross;
+    placement.length = callout.glyphMaxAlong - callout.glyphMinAlong;
   }
   return true;
 }

@@ -89,6 +89,7 @@ struct FramedTextPlacement {
   Vec3 direction;
   Vec3 normal;
   double height = 0.0;
+  double length = 0.0;  // how long the file drew the text along direction; 0: not known
 };
 
 struct CameraModel {

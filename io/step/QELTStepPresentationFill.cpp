@@ -84,6 +84,7 @@ void PlaceTexts(Annotation& annotation, const Callout& callout) {
   annotation.placement.direction = Direction(placement.direction, annotation.placement.direction);
   annotation.placement.normal = Direction(placement.normal, annotation.placement.normal);
   if (placement.height > 0.0) annotation.placement.height = placement.height;
+  annotation.placement.drawnLength = placement.length;
   annotation.placement.approximate = false;
 }
 

@@ -286,6 +286,7 @@ TEST(StepPresentationTest, TextDrawnAtAnAngleIsPlacedAlongItsLine) {
   EXPECT_NEAR(placement.direction.x, c, 1e-6);
   EXPECT_NEAR(placement.direction.y, s, 1e-6);
   EXPECT_NEAR(placement.height, 1.0, 1e-4);
+  EXPECT_NEAR(placement.length, 10.0, 1e-4);
   EXPECT_NEAR(placement.anchor.x, 102.0, 1e-4);
   EXPECT_NEAR(placement.anchor.y, 2.0, 1e-4);
 }

@@ -2,7 +2,9 @@
 // CTC-01, and on a file written here whose only geometry is tessellated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -12,6 +14,9 @@
 #include "QELTImportedModel.h"
 #include "QELTStepReader.h"
 #include "QELTVisualizationCamera.h"
+#include "QELTVisualizationFont.h"
+#include "QELTVisualizationText.h"
+#include "QELTVisualizationTextProperties.h"
 #include "QELTVisualizationCapture.h"
 #include "QELTVisualizationCaptureArray.h"
 #include "io/step/FramedCellCheck.h"
@@ -83,6 +88,49 @@ TEST_F(Ctc01Read, EveryFrameSplitsIntoItsCellsWithTheFilesValues) {
   const std::multiset<std::pair<int, double>> expected = {{5, 0.75}, {5, 0.75}, {5, 1.25},
                                                            {3, 0.5},  {3, 1.5},  {2, 0.2}};
   EXPECT_EQ(frames, expected);
+}
+
+// The height of a body's first text, 0 when it has none.
+float FirstTextHeight(QELTVisualizationPMIBody& body) {
+  int count = 0;
+  QELTVisualizationText* text = nullptr;
+  QELTString string;
+  QELTVisualizationTextProperties* properties = nullptr;
+  QELTVisualizationColor* color = nullptr;
+  QELTVisualizationFontHandle font;
+  float height = 0.0f;
+  if (body.GetTextCount(count) != QELT_S_OK || count == 0 || body.GetText(0, text) != QELT_S_OK || !text ||
+      text->GetText(string, properties, color) != QELT_S_OK || !properties ||
+      properties->GetFont(font) != QELT_S_OK || !font.IsValid() || font->GetTextHeight(height) != QELT_S_OK) {
+    return 0.0f;
+  }
+  return height;
+}
+
+// Texts placed at their glyphs take the size the file drew them in: about
+// the size of the frames' texts, not the length of a slanted line or the
+// height of stacked tolerances.
+TEST_F(Ctc01Read, TextsAtTheirGlyphsAreSizedLikeTheFramesTexts) {
+  const auto bodies = PmiBodies(Child(SceneRoot(*s_model), "PMI"));
+  float frameHeight = 0.0f;
+  std::vector<std::pair<std::string, float>> others;
+  for (QELTVisualizationPMIBody* body : bodies) {
+    QELTString pid;
+    body->GetPID(pid);
+    const std::vector<std::string>* sent = s_model->FindSentTexts(Utf8(pid));
+    const float height = FirstTextHeight(*body);
+    if (sent && sent->size() == 1 && SentValue(sent->front()) >= 0.0) {
+      frameHeight = std::max(frameHeight, height);
+    } else if (height > 0.0f) {
+      others.emplace_back(Utf8(pid), height);
+    }
+  }
+  ASSERT_GT(frameHeight, 0.0f);
+  ASSERT_EQ(others.size(), 13u);  // 4 of the 12 dimensions have no value in the file, so no text
+  for (const auto& [pid, height] : others) {
+    EXPECT_LE(height, 1.5f * frameHeight) << pid;
+    EXPECT_GE(height, 0.5f * frameHeight) << pid;
+  }
 }
 
 TEST_F(Ctc01Read, StrokesInsideTheCellsAreKeptBesideTheFrame) {
