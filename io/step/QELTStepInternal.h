@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -192,10 +193,12 @@ struct ReadSession {
   // one per tolerance reference, share one datum body).
   NCollection_DataMap<TDF_Label, std::string, TDF_LabelMapHasher> gdtPids;
   std::vector<SavedView> views;
-  // What the file's own text gives beyond Open CASCADE (QELTStepPresentationFill.h),
-  // decoded once per read: textDecoded stays true when the decoding failed.
+  // What the file's own text gives beyond Open CASCADE (QELTStepPresentationFill.h):
+  // decoded on a second thread while Open CASCADE parses the file, taken over
+  // on first use; its destructor waits for the thread on every way out.
+  std::future<std::shared_ptr<PresentationRead>> pendingText;
   std::shared_ptr<PresentationRead> presentation;
-  bool textDecoded = false;
+  bool textTaken = false;
 
   int EntityNumber(const Handle(Standard_Transient) & entity) const;
   int ShapeEntityNumber(const TopoDS_Shape& shape) const;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 
 #include <TColStd_HArray1OfReal.hxx>
@@ -147,7 +149,8 @@ void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& 
 
 namespace {
 
-// Reads, indexes and decodes the file's text.
+// Reads, indexes and decodes the file's text; touches nothing but its own
+// objects (the decoding thread runs it).
 std::shared_ptr<PresentationRead> DecodeFileText(const std::string& path) {
   auto read = std::make_shared<PresentationRead>();
   std::ifstream in(path, std::ios::binary);
@@ -168,10 +171,21 @@ std::shared_ptr<PresentationRead> DecodeFileText(const std::string& path) {
 
 }  // namespace
 
+void StartDecodingText(ReadSession& session) {
+  if (session.textTaken || session.pendingText.valid()) return;
+  try {
+    session.pendingText = std::async(std::launch::async, DecodeFileText, session.path);
+  } catch (const std::system_error&) {
+    // No thread to be had: DecodedText decodes on first use.
+  }
+}
+
 PresentationRead* DecodedText(ReadSession& session) {
-  if (!session.textDecoded) {
-    session.textDecoded = true;
-    std::shared_ptr<PresentationRead> read = DecodeFileText(session.path);
+  if (!session.textTaken) {
+    session.textTaken = true;
+    // get() rethrows what the decoding threw, as if it had run here.
+    std::shared_ptr<PresentationRead> read =
+        session.pendingText.valid() ? session.pendingText.get() : DecodeFileText(session.path);
     if (read->failure.empty()) {
       session.presentation = std::move(read);
     } else {

@@ -25,9 +25,15 @@ struct PresentationRead {
   std::size_t warningsReported = 0;  // the file's warnings already in the model
 };
 
-// Decodes the file's text on first use and keeps it with the session; null
-// (with one warning in the model, given on the first use) when the text
-// cannot be read or indexed.
+// Starts decoding the text of session.path on a second thread. The decoding
+// works on its own copy of the path and its own objects only, so it runs
+// beside Open CASCADE's parse of the same file; when no thread can be
+// started it runs on first use instead.
+void StartDecodingText(ReadSession& session);
+
+// The decoded text, waiting for the decoding (or doing it, when it was not
+// started) on first use; kept with the session. Null (with one warning in the
+// model) when the text cannot be read or indexed.
 PresentationRead* DecodedText(ReadSession& session);
 
 // True when the file gives geometry as tessellation (decoding the text on

@@ -200,6 +200,7 @@ QELTResult OpenFile(ReadSession& session, const char* path, std::string& message
   session.reader.SetMatMode(true);
   session.reader.SetViewMode(session.options.readViews);
   session.reader.SetSHUOMode(true);
+  StartDecodingText(session);
   if (session.reader.ReadFile(path) != IFSelect_RetDone) {
     message = session.path + ": reading: not a STEP file, or one that cannot be parsed";
     return QELT_E_FAIL;
