@@ -123,6 +123,13 @@ inline std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
+// The last component of a path ("out/part.glb" -> "part.glb"); the path
+// itself when it holds no '/'.
+inline std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace qelt_io
 
 #endif  // QELT_IO_TEXT_H

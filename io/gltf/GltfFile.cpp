@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "QELTIoText.h"
+
 namespace qelt_gltf {
 
 namespace {
@@ -23,17 +25,12 @@ std::string Folder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A hidden name beside `path` that no one else uses; the file is created
 // with the usual permissions (0666 less the umask), as a direct open would.
 int CreateTemporary(const std::string& path, std::string& temporary, std::string& error) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = Folder(path) + "/." + BaseName(path) + ".tmp-" + std::to_string(getpid()) + "-" +
+    temporary = Folder(path) + "/." + qelt_io::FileName(path) + ".tmp-" + std::to_string(getpid()) + "-" +
                 std::to_string(counter++);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {

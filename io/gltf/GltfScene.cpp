@@ -67,22 +67,6 @@ bool IsIdentity(const Matrix& m) {
   return true;
 }
 
-const char* UnitName(QELTUnit unit) {
-  switch (unit) {
-    case QELT_UNIT_INCH: return "in";
-    case QELT_UNIT_FOOT: return "ft";
-    case QELT_UNIT_METER: return "m";
-    case QELT_UNIT_MILLIMETER: return "mm";
-    case QELT_UNIT_CENTIMETER: return "cm";
-    case QELT_UNIT_MICROMETER: return "um";
-    case QELT_UNIT_KILOMETER: return "km";
-    case QELT_UNIT_MIL: return "mil";
-    case QELT_UNIT_YARD: return "yd";
-    case QELT_UNIT_MILE: return "mi";
-    default: return "none";
-  }
-}
-
 tinygltf::Value Triple(const float* v) {
   return tinygltf::Value(tinygltf::Value::Array{tinygltf::Value(double(v[0])), tinygltf::Value(double(v[1])),
                                                 tinygltf::Value(double(v[2]))});
@@ -550,7 +534,7 @@ bool BuildScene(QELTVisualizationExporter& exporter, const QELTGltfWriterOptions
   document.matrix = {s, 0, 0, 0, 0, 0, -s, 0, 0, s, 0, 0, 0, 0, 0, 1};
   tinygltf::Value::Object documentExtras;
   documentExtras["qelt"] = tinygltf::Value(std::string("document"));
-  documentExtras["unit"] = tinygltf::Value(std::string(UnitName(unit)));
+  documentExtras["unit"] = tinygltf::Value(std::string(qelt_io::UnitName(unit)));
   documentExtras["metresPerUnit"] = tinygltf::Value(metresPerUnit);
   document.extras = tinygltf::Value(std::move(documentExtras));
   scene.nodes.push_back(0);

@@ -1,6 +1,5 @@
 #include "QELTGltfWriter.h"
 
-#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "GltfFile.h"
 #include "GltfMeshes.h"
 #include "GltfScene.h"
+#include "QELTIoText.h"
 #include "QELTVisualizationExporter.h"
 #include "QELTVizUtils.h"
 
@@ -19,27 +19,15 @@ namespace {
 
 using Container = QELTGltfWriterOptions::Container;
 
-std::string LowerExtension(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return "";
-  }
-  std::string extension = path.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
-
 // The container the options and the path's extension ask for, or false.
 bool ChooseContainer(const std::string& path, Container requested, Container& chosen, std::string& message) {
-  const std::string extension = LowerExtension(path);
+  const std::string extension = qelt_io::LowerExtension(path);
   if (requested == Container::ByExtension) {
-    if (extension == ".glb") {
+    if (extension == "glb") {
       chosen = Container::Binary;
       return true;
     }
-    if (extension == ".gltf") {
+    if (extension == "gltf") {
       chosen = Container::TextEmbedded;
       return true;
     }
@@ -56,11 +44,6 @@ std::string BinaryPath(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   return (hasExtension ? path.substr(0, dot) : path) + ".bin";
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A file name as a relative URI: every byte outside the unreserved set is
@@ -118,7 +101,8 @@ QELTResult WriteModel(tinygltf::Model& model, const std::string& path, Container
   std::string content = stream.str();
   if (container == Container::TextSeparate && !model.buffers.empty()) {
     const std::string binary = options.bufferPath.empty() ? BinaryPath(path) : options.bufferPath;
-    if (!ReferBufferByName(content, UriOf(options.bufferName.empty() ? BaseName(binary) : options.bufferName))) {
+    const std::string name = options.bufferName.empty() ? qelt_io::FileName(binary) : options.bufferName;
+    if (!ReferBufferByName(content, UriOf(name))) {
       message = "cannot refer to the buffer of " + path;
       return QELT_E_FAIL;
     }

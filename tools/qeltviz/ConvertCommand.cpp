@@ -1,8 +1,6 @@
 // qeltviz convert FILE OUT: the model read from FILE as glTF 2.0, a binary
 // .glb or a .gltf with its buffer embedded, by OUT's extension.
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -15,18 +13,6 @@
 namespace qeltviz {
 
 namespace {
-
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    return "";
-  }
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 std::string PlanConvert(const Invocation& invocation, std::vector<std::string>& outputs) {
   if (invocation.operands.size() != 1) {
@@ -45,11 +31,6 @@ std::string PlanConvert(const Invocation& invocation, std::vector<std::string>& 
     outputs.push_back(out.substr(0, out.size() - 5) + ".bin");
   }
   return "";
-}
-
-std::string FileName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int RunConvert(CommandContext& context) {

@@ -16,6 +16,7 @@ namespace qeltviz {
 // The string as UTF-8; a lone surrogate becomes U+FFFD.
 inline std::string Utf8(const QELTString& text) { return qelt_io::ToUtf8(text); }
 
+using qelt_io::FileName;
 using qelt_io::LowerExtension;
 using qelt_io::UnitName;
 
