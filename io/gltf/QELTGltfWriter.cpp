@@ -12,8 +12,8 @@
 #include "GltfMeshes.h"
 #include "GltfScene.h"
 #include "QELTIoText.h"
+#include "QELTIoVisualization.h"
 #include "QELTVisualizationExporter.h"
-#include "QELTVizUtils.h"
 
 namespace {
 
@@ -121,17 +121,12 @@ QELTResult WriteChecked(QELTDocument& document, const std::string& path, const Q
   if (!ChooseContainer(path, options.container, container, message)) {
     return QELT_E_INVALID_ARGUMENT;
   }
-  QELTRepType type("Visualization");
-  QELTExportRepresentation* representation = nullptr;
-  if (!document.GetExportRep(type, representation).IsSuccess() || representation == nullptr) {
+  QELTVisualizationExporter* exporter = qelt_io::FindVisualization(document);
+  if (exporter == nullptr) {
     message = "the document has no \"Visualization\" representation";
     return QELT_E_NOT_FOUND;
   }
-  auto* exporter = static_cast<QELTVisualizationExporter*>(representation);
-  // Exporters that take no options answer the option steps with
-  // QELT_E_NOT_IMPLEMENTED; their preprocessing still ran.
-  const QELTResult preprocessed = QELTVizUtils::PreProcess(exporter);
-  if (!preprocessed.IsSuccess() && preprocessed != QELT_E_NOT_IMPLEMENTED) {
+  if (!qelt_io::PreProcessVisualization(exporter).IsSuccess()) {
     message = "preprocessing the visualization failed";
     return QELT_E_FAIL;
   }

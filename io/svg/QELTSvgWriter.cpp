@@ -12,6 +12,7 @@
 
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
+#include "QELTIoVisualization.h"
 #include "QELTMivor.h"
 #include "QELTVisualizationExporter.h"
 #include "QELTVisualizationFont.h"
@@ -22,7 +23,6 @@
 #include "QELTVisualizationText.h"
 #include "QELTVisualizationTextProperties.h"
 #include "QELTVisualizationWire.h"
-#include "QELTVizUtils.h"
 
 namespace {
 
@@ -341,17 +341,12 @@ QELTResult QELTSvgWriter::Write(QELTDocument& document, const char* directory, c
   if (directory == nullptr) {
     return QELT_E_INVALID_ARGUMENT;
   }
-  QELTRepType type("Visualization");
-  QELTExportRepresentation* representation = nullptr;
-  if (!document.GetExportRep(type, representation).IsSuccess() || representation == nullptr) {
+  QELTVisualizationExporter* exporter = qelt_io::FindVisualization(document);
+  if (exporter == nullptr) {
     message += "the document has no visualization\n";
     return QELT_E_NOT_FOUND;
   }
-  auto* exporter = static_cast<QELTVisualizationExporter*>(representation);
-  const QELTResult preprocessed = QELTVizUtils::PreProcess(exporter);
-  // An exporter without user options answers QELT_E_NOT_IMPLEMENTED and has
-  // still run its preprocessing.
-  if (!preprocessed.IsSuccess() && preprocessed != QELT_E_NOT_IMPLEMENTED) {
+  if (!qelt_io::PreProcessVisualization(exporter).IsSuccess()) {
     message += "preprocessing the visualization failed\n";
     return QELT_E_FAIL;
   }

@@ -10,6 +10,7 @@
 #include "JsonWriter.h"
 #include "QELTImportedModel.h"
 #include "QELTIoConventions.h"
+#include "QELTIoVisualization.h"
 #include "QELTVisualizationRep.h"
 #include "QELTVizUtils.h"
 #include "Strings.h"
@@ -896,15 +897,13 @@ class JsonWalk {
 }  // namespace
 
 QELTVisualizationExporter* PrepareExporter(QELTImportedModel& model, std::string& failure) {
-  QELTRepType type("Visualization");
-  QELTExportRepresentation* representation = nullptr;
-  if (!model.GetDocument().GetExportRep(type, representation).IsSuccess() || representation == nullptr) {
+  QELTVisualizationExporter* exporter = qelt_io::FindVisualization(model.GetDocument());
+  if (exporter == nullptr) {
     failure = "the document has no \"Visualization\" representation";
     return nullptr;
   }
-  auto* exporter = static_cast<QELTVisualizationExporter*>(representation);
-  const QELTResult preprocessed = QELTVizUtils::PreProcess(exporter);
-  if (!preprocessed.IsSuccess() && preprocessed != QELT_E_NOT_IMPLEMENTED) {
+  const QELTResult preprocessed = qelt_io::PreProcessVisualization(exporter);
+  if (!preprocessed.IsSuccess()) {
     failure = Format("QELTVizUtils::PreProcess failed (0x%lx)", static_cast<long>(preprocessed));
     return nullptr;
   }
