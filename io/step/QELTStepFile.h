@@ -46,6 +46,23 @@ struct StepInstance {
   bool Is(const char* type) const { return Find(type) != nullptr; }
 };
 
+// What every decoder of instances asks of their parameters.
+
+// "#N", the instance's name in the file (for warnings).
+inline std::string Label(long long id) { return "#" + std::to_string(id); }
+
+// The parameter at `index`; null for a null part or an index past its end.
+inline const StepValue* Param(const StepPart* part, std::size_t index) {
+  return part && index < part->params.size() ? &part->params[index] : nullptr;
+}
+inline const StepValue* Param(const StepPart& part, std::size_t index) { return Param(&part, index); }
+
+// The instance number a reference holds; 0 for a null value or one that is
+// no reference (instance numbers start at 1).
+inline long long RefOf(const StepValue* value) {
+  return value && value->kind == StepValue::Kind::Reference ? value->reference : 0;
+}
+
 class StepFile {
  public:
   // Indexes the instances of a Part 21 text. Returns false with a message when

@@ -32,16 +32,6 @@ bool Normalize(Vec3& v) {
   return true;
 }
 
-std::string Label(long long id) { return "#" + std::to_string(id); }
-
-const StepValue* Param(const StepPart* part, std::size_t index) {
-  return part && index < part->params.size() ? &part->params[index] : nullptr;
-}
-
-long long RefOf(const StepValue* value) {
-  return value && value->kind == StepValue::Kind::Reference ? value->reference : 0;
-}
-
 // The first parameter of the part of the given kind, or null.
 const StepValue* FirstOfKind(const StepPart* part, StepValue::Kind kind) {
   if (!part) return nullptr;

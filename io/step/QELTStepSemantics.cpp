@@ -32,16 +32,6 @@ bool IsDimensionType(const std::string& type) {
          type == "DIRECTED_DIMENSIONAL_LOCATION";
 }
 
-std::string Label(long long id) { return "#" + std::to_string(id); }
-
-const StepValue* Param(const StepPart* part, std::size_t index) {
-  return part && index < part->params.size() ? &part->params[index] : nullptr;
-}
-
-long long RefOf(const StepValue* value) {
-  return value && value->kind == StepValue::Kind::Reference ? value->reference : 0;
-}
-
 std::string StringOf(const StepValue* value) {
   return value && value->kind == StepValue::Kind::String ? value->text : std::string();
 }

@@ -16,8 +16,6 @@ namespace {
 // gives up after this many.
 constexpr int kMaxStyleVisits = 64;
 
-std::string Label(long long id) { return "#" + std::to_string(id); }
-
 std::string NumberText(double number) {
   char text[32];
   std::snprintf(text, sizeof text, "%.15g", number);
@@ -27,14 +25,6 @@ std::string NumberText(double number) {
 bool IsFaceType(const std::string& type) {
   return type == "TRIANGULATED_FACE" || type == "COMPLEX_TRIANGULATED_FACE" || type == "TRIANGULATED_SURFACE_SET" ||
          type == "COMPLEX_TRIANGULATED_SURFACE_SET";
-}
-
-const StepValue* Param(const StepPart& part, std::size_t index) {
-  return index < part.params.size() ? &part.params[index] : nullptr;
-}
-
-long long RefOf(const StepValue* value) {
-  return value && value->kind == StepValue::Kind::Reference ? value->reference : 0;
 }
 
 void CollectRefs(const StepValue& value, std::vector<long long>& out) {
