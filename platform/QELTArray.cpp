@@ -8,7 +8,7 @@
 namespace {
 
 constexpr size_t kHeaderBytes = sizeof(QELTArrayHeader);
-static_assert(kHeaderBytes % 16 == 0, "elements must stay 16-byte aligned");
+static_assert(kHeaderBytes % QELT_ARRAY_STORAGE_ALIGNMENT == 0, "elements must stay 16-byte aligned");
 
 char* ElementsOf(QELTArrayHeader* header) { return reinterpret_cast<char*>(header) + kHeaderBytes; }
 const char* ElementsOf(const QELTArrayHeader* header) { return reinterpret_cast<const char*>(header) + kHeaderBytes; }
@@ -30,11 +30,24 @@ ptrdiff_t OffsetInto(const QELTArrayHeader* header, const void* address) {
   return at >= begin && at < end ? static_cast<ptrdiff_t>(at - begin) : -1;
 }
 
+bool Borrowed(const QELTArrayHeader* header) { return (header->reserved & QELT_ARRAY_BORROWED_STORAGE) != 0; }
+
+// A block of the array's own holding a copy of the borrowed header and its
+// elements; the borrowed storage stays as it is, its owner's to free.
+void* MoveOutOfBorrowed(const QELTArrayHeader* header, size_t bytes) {
+  void* moved = std::malloc(bytes);
+  if (!moved) return nullptr;
+  std::memcpy(moved, header,
+              kHeaderBytes + static_cast<size_t>(header->count) * static_cast<size_t>(header->elementSize));
+  static_cast<QELTArrayHeader*>(moved)->reserved &= ~QELT_ARRAY_BORROWED_STORAGE;
+  return moved;
+}
+
 // Moves the array to storage for exactly `capacity` elements.
 bool Resize(QELTArrayHeader** header, int capacity) {
   const size_t bytes = BlockBytes(capacity, (*header)->elementSize);
   if (bytes == 0) return false;
-  void* moved = std::realloc(*header, bytes);
+  void* moved = Borrowed(*header) ? MoveOutOfBorrowed(*header, bytes) : std::realloc(*header, bytes);
   if (!moved) return false;
   *header = static_cast<QELTArrayHeader*>(moved);
   (*header)->capacity = capacity;
@@ -58,18 +71,27 @@ int qeltArrayGrowthCapacity(const QELTArrayHeader* header, int needed) {
   return needed > doubled ? needed : doubled;
 }
 
+size_t qeltArrayStorageBytes(int capacity, int elementSize) {
+  if (elementSize <= 0 || capacity < 0) return 0;
+  return BlockBytes(capacity, elementSize);
+}
+
 QELTArrayHeader* qeltArrayAllocate(int capacity, int elementSize) {
-  if (elementSize <= 0 || capacity < 0) return nullptr;
-  const size_t bytes = BlockBytes(capacity, elementSize);
+  const size_t bytes = qeltArrayStorageBytes(capacity, elementSize);
   if (bytes == 0) return nullptr;
   auto* header = static_cast<QELTArrayHeader*>(std::malloc(bytes));
   if (!header) return nullptr;
-  header->count = 0;
-  header->capacity = capacity;
-  header->elementSize = elementSize;
-  header->reserved = 0;
+  *header = QELTArrayHeader{0, capacity, elementSize, 0};
   return header;
 }
+
+QELTArrayHeader* qeltArrayPlace(void* storage, int capacity, int elementSize) {
+  if (!storage || reinterpret_cast<uintptr_t>(storage) % QELT_ARRAY_STORAGE_ALIGNMENT != 0) return nullptr;
+  if (qeltArrayStorageBytes(capacity, elementSize) == 0) return nullptr;
+  return new (storage) QELTArrayHeader{0, capacity, elementSize, QELT_ARRAY_BORROWED_STORAGE};
+}
+
+bool qeltArrayOwnsStorage(const QELTArrayHeader* header) { return header && !Borrowed(header); }
 
 bool qeltArrayAdd(QELTArrayHeader** header, const void* element) { return qeltArrayAppend(header, element, 1); }
 
@@ -125,5 +147,5 @@ void qeltArrayFree(QELTArrayHeader* header, QELTArrayFreeCallback* callback) {
     char* element = ElementsOf(header);
     for (int i = 0; i < header->count; ++i, element += header->elementSize) callback->FreeElement(element);
   }
-  std::free(header);
+  if (!Borrowed(header)) std::free(header);
 }

@@ -16,8 +16,17 @@ struct QELTArrayHeader {
   int count;
   int capacity;
   int elementSize;
-  int reserved;  // keeps the elements 16-byte aligned
+  int reserved;  // flags (QELT_ARRAY_BORROWED_STORAGE); also keeps the elements 16-byte aligned
 };
+
+// The header and its elements lie in storage that someone else provided and
+// frees (qeltArrayPlace): the array never frees or resizes it, and growing
+// copies the elements into a block of the array's own, which clears the flag.
+constexpr int QELT_ARRAY_BORROWED_STORAGE = 1;
+
+// Where array storage starts: its elements follow the header on the same
+// boundary, whatever their type.
+constexpr std::size_t QELT_ARRAY_STORAGE_ALIGNMENT = 16;
 
 // Called once for every element by qeltArrayFree, before the storage goes.
 class QELT_BASE_API QELTArrayFreeCallback {
@@ -29,6 +38,18 @@ class QELT_BASE_API QELTArrayFreeCallback {
 // An empty array with room for `capacity` elements of `elementSize` bytes;
 // null when the size is not positive or memory is exhausted.
 QELT_BASE_API QELTArrayHeader* qeltArrayAllocate(int capacity, int elementSize);
+// Bytes that a header with room for `capacity` elements of `elementSize`
+// bytes takes, the header included; 0 when the size is not positive, the
+// capacity is negative or the total does not fit in a size_t.
+QELT_BASE_API std::size_t qeltArrayStorageBytes(int capacity, int elementSize);
+// An empty array with room for `capacity` elements in `storage`, which the
+// caller provides (16-byte aligned, at least qeltArrayStorageBytes bytes) and
+// keeps valid until the array is freed or has grown out of it; the array is
+// flagged QELT_ARRAY_BORROWED_STORAGE. Null, nothing written, for null or
+// misaligned storage and for the sizes qeltArrayStorageBytes refuses.
+QELT_BASE_API QELTArrayHeader* qeltArrayPlace(void* storage, int capacity, int elementSize);
+// False for borrowed storage and for null; true when the array frees its own.
+QELT_BASE_API bool qeltArrayOwnsStorage(const QELTArrayHeader* header);
 // Appends a copy of the element at `element`, which may be one of the array's
 // own elements. Returns false (array unchanged) when the array cannot grow.
 QELT_BASE_API bool qeltArrayAdd(QELTArrayHeader** header, const void* element);
@@ -46,9 +67,11 @@ QELT_BASE_API void* qeltArrayData(QELTArrayHeader* header);
 QELT_BASE_API const void* qeltArrayData(const QELTArrayHeader* header);
 // Drops every element; keeps the storage.
 QELT_BASE_API void qeltArrayClear(QELTArrayHeader* header);
-// A new array holding copies of the elements; null for null or on exhaustion.
+// A new array holding copies of the elements, in storage of its own; null for
+// null or on exhaustion.
 QELT_BASE_API QELTArrayHeader* qeltArrayCopy(const QELTArrayHeader* header);
-// Calls `callback` (may be null) on every element, then frees the storage.
+// Calls `callback` (may be null) on every element, then frees the storage
+// unless it is borrowed.
 QELT_BASE_API void qeltArrayFree(QELTArrayHeader* header, QELTArrayFreeCallback* callback);
 
 // The capacity an array grows to so that it holds `needed` elements: the
@@ -69,11 +92,12 @@ QELT_BASE_API int qeltArrayGrowthCapacity(const QELTArrayHeader* header, int nee
 // leaves it unchanged and propagates. A new array holds no storage: the first
 // Add, Append or Reserve allocates it (Append and Reserve exactly what they ask
 // for), so the many model objects whose lists stay empty cost no allocation for
-// them.
+// them. UseStorage lets an array start in storage its holder allocated with
+// other things, so that one allocation serves several small objects.
 template <typename T>
 class QELTDynamicArray : public QELTArrayFreeCallback {
   static_assert(std::is_copy_constructible<T>::value, "QELTDynamicArray needs copy-constructible elements");
-  static_assert(alignof(T) <= 16, "QELTDynamicArray keeps its elements 16-byte aligned");
+  static_assert(alignof(T) <= QELT_ARRAY_STORAGE_ALIGNMENT, "QELTDynamicArray keeps its elements 16-byte aligned");
 
  public:
   QELTDynamicArray() : m_header(nullptr) {}
@@ -150,6 +174,30 @@ class QELTDynamicArray : public QELTArrayFreeCallback {
     }
     qeltArrayClear(m_header);
   }
+  // Destroys every element and lets go of the storage, freeing it unless it
+  // is borrowed: afterwards the array holds no storage, as a new one.
+  void Reset() {
+    Free(m_header);
+    m_header = nullptr;
+  }
+
+  // Bytes that UseStorage needs for `capacity` elements; 0 for a negative
+  // capacity or a size that does not fit in a size_t.
+  static std::size_t StorageBytes(int capacity) { return qeltArrayStorageBytes(capacity, sizeof(T)); }
+  // Starts the array in `storage` (16-byte aligned, at least
+  // StorageBytes(capacity) bytes) with room for `capacity` elements. The
+  // caller keeps that storage and must keep it valid while the array uses it:
+  // until the array is destroyed, Reset, assigned to, or grows past
+  // `capacity`, when its elements move to storage of its own. Only an array
+  // that holds no storage takes it; false, array unchanged, otherwise and for
+  // storage that qeltArrayPlace refuses.
+  bool UseStorage(void* storage, int capacity) {
+    if (m_header) return false;
+    m_header = qeltArrayPlace(storage, capacity, sizeof(T));
+    return m_header != nullptr;
+  }
+  // False while the array holds no storage or borrowed storage.
+  bool OwnsStorage() const { return qeltArrayOwnsStorage(m_header); }
 
   void FreeElement(void* element) override {
     if constexpr (!kTrivial) static_cast<T*>(element)->~T();

@@ -171,6 +171,53 @@ TEST(TessellationArrayTest, RefusedAdoptionLeavesTheIndexArrayWithTheCaller) {
   EXPECT_EQ(destroyed, 2);
 }
 
+// A copied group shares one allocation with its array object (the first one
+// also with the lists' first storage, which the lists grow out of); an adopted
+// group keeps the caller's array. In every mix, each group reads back at the
+// address it was first read at, and destruction deletes each adopted array
+// once; the sanitizer builds report a leak, a double or a mismatched free.
+TEST(TessellationArrayTest, CopiedAndAdoptedGroupsInAnyMixStayWhereTheyWere) {
+  struct Case {
+    const char* name;
+    const char* kinds;  // one letter per group: c copied, a adopted
+  };
+  constexpr Case kCases[] = {
+      {"one copied group", "c"},  {"copied groups beyond the first storage", "ccccccccccc"},
+      {"adopted first", "acccc"}, {"alternating", "cacacac"},
+      {"adopted only", "aaa"},
+  };
+  for (const Case& c : kCases) {
+    int destroyed = 0;
+    int adopted = 0;
+    auto* array = new QELTDefaultVisualizationTessellationArray();
+    std::vector<std::vector<int>> added;
+    std::vector<const int*> firstRead;
+    for (int i = 0; c.kinds[i] != '\0'; ++i) {
+      std::vector<int> indices(static_cast<size_t>(3 + i % 4));  // 12 to 24 bytes
+      for (size_t k = 0; k < indices.size(); ++k) indices[k] = 100 * i + static_cast<int>(k);
+      if (c.kinds[i] == 'a') {
+        ASSERT_EQ(array->AddTessellationData(F(i + 1), NewIndexArray(&destroyed, indices)), QELT_S_OK)
+            << "case " << c.name;
+        ++adopted;
+      } else {
+        ASSERT_EQ(array->AddTessellationData(F(i + 1), indices.data(), static_cast<int>(indices.size())), QELT_S_OK)
+            << "case " << c.name;
+      }
+      added.push_back(indices);
+      firstRead.push_back(Read(*array, i).indices);
+    }
+    for (int i = 0; i < static_cast<int>(added.size()); ++i) {
+      const Group g = Read(*array, i);
+      EXPECT_EQ(g.format, F(i + 1)) << "case " << c.name << ", group " << i;
+      EXPECT_EQ(g.indices, firstRead[static_cast<size_t>(i)]) << "case " << c.name << ", group " << i;
+      EXPECT_EQ(std::vector<int>(g.indices, g.indices + g.count), added[static_cast<size_t>(i)])
+          << "case " << c.name << ", group " << i;
+    }
+    delete array;
+    EXPECT_EQ(destroyed, adopted) << "case " << c.name;
+  }
+}
+
 // A producer adds one group per face, hundreds of thousands for one mesh.
 // Growing the group lists by one element per add moves both lists on every
 // add, which is quadratic wherever realloc cannot grow a block in place (it

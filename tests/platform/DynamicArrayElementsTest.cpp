@@ -144,6 +144,38 @@ TEST(QELTDynamicArrayElementsTest, AddingAndAppendingItsOwnElementsSurvivesGrowt
   EXPECT_EQ(ledger.Live(), 0);
 }
 
+// Elements built in lent storage are destroyed there exactly once: by Reset, or
+// after growth has relocated them into storage of the array's own.
+TEST(QELTDynamicArrayElementsTest, ElementsInLentStorageAreDestroyedExactlyOnce) {
+  struct alignas(16) Lent {
+    unsigned char bytes[256];
+  };
+  Ledger ledger;
+  {
+    Lent lent;
+    QELTDynamicArray<Tracked> array;
+    ASSERT_LE(QELTDynamicArray<Tracked>::StorageBytes(4), sizeof(lent.bytes));
+    ASSERT_TRUE(array.UseStorage(lent.bytes, 4));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(array.Add(Tracked(&ledger, i)));
+    EXPECT_EQ(static_cast<void*>(array.Data()), static_cast<void*>(lent.bytes + sizeof(QELTArrayHeader)));
+    const int moves = ledger.moves;
+    ASSERT_TRUE(array.Add(array[2]));
+    EXPECT_EQ(ledger.moves - moves, 4) << "the four elements move out of the lent storage";
+    EXPECT_TRUE(array.OwnsStorage());
+    EXPECT_EQ(ValuesOf(array), (std::vector<int>{0, 1, 2, 3, 2}));
+    EXPECT_EQ(ledger.Live(), 5);
+
+    Lent again;
+    QELTDynamicArray<Tracked> reset;
+    ASSERT_TRUE(reset.UseStorage(again.bytes, 4));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(reset.Add(Tracked(&ledger, 10 + i)));
+    reset.Reset();
+    EXPECT_EQ(ledger.Live(), 5) << "Reset destroys the elements in the lent storage";
+    EXPECT_EQ(reset.Capacity(), 0);
+  }
+  EXPECT_EQ(ledger.Live(), 0);
+}
+
 TEST(QELTDynamicArrayElementsTest, CopiesAreDeepAndAssignmentReleasesTheOldElements) {
   Ledger ledger;
   {
