@@ -8,6 +8,10 @@
 //   BM_OursReadOnly/<file>, BM_OcctReadOnly/<file>: the roads up to the writer
 //   BM_OursWriteOnly/<file>, BM_OcctWriteOnly/<file>: the two writers alone, on
 //                    a model read and meshed once before the timing
+//   BM_Paired/<file>: both whole conversions in each iteration, back to back,
+//                    the first alternating; counters ratioQ1, ratioMedian,
+//                    ratioQ3 (of the per-pair ratios ours / theirs), oursMs and
+//                    theirsMs (medians), pairs. The time is that of one pair.
 //
 //   build/io/gltf/bench_GltfConversionBench --benchmark_counters_tabular=true
 //
@@ -41,6 +45,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -276,6 +282,55 @@ void ReadTheirs(benchmark::State& state, const std::string& input) {
   }
 }
 
+// ---- both roads on the same file, back to back ----------------------------------
+
+double Milliseconds(Convert convert, const std::string& input, const std::string& output, bool& converted) {
+  const auto start = std::chrono::steady_clock::now();
+  converted = convert(input, output) && converted;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The value at fraction `q` of the sorted `values` (linear between neighbours).
+double Quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  const double position = q * static_cast<double>(values.size() - 1);
+  const std::size_t below = static_cast<std::size_t>(position);
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (position - static_cast<double>(below)) * (values[above] - values[below]);
+}
+
+// Each iteration converts the file both ways, the first road alternating, so
+// that both see the same machine load and the same caches; the ratio of each
+// pair (ours / theirs) cancels what drifts between pairs.
+void Paired(benchmark::State& state, const std::string& input, const std::string& ours, const std::string& theirs) {
+  if (input.empty() || !OurConvert(input, ours) || !OcctConvert(input, theirs)) {
+    state.SkipWithError(("cannot convert " + input).c_str());
+    return;
+  }
+  std::vector<double> ratios, oursMs, theirsMs;
+  bool converted = true;
+  for (auto _ : state) {
+    const bool oursFirst = ratios.size() % 2 == 0;
+    double mine = 0, other = 0;
+    if (oursFirst) mine = Milliseconds(&OurConvert, input, ours, converted);
+    other = Milliseconds(&OcctConvert, input, theirs, converted);
+    if (!oursFirst) mine = Milliseconds(&OurConvert, input, ours, converted);
+    ratios.push_back(mine / other);
+    oursMs.push_back(mine);
+    theirsMs.push_back(other);
+  }
+  if (!converted) {
+    state.SkipWithError(("a conversion of " + input + " failed while timed").c_str());
+    return;
+  }
+  state.counters["pairs"] = static_cast<double>(ratios.size());
+  state.counters["ratioQ1"] = Quantile(ratios, 0.25);
+  state.counters["ratioMedian"] = Quantile(ratios, 0.5);
+  state.counters["ratioQ3"] = Quantile(ratios, 0.75);
+  state.counters["oursMs"] = Quantile(oursMs, 0.5);
+  state.counters["theirsMs"] = Quantile(theirsMs, 0.5);
+}
+
 void Register(const std::string& label, const std::string& input) {
   const std::string ours = kOutput + "-" + label + "-ours.glb";
   const std::string theirs = kOutput + "-" + label + "-occt.glb";
@@ -293,6 +348,10 @@ void Register(const std::string& label, const std::string& input) {
       ->UseRealTime();
   benchmark::RegisterBenchmark(("BM_OcctReadOnly/" + label).c_str(),
                                [=](benchmark::State& state) { ReadTheirs(state, input); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("BM_Paired/" + label).c_str(),
+                               [=](benchmark::State& state) { Paired(state, input, ours, theirs); })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark(("BM_OursWriteOnly/" + label).c_str(),
