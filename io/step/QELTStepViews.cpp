@@ -25,13 +25,17 @@ namespace qelt_step {
 namespace {
 
 // The camera models of the file in file order: Open CASCADE makes one view
-// label per camera model, in that order.
+// label per camera model, in that order. Every entity of the file is looked
+// at, so the test is a walk up the type's parents (IsKind), not a cast.
 std::vector<Handle(StepVisual_CameraModelD3)> CameraModels(const ReadSession& session) {
   std::vector<Handle(StepVisual_CameraModelD3)> cameras;
+  const Handle(Standard_Type)& cameraType = STANDARD_TYPE(StepVisual_CameraModelD3);
   const int count = session.stepModel->NbEntities();
   for (int i = 1; i <= count; ++i) {
-    Handle(StepVisual_CameraModelD3) camera = Handle(StepVisual_CameraModelD3)::DownCast(session.stepModel->Value(i));
-    if (!camera.IsNull()) cameras.push_back(camera);
+    const Handle(Standard_Transient)& entity = session.stepModel->Value(i);
+    if (!entity.IsNull() && entity->IsKind(cameraType)) {
+      cameras.push_back(Handle(StepVisual_CameraModelD3)::DownCast(entity));
+    }
   }
   return cameras;
 }
@@ -197,6 +201,7 @@ void FillViews(ReadSession& session) {
   if (views.IsNull()) return;
   TDF_LabelSequence labels;
   views->GetViewLabels(labels);
+  if (labels.IsEmpty()) return;
   const std::vector<Handle(StepVisual_CameraModelD3)> cameras = CameraModels(session);
   // Views pair with camera models by order only while both lists agree.
   const bool paired = cameras.size() == static_cast<std::size_t>(labels.Length());
