@@ -402,6 +402,15 @@ const StepInstance* StepFile::Get(long long id) {
   return entry.valid ? &entry.instance : nullptr;
 }
 
+void StepFile::ForgetParsed() {
+  for (auto& numbered : m_entries) {
+    Entry& entry = numbered.second;
+    if (!entry.parsed || !entry.valid) continue;
+    entry.parsed = false;
+    entry.instance = StepInstance();
+  }
+}
+
 std::vector<long long> StepFile::FindAll(const char* type) {
   return FindWhere([type](const std::string& candidate) { return candidate == type; });
 }

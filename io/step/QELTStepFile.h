@@ -86,6 +86,10 @@ class StepFile {
   // order; as FindAll, only complex instances are parsed to decide.
   std::vector<long long> FindWhere(const std::function<bool(const std::string& type)>& test);
 
+  // Frees the instances parsed so far; they are parsed again when asked for.
+  // The index, the warnings and the knowledge of which are malformed stay.
+  void ForgetParsed();
+
   const std::vector<std::string>& Warnings() const { return m_warnings; }
   void Warn(std::string warning) { m_warnings.push_back(std::move(warning)); }
 

@@ -166,6 +166,11 @@ std::shared_ptr<PresentationRead> DecodeFileText(const std::string& path) {
   }
   DecodePresentation(read->file, read->presentation);
   read->tessellation = DecodeTessellatedGeometry(read->file);
+  // The instances the decoders parsed are asked for again only when the
+  // file's semantics are read from its text as well (tessellated geometry):
+  // otherwise they are freed here, by the thread that parsed them, which
+  // frees them several times faster than the reading thread could.
+  if (read->tessellation.empty()) read->file.ForgetParsed();
   return read;
 }
 

@@ -109,6 +109,15 @@ TEST(StepFileTest, IndexesInstancesAndParsesThemOnDemand) {
   EXPECT_EQ(file.FindAll("CARTESIAN_POINT"), (std::vector<long long>{1}));
   // One warning for the duplicate number, one for the broken instance.
   EXPECT_EQ(file.Warnings().size(), 2u);
+
+  // Forgotten instances are parsed again when asked for; the broken one is
+  // not warned about a second time.
+  file.ForgetParsed();
+  ASSERT_NE(file.Get(3), nullptr);
+  EXPECT_EQ(file.Get(3)->parts.size(), 2u);
+  EXPECT_EQ(file.Get(2), nullptr);
+  EXPECT_EQ(file.FindAll("CARTESIAN_POINT"), (std::vector<long long>{1}));
+  EXPECT_EQ(file.Warnings().size(), 2u);
 }
 
 TEST(StepFileTest, TextWithoutInstancesOrCutInAnInstance) {
