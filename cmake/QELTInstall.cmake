@@ -36,6 +36,8 @@ endfunction()
 file(GLOB QELT_PUBLISHED_HEADERS CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/include/*.h
   ${PROJECT_SOURCE_DIR}/platform/*.h)
+# The object pool serves the libraries' own allocation; users never include it.
+list(FILTER QELT_PUBLISHED_HEADERS EXCLUDE REGEX "/QELTObjectPool\\.h$")
 install(FILES ${QELT_PUBLISHED_HEADERS} DESTINATION ${QELT_INSTALL_INCLUDEDIR} COMPONENT Development)
 
 install(EXPORT QELTVisualizationRepTargets

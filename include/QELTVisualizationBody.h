@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "QELTVisualizationExport.h"
+#include "QELTVisualizationPooledAllocation.h"
 #include "QELTVisualizationEntityID.h"
 #include "QELTBase.h"
 
@@ -24,6 +25,8 @@ class QELT_VIS_API QELTVisualizationBody : public QELTReferenceCount {
 
   QELTVisualizationBody();
   virtual ~QELTVisualizationBody();
+
+  QELT_VIS_DECLARE_POOLED_ALLOCATION()
 
   // Writes the body kind's QELT_VIS_BODY_ constant. QELT_S_OK.
   virtual QELTResult GetType(QELTString& type) = 0;

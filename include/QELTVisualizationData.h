@@ -3,6 +3,7 @@
 
 #include "QELTBase.h"
 #include "QELTVisualizationExport.h"
+#include "QELTVisualizationPooledAllocation.h"
 
 class QELTVisualizationEntityID;
 
@@ -19,6 +20,8 @@ class QELT_VIS_API QELTVisualizationData : public QELTReferenceCount {
 
   QELTVisualizationData();
   ~QELTVisualizationData() override;
+
+  QELT_VIS_DECLARE_POOLED_ALLOCATION()
 
   // Writes the primitive's type name, one of the QELT_VIS_DATA_ constants.
   virtual QELTResult GetType(QELTString& type) = 0;

@@ -3,6 +3,7 @@
 
 #include "QELTBase.h"
 #include "QELTVisualizationExport.h"
+#include "QELTVisualizationPooledAllocation.h"
 #include "QELTVisualizationHandle.h"
 
 class QELTVisualizationAttributes;
@@ -79,6 +80,8 @@ class QELT_VIS_API QELTVisualizationSceneGraphNode : public QELTReferenceCount {
 
   QELTVisualizationSceneGraphNode();
   virtual ~QELTVisualizationSceneGraphNode();
+
+  QELT_VIS_DECLARE_POOLED_ALLOCATION()
 
   // The node's GetName below takes the name as an argument; the counting base's diagnostic name
   // stays reachable beside it.

@@ -1,7 +1,10 @@
 #include "QELTVisualizationSceneGraphNode.h"
 
+#include "model/QELTPooledAllocation.h"
+
 QELTVisualizationSceneGraphNode::QELTVisualizationSceneGraphNode() : QELTReferenceCount(0) {}
 QELTVisualizationSceneGraphNode::~QELTVisualizationSceneGraphNode() = default;
+QELT_VIS_DEFINE_POOLED_ALLOCATION(QELTVisualizationSceneGraphNode)
 QELT_VIS_DEFINE_HANDLE(QELTVisualizationSceneGraphNodeHandle);
 
 const QELTString QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT(u"Root");

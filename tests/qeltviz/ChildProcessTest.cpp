@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -21,18 +22,6 @@ using qeltviz::ChildLimits;
 using qeltviz::ChildOutcome;
 using qeltviz::RunInChild;
 using qeltviz::StepReporter;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 ChildLimits ShortLimits() {
   ChildLimits limits;

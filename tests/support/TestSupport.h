@@ -12,6 +12,19 @@
 
 #include "QELTBase.h"
 
+// True in a build under AddressSanitizer (GCC and Clang spell the test differently).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 inline void PrintTo(const QELTResult& result, std::ostream* os) {
   *os << "QELTResult(0x" << std::hex << static_cast<long>(result) << std::dec << ")";
 }
