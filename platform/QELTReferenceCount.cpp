@@ -3,13 +3,9 @@
 static_assert(sizeof(std::atomic<uint64_t>) == sizeof(uint64_t) && std::atomic<uint64_t>::is_always_lock_free,
               "the atomic count keeps the layout of a plain 64-bit count");
 
-QELTReferenceCount::QELTReferenceCount(uint64_t initial) : m_referenceCount(initial) {}
-
 QELTReferenceCount::QELTReferenceCount(const QELTReferenceCount&) : m_referenceCount(0) {}
 
 QELTReferenceCount& QELTReferenceCount::operator=(const QELTReferenceCount&) { return *this; }
-
-QELTReferenceCount::~QELTReferenceCount() = default;
 
 // Taking a reference needs no ordering: the caller already holds one (or is
 // the creator), so the object cannot go away meanwhile.
@@ -29,7 +25,3 @@ uint64_t QELTReferenceCount::LowerReference() {
 }
 
 const char* QELTReferenceCount::GetName() const { return "QELTReferenceCount"; }
-
-void qeltReleaseReference(QELTReferenceCount* object) {
-  if (object && object->LowerReference() == 0) delete object;
-}

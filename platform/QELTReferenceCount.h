@@ -24,14 +24,16 @@
 // After those first queries, reading has no side effect.
 class QELT_BASE_API QELTReferenceCount {
  public:
-  explicit QELTReferenceCount(uint64_t initial);
+  // The constructor and the destructor are inline (the vtable stays with
+  // RaiseReference in the base library): every model object runs both.
+  explicit QELTReferenceCount(uint64_t initial) : m_referenceCount(initial) {}
   // A copy is a new object: it starts at 0 and the source's count is not
   // copied.
   QELTReferenceCount(const QELTReferenceCount& other);
   // Assignment leaves this object's count as it was, so assigning one model
   // object to another never corrupts ownership.
   QELTReferenceCount& operator=(const QELTReferenceCount& other);
-  virtual ~QELTReferenceCount();
+  virtual ~QELTReferenceCount() = default;
 
   // Both return the count after the change, read in the same atomic step, so
   // two threads lowering one object see two different results and exactly
@@ -52,7 +54,9 @@ class QELT_BASE_API QELTReferenceCount {
 
 // Lowers the count of `object` and deletes it when that lowering brought the
 // count to 0. Null is ignored. This is the release step every plain-pointer
-// holder runs.
-QELT_BASE_API void qeltReleaseReference(QELTReferenceCount* object);
+// holder runs; it is inline so that releasing an empty holder costs no call.
+inline void qeltReleaseReference(QELTReferenceCount* object) {
+  if (object && object->LowerReference() == 0) delete object;
+}
 
 #endif  // QELT_REFERENCE_COUNT_H

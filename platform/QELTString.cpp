@@ -2,21 +2,11 @@
 
 #include <algorithm>
 
-QELTString::QELTString() = default;
-
-QELTString::QELTString(const char16_t* text) {
-  if (text) m_units = text;
-}
-
 QELTString::QELTString(const char16_t* text, int length) {
   if (text && length > 0) m_units.assign(text, static_cast<size_t>(length));
 }
 
 QELTString::QELTString(int code) : m_units(1, static_cast<char16_t>(code)) {}
-
-QELTString::QELTString(const QELTString& other) = default;
-
-QELTString& QELTString::operator=(const QELTString& other) = default;
 
 QELTString::~QELTString() = default;
 

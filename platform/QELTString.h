@@ -8,16 +8,20 @@
 // A string of UTF-16 code units.
 class QELT_BASE_API QELTString {
  public:
-  QELTString();
+  // The constructors, the copy and the assignment are inline: a model copies names and
+  // identifiers into millions of objects, and most of them fit in the string's own buffer.
+  QELTString() = default;
   // Copies a zero-terminated array; null gives the empty string.
-  QELTString(const char16_t* text);
+  QELTString(const char16_t* text) {
+    if (text) m_units = text;
+  }
   // Copies `length` units of `text` (which may hold zeros); null or a
   // non-positive length gives the empty string.
   QELTString(const char16_t* text, int length);
   // One character with the given code unit.
   explicit QELTString(int code);
-  QELTString(const QELTString& other);
-  QELTString& operator=(const QELTString& other);
+  QELTString(const QELTString& other) = default;
+  QELTString& operator=(const QELTString& other) = default;
   virtual ~QELTString();
 
   int length() const;

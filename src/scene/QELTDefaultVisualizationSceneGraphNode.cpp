@@ -1,5 +1,7 @@
 #include "QELTDefaultVisualizationSceneGraphNode.h"
 
+#include <cstddef>
+
 #include "model/QELTCountedList.h"
 #include "model/QELTHeldObject.h"
 #include "QELTVisualizationBoundingVolume.h"
@@ -24,6 +26,24 @@ struct PendingList {
   QELTDynamicArray<QELTVisualizationSceneGraphNode*>* children;
   int next;
 };
+
+// Releasing a large scene waits on memory more than it computes: each child's count, child list
+// and handles are read once, far from the previous child. Fetching a few children ahead overlaps
+// those reads.
+constexpr int kReleaseLookAhead = 8;
+
+// Always inlined: GCC finds a helper that only prefetches free of side effects and drops its calls.
+__attribute__((always_inline)) inline void PrefetchNode(const QELTVisualizationSceneGraphNode* node) {
+  if (node == nullptr) return;
+  const char* const bytes = reinterpret_cast<const char*>(node);
+  for (std::size_t offset = 0; offset < sizeof(QELTDefaultVisualizationSceneGraphNode); offset += 64)
+    __builtin_prefetch(bytes + offset);
+}
+
+__attribute__((always_inline)) inline void PrefetchFirstChildren(const QELTDynamicArray<QELTVisualizationSceneGraphNode*>& children) {
+  const int count = children.Count() < kReleaseLookAhead ? children.Count() : kReleaseLookAhead;
+  for (int i = 0; i < count; ++i) PrefetchNode(children[i]);
+}
 
 // A stack over a dynamic array: entries above `depth` are reused, never freed, until the end.
 class PendingStack {
@@ -50,7 +70,8 @@ QELTDefaultVisualizationSceneGraphNode::QELTDefaultVisualizationSceneGraphNode()
     : m_transform(nullptr), m_boundingVolume(nullptr) {}
 
 QELTDefaultVisualizationSceneGraphNode::~QELTDefaultVisualizationSceneGraphNode() {
-  CleanUpChildren(m_children);
+  // Most nodes of a large scene are leaves: they skip the call.
+  if (m_children.Count() > 0) CleanUpChildren(m_children);
   delete m_transform;
   delete m_boundingVolume;
 }
@@ -158,6 +179,7 @@ void QELTDefaultVisualizationSceneGraphNode::CleanUpChildren(
     QELTDynamicArray<QELTVisualizationSceneGraphNode*>& children) {
   if (children.Count() == 0) return;
   PendingStack pending;
+  PrefetchFirstChildren(children);
   if (!pending.Push(PendingList{nullptr, &children, 0})) {
     qelt_model::ReleaseAllCounted(children);
     return;
@@ -171,6 +193,8 @@ void QELTDefaultVisualizationSceneGraphNode::CleanUpChildren(
       delete finished;
       continue;
     }
+    if (top.next + kReleaseLookAhead < top.children->Count())
+      PrefetchNode((*top.children)[top.next + kReleaseLookAhead]);
     QELTVisualizationSceneGraphNode* const child = (*top.children)[top.next++];
     if (child == nullptr) continue;
     if (child->LowerReference() != 0) continue;
@@ -184,8 +208,11 @@ void QELTDefaultVisualizationSceneGraphNode::CleanUpChildren(
     auto* const node = dynamic_cast<QELTDefaultVisualizationSceneGraphNode*>(child);
     // A node of another implementation releases its own children; so does ours when memory
     // for the pending list runs out, which is the only case that recurses.
-    if (node == nullptr || node->m_children.Count() == 0 || !pending.Push(PendingList{node, &node->m_children, 0}))
+    if (node == nullptr || node->m_children.Count() == 0 || !pending.Push(PendingList{node, &node->m_children, 0})) {
       delete child;
+      continue;
+    }
+    PrefetchFirstChildren(node->m_children);
   }
 }
 
