@@ -18,9 +18,19 @@
 //
 // Each reports allocations per item (calls of malloc, calloc or realloc that
 // got new memory), counted by this program's own allocation functions, which
-// forward to the C library's.
+// forward to the C library's. The model's runs also report pool_kept_MiB: what
+// the object pool holds for reuse once their models are freed, for the whole
+// process so far (it takes memory from malloc in slabs of 256 KiB, which the
+// allocation count includes).
+//
+// The C library decides when it returns freed heap to the system from what
+// the process freed earlier, so a baseline measured after the model's run
+// could pay page faults that it does not pay alone. The program fixes that
+// rule for the whole run (freed heap is kept up to 1 GiB), so that each figure
+// is independent of the benchmarks before it.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "QELTObjectPool.h"
 #include "QELTVisualizationRep.h"
 
 extern "C" {
@@ -71,6 +82,10 @@ void ReportPerItem(benchmark::State& state, std::int64_t items, std::uint64_t al
   state.SetItemsProcessed(state.iterations() * items);
   state.counters["allocs_per_item"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations()) / static_cast<double>(items);
+}
+
+void ReportPoolKept(benchmark::State& state) {
+  state.counters["pool_kept_MiB"] = static_cast<double>(QELTObjectPool::GetReservedBytes()) / (1024.0 * 1024.0);
 }
 
 // One face's data, the same in both forms.
@@ -145,6 +160,7 @@ void BM_MeshBodyFill(benchmark::State& state) {
     delete body;
   }
   ReportPerItem(state, kFaces, g_allocations - before);
+  ReportPoolKept(state);
 }
 
 struct PlainGroup {
@@ -224,6 +240,7 @@ void BM_SceneBuild(benchmark::State& state) {
     delete root;
   }
   ReportPerItem(state, kSceneNodes, g_allocations - before);
+  ReportPoolKept(state);
 }
 
 struct PlainNode {
@@ -303,4 +320,11 @@ BENCHMARK(BM_PlainCountBaseline);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
