@@ -40,7 +40,8 @@ __attribute__((always_inline)) inline void PrefetchNode(const QELTVisualizationS
     __builtin_prefetch(bytes + offset);
 }
 
-__attribute__((always_inline)) inline void PrefetchFirstChildren(const QELTDynamicArray<QELTVisualizationSceneGraphNode*>& children) {
+__attribute__((always_inline)) inline void PrefetchFirstChildren(
+    const QELTDynamicArray<QELTVisualizationSceneGraphNode*>& children) {
   const int count = children.Count() < kReleaseLookAhead ? children.Count() : kReleaseLookAhead;
   for (int i = 0; i < count; ++i) PrefetchNode(children[i]);
 }
