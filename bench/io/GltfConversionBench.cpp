@@ -21,6 +21,17 @@
 // lineSegments, texts, cameras and meshes as the file holds them.
 // Files: the two NIST samples and an assembly written here (one cylinder
 // part placed four times, one plate part once), where sharing shows.
+//
+// Figures (Release build, a 15-core machine shared with other builds):
+// BM_Paired medians of ours / theirs over 4 runs of 38-47 pairs (CTC-01,
+// FTC-06) and 470-540 pairs (assembly), --benchmark_min_time=8:
+//   CTC-01 1.004-1.016 (quartiles 0.98-1.04), FTC-06 1.009-1.015 (0.98-1.05),
+//   assembly 0.993-1.018 (0.97-1.05); whole conversion 125-135 ms on the
+//   NIST files, 10-12 ms on the assembly. Open CASCADE's read, transfer,
+//   meshing and reader teardown are ~95% of both roads; ours adds the edges,
+//   PMI, views and the model (~2.4% of CTC-01), which its writer pays back
+//   only in part: BM_OursWriteOnly 1.3-1.6 ms vs BM_OcctWriteOnly 2.6-3.5 ms
+//   on the NIST files, 0.29 vs 0.48-0.56 ms on the assembly.
 
 #include <benchmark/benchmark.h>
 
