@@ -71,8 +71,8 @@ class StepFile {
   bool Index(std::string text, std::string& message);
 
   // The instance with that number, parsed on first use; null when absent or
-  // malformed (a warning names it once). The pointer stays valid as long as
-  // this object.
+  // malformed (a warning names it once). The pointer stays valid until
+  // ForgetParsed or the end of this object.
   const StepInstance* Get(long long id);
 
   // Instance numbers in file order.
