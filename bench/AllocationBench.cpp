@@ -27,7 +27,9 @@
 // the process freed earlier, so a baseline measured after the model's run
 // could pay page faults that it does not pay alone. The program fixes that
 // rule for the whole run (freed heap is kept up to 1 GiB), so that each figure
-// is independent of the benchmarks before it.
+// is independent of the benchmarks before it. QELT_BENCH_DEFAULT_TRIM=1 in the
+// environment leaves the C library's own rule, as a program that uses the
+// model has it; run one benchmark at a time then (--benchmark_filter='^NAME$').
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -321,7 +323,8 @@ BENCHMARK(BM_PlainCountBaseline);
 }  // namespace
 
 int main(int argc, char** argv) {
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  const char* defaultTrim = std::getenv("QELT_BENCH_DEFAULT_TRIM");
+  if (defaultTrim == nullptr || std::string(defaultTrim) != "1") mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
