@@ -7,12 +7,38 @@
 // sequence becomes U+FFFD (one per byte of the sequence), and a zero code
 // point is dropped (the model's strings end at the first zero unit).
 
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "QELTBase.h"
 
 namespace qelt_io {
+
+// printf-style formatting into a string as long as the result needs: short
+// results (most numbers and SVG elements) take no allocation beyond the
+// string's own. A format that vsnprintf refuses gives the empty string.
+inline std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+inline std::string Format(const char* format, ...) {
+  char buffer[256];
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  const int needed = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+  va_end(arguments);
+  std::string result;
+  if (needed >= 0 && static_cast<std::size_t>(needed) < sizeof buffer) {
+    result.assign(buffer, static_cast<std::size_t>(needed));
+  } else if (needed >= 0) {
+    result.resize(static_cast<std::size_t>(needed));
+    std::vsnprintf(&result[0], result.size() + 1, format, again);
+  }
+  va_end(again);
+  return result;
+}
 
 // Appends one code point as UTF-8; a value beyond U+10FFFF appends nothing.
 // A surrogate value is encoded as given: ToUtf8 pairs or replaces them first.

@@ -8,6 +8,9 @@
 #include "QELTMivor.h"
 #include "QELTResult.h"
 #include "QELTVisualizationExporter.h"
+#include "QELTVisualizationLineDefinitionArray.h"
+#include "QELTVisualizationPointsArray.h"
+#include "QELTVisualizationWire.h"
 #include "QELTVizUtils.h"
 
 namespace qelt_io {
@@ -29,6 +32,37 @@ inline QELTVisualizationExporter* FindVisualization(QELTDocument& document) {
 inline QELTResult PreProcessVisualization(QELTVisualizationExporter* exporter) {
   const QELTResult result = QELTVizUtils::PreProcess(exporter);
   return result == QELT_E_NOT_IMPLEMENTED ? QELTResult(QELT_S_OK) : result;
+}
+
+// What a wire draws from, borrowed from its arrays (the wire keeps them):
+// the points block (3 floats a point), the line definition's format and its
+// indices (coordinate offsets into the block, which ReadWireBlocks does not
+// test), and the line's color (null when it has none).
+struct WireBlocks {
+  const float* points = nullptr;
+  int pointCount = 0;
+  int format = 0;
+  const int* indices = nullptr;
+  int indexCount = 0;
+  QELTVisualizationColor* color = nullptr;
+};
+
+// Reads the blocks of `wire`; false when a getter fails, hands out a null
+// array, or a null block for a nonzero count, and then `blocks` is not to be
+// used.
+inline bool ReadWireBlocks(const QELTVisualizationWire& wire, WireBlocks& blocks) {
+  QELTVisualizationPointsArray* pointArray = nullptr;
+  QELTVisualizationLineDefinitionArray* line = nullptr;
+  QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
+  if (!wire.GetPoints(pointArray).IsSuccess() || pointArray == nullptr ||
+      !pointArray->GetPoints(blocks.points, blocks.pointCount).IsSuccess() ||
+      !wire.GetLineDefinition(line, blocks.color).IsSuccess() || line == nullptr ||
+      !line->GetLineDefinitionData(format, blocks.indices, blocks.indexCount).IsSuccess() ||
+      (blocks.points == nullptr && blocks.pointCount > 0) || (blocks.indices == nullptr && blocks.indexCount > 0)) {
+    return false;
+  }
+  blocks.format = static_cast<int>(format);
+  return true;
 }
 
 }  // namespace qelt_io

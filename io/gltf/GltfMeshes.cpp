@@ -9,6 +9,7 @@
 
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
+#include "QELTIoVisualization.h"
 #include "QELTVisualizationColor.h"
 #include "QELTVisualizationLineDefinitionArray.h"
 #include "QELTVisualizationMesh.h"
@@ -403,25 +404,17 @@ struct Polyline {
 
 Polyline ReadPolyline(QELTVisualizationWire* wire, LineProblems& problems) {
   Polyline line;
-  QELTVisualizationPointsArray* pointArray = nullptr;
-  QELTVisualizationLineDefinitionArray* definition = nullptr;
-  QELTVisualizationColor* colour = nullptr;
-  int pointCount = 0;
-  QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
-  const int* indices = nullptr;
-  int count = 0;
-  if (wire == nullptr || !wire->GetPoints(pointArray).IsSuccess() ||
-      !pointArray->GetPoints(line.block, pointCount).IsSuccess() ||
-      !wire->GetLineDefinition(definition, colour).IsSuccess() ||
-      !definition->GetLineDefinitionData(format, indices, count).IsSuccess()) {
+  qelt_io::WireBlocks blocks;
+  if (wire == nullptr || !qelt_io::ReadWireBlocks(*wire, blocks)) {
     ++problems.empty;
     return line;
   }
-  line.colour = ReadColour(colour);
+  line.block = blocks.points;
+  line.colour = ReadColour(blocks.color);
   std::vector<int> points;
-  points.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const int p = PointNumber(indices[i], pointCount);
+  points.reserve(static_cast<std::size_t>(blocks.indexCount));
+  for (int i = 0; i < blocks.indexCount; ++i) {
+    const int p = PointNumber(blocks.indices[i], blocks.pointCount);
     if (p < 0) {
       ++problems.badIndices;
       points.push_back(-1);
@@ -440,7 +433,7 @@ Polyline ReadPolyline(QELTVisualizationWire* wire, LineProblems& problems) {
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     add(points[i], points[i + 1]);
   }
-  if (qelt_io::IsClosedLineFormat(static_cast<std::int32_t>(format)) && points.size() > 2) {
+  if (qelt_io::IsClosedLineFormat(blocks.format) && points.size() > 2) {
     add(points.back(), points.front());
   }
   if (line.segments.empty()) {

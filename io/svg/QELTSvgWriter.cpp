@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,20 +59,14 @@ struct Skipped {
 // Straight pieces of a wire; a piece that would read outside the points block
 // or a point that is not finite is left out.
 void CollectSegments(const QELTVisualizationWire& wire, std::vector<Segment>& segments, Skipped& skipped) {
-  QELTVisualizationPointsArray* pointArray = nullptr;
-  QELTVisualizationLineDefinitionArray* line = nullptr;
-  QELTVisualizationColor* color = nullptr;
-  const float* points = nullptr;
-  int pointCount = 0;
-  QELTVisualizationLineDefinitionArray::QELTVisualizationLineFormat format{};
-  const int* indices = nullptr;
-  int count = 0;
-  if (!wire.GetPoints(pointArray).IsSuccess() || pointArray == nullptr ||
-      !pointArray->GetPoints(points, pointCount).IsSuccess() || !wire.GetLineDefinition(line, color).IsSuccess() ||
-      line == nullptr || !line->GetLineDefinitionData(format, indices, count).IsSuccess() || indices == nullptr) {
+  qelt_io::WireBlocks blocks;
+  if (!qelt_io::ReadWireBlocks(wire, blocks)) {
     return;
   }
-  const long floats = 3L * pointCount;
+  const float* const points = blocks.points;
+  const int* const indices = blocks.indices;
+  const int count = blocks.indexCount;
+  const long floats = 3L * blocks.pointCount;
   auto add = [&](int first, int second) {
     const int i = indices[first], j = indices[second];
     if (i < 0 || j < 0 || i + 2L >= floats || j + 2L >= floats) {
@@ -90,7 +83,7 @@ void CollectSegments(const QELTVisualizationWire& wire, std::vector<Segment>& se
   for (int k = 0; k + 1 < count; ++k) {
     add(k, k + 1);
   }
-  if (qelt_io::IsClosedLineFormat(format) && count > 2) {
+  if (qelt_io::IsClosedLineFormat(blocks.format) && count > 2) {
     add(count - 1, 0);
   }
 }
@@ -135,15 +128,7 @@ Plane PlaneOf(const PlacedText& text) {
   return {u, Normalized(up)};
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[256];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(buffer, sizeof buffer, format, arguments);
-  va_end(arguments);
-  return buffer;
-}
+using qelt_io::Format;
 
 // Text for XML character data and attribute values. Control characters that
 // XML 1.0 cannot hold are dropped.

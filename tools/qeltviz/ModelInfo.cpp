@@ -1,6 +1,5 @@
 #include "ModelInfo.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -10,6 +9,7 @@
 #include "JsonWriter.h"
 #include "QELTImportedModel.h"
 #include "QELTIoConventions.h"
+#include "QELTIoText.h"
 #include "QELTIoVisualization.h"
 #include "QELTVisualizationRep.h"
 #include "QELTVizUtils.h"
@@ -33,15 +33,7 @@ void Require(QELTResult result, const char* query) {
   }
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[512];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(buffer, sizeof buffer, format, arguments);
-  va_end(arguments);
-  return buffer;
-}
+using qelt_io::Format;
 
 std::string Triple(const float* v) { return Format("(%g, %g, %g)", v[0], v[1], v[2]); }
 
