@@ -6,6 +6,7 @@
 // the exporter only through GetDocument().GetExportRep, as they would for any
 // producer's model.
 
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -25,10 +26,21 @@ class QELTImportedModel {
   QELTImportedModel(const QELTImportedModel&) = delete;
   QELTImportedModel& operator=(const QELTImportedModel&) = delete;
   // The exporter (and with it every object of the model nothing else holds)
-  // goes before the document it is registered with.
+  // goes before the document it is registered with; then the destructor waits
+  // for the reader's pending release, if any.
   ~QELTImportedModel() {
     m_exporter.reset();
     m_document.reset();
+    if (m_release.valid()) m_release.wait();
+  }
+
+  // Work a reader left running when it returned: freeing what it read the
+  // file with, which holds nothing of this model. The model keeps it so that
+  // the caller's scope ends with it (the destructor waits for it); a second
+  // one waits for the first.
+  void KeepPendingRelease(std::future<void> release) {
+    if (m_release.valid()) m_release.wait();
+    m_release = std::move(release);
   }
 
   QELTDocument& GetDocument() { return *m_document; }
@@ -79,6 +91,7 @@ class QELTImportedModel {
   std::map<std::string, long long> m_counts;
   std::set<std::string> m_approximateTexts;
   std::map<std::string, std::vector<std::string>> m_layers;
+  std::future<void> m_release;
 };
 
 #endif  // QELT_IMPORTED_MODEL_H

@@ -201,6 +201,10 @@ struct ReadSession {
   bool textTaken = false;
 
   int EntityNumber(const Handle(Standard_Transient) & entity) const;
+  // Drops the session's handles to the model's objects, so that what is left
+  // (Open CASCADE's objects, the decoded text) can be freed while the caller
+  // uses the model; nothing after this may touch `model` or `options`.
+  void ReleaseModelObjects();
   int ShapeEntityNumber(const TopoDS_Shape& shape) const;
 };
 

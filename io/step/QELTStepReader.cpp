@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <utility>
 
 #include <Interface_Static.hxx>
 #include <Message.hxx>
@@ -113,6 +117,19 @@ ReadSession::~ReadSession() {
   document->Main().Root().ForgetAllAttributes(Standard_True);
   Handle(XCAFApp_Application) application = XCAFApp_Application::GetApplication();
   if (document->IsOpened()) application->Close(document);
+}
+
+void ReadSession::ReleaseModelObjects() {
+  root = QELTDefaultVisualizationSceneGraphNodeHandle();
+  geometry = QELTDefaultVisualizationSceneGraphNodeHandle();
+  pmi = QELTDefaultVisualizationSceneGraphNodeHandle();
+  pmiGroups.clear();
+  bodies.Clear();
+  views.clear();
+  for (Annotation& annotation : annotations) {
+    annotation.body = nullptr;
+    annotation.node = nullptr;
+  }
 }
 
 int ReadSession::EntityNumber(const Handle(Standard_Transient) & entity) const {
@@ -288,6 +305,56 @@ QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const ch
   return QELT_S_OK;
 }
 
+// What a read hands back to the caller's thread.
+struct ReadOutcome {
+  QELTResult result = QELT_E_FAIL;
+  std::string message;
+};
+
+void DescribeFailure(const std::string& path, const char* step, std::string& message) {
+  try {
+    throw;
+  } catch (const Standard_Failure& failure) {
+    const char* what = failure.GetMessageString();
+    message = path + ": " + step + ": " + failure.DynamicType()->Name() +
+              (what && *what ? std::string(" (") + what + ")" : std::string());
+  } catch (const std::exception& failure) {
+    message = path + ": " + step + ": " + failure.what();
+  } catch (...) {
+    message = path + ": " + step + ": unknown failure";
+  }
+}
+
+// A whole read on the thread that calls it: Open CASCADE's parse, transfer
+// and meshing, then the fill of the model. `ready` gets the outcome as soon as
+// the model is complete and the session holds none of its objects; what Open
+// CASCADE read the file into (the reader, the XCAF document, the decoded text)
+// is freed after that, by this thread, which allocated most of it: frees from
+// another thread cost several times more in the C library, and would contend
+// with the caller's allocations while it writes the model.
+void ReadThenRelease(const std::string& path, const QELTStepReaderOptions& options, QELTImportedModel& model,
+                     std::promise<ReadOutcome>& ready) {
+  std::lock_guard<std::mutex> lock(ReadMutex());
+  SilenceOpenCascade();
+  ReadOutcome outcome;
+  const char* step = "reading";
+  std::unique_ptr<qelt_step::ReadSession> session;
+  try {
+    session = std::make_unique<qelt_step::ReadSession>(options, model);
+    outcome.result = ReadSteps(*session, path.c_str(), step, outcome.message);
+  } catch (...) {
+    DescribeFailure(path, step, outcome.message);
+    outcome.result = QELT_E_FAIL;
+  }
+  if (session) session->ReleaseModelObjects();
+  ready.set_value(std::move(outcome));  // nothing below touches the model or the options
+  try {
+    session.reset();
+  } catch (...) {
+    // Nothing to report to: the caller has its model already.
+  }
+}
+
 }  // namespace
 
 QELTResult QELTStepReader::Read(const char* path, const QELTStepReaderOptions& options, QELTImportedModel& model,
@@ -301,20 +368,25 @@ QELTResult QELTStepReader::Read(const char* path, const QELTStepReaderOptions& o
     message = std::string(path) + ": mesh options out of range";
     return QELT_E_INVALID_ARGUMENT;
   }
-  std::lock_guard<std::mutex> lock(ReadMutex());
-  SilenceOpenCascade();
-  const char* step = "reading";
   try {
-    qelt_step::ReadSession session(options, model);
-    return ReadSteps(session, path, step, message);
-  } catch (const Standard_Failure& failure) {
-    const char* what = failure.GetMessageString();
-    message = std::string(path) + ": " + step + ": " + failure.DynamicType()->Name() +
-              (what && *what ? std::string(" (") + what + ")" : std::string());
-  } catch (const std::exception& failure) {
-    message = std::string(path) + ": " + step + ": " + failure.what();
+    // Shared, so that it is still whole here when no thread can be started.
+    auto ready = std::make_shared<std::promise<ReadOutcome>>();
+    std::future<ReadOutcome> outcome = ready->get_future();
+    try {
+      // The worker keeps copies of the path and the options: it outlives this
+      // call by the release.
+      model.KeepPendingRelease(
+          std::async(std::launch::async, [file = std::string(path), copied = options, &model, ready] {
+            ReadThenRelease(file, copied, model, *ready);
+          }));
+    } catch (const std::system_error&) {
+      ReadThenRelease(path, options, model, *ready);
+    }
+    ReadOutcome read = outcome.get();
+    message = std::move(read.message);
+    return read.result;
   } catch (...) {
-    message = std::string(path) + ": " + step + ": unknown failure";
+    DescribeFailure(path, "reading", message);
   }
   return QELT_E_FAIL;
 }

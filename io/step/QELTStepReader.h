@@ -65,6 +65,14 @@
 // read files you do not trust in a child process, as qeltviz does. Reads on
 // several threads run one after the other (Open CASCADE's reader settings are
 // process-wide).
+//
+// Read does its work on a thread of its own and returns as soon as the model
+// is complete; that thread then frees what Open CASCADE read the file into
+// (several milliseconds on a large part), while the caller goes on with the
+// model, writing it for example. The release holds nothing of the model and
+// not the options; the model's destructor waits for it, and so does the next
+// Read. Progress is reported from the reading thread, only while Read runs.
+// When no thread can be started, all of it runs on the caller's thread.
 
 #include <string>
 

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "QELTImportedModel.h"
 #include "QELTStepReader.h"
@@ -300,6 +305,63 @@ TEST(StepReaderRefusals, ArgumentsAndFilesThatCannotBeRead) {
       EXPECT_EQ(message.rfind(c.path, 0), 0u) << "case " << c.name << ": " << message;
     }
   }
+}
+
+// Read returns before Open CASCADE's objects are freed; that release must use
+// neither the caller's options nor anything it reports to, and the model must
+// be whole when Read returns.
+TEST(StepReaderRelease, NothingOfTheCallerIsUsedAfterReadReturns) {
+  struct Reports {
+    std::atomic<bool> returned{false};
+    std::atomic<int> late{0};
+    std::vector<std::string> stages;
+  };
+  Reports reports;
+  auto options = std::make_unique<QELTStepReaderOptions>();
+  options->progress.context = &reports;
+  options->progress.report = [](void* context, const char* stage, double) {
+    Reports& into = *static_cast<Reports*>(context);
+    if (into.returned) {
+      ++into.late;
+    } else if (into.stages.empty() || into.stages.back() != stage) {
+      into.stages.push_back(stage);
+    }
+  };
+  auto model = std::make_unique<QELTImportedModel>();
+  std::string message;
+  ASSERT_EQ(QELTStepReader::Read(kCtc01, *options, *model, message), QELT_S_OK) << message;
+  reports.returned = true;
+  options.reset();  // under AddressSanitizer, a release that still read them fails here
+  const int faces = CountFaces(Child(SceneRoot(*model), "Geometry"));
+  model.reset();  // waits for the release
+  EXPECT_EQ(faces, 117);
+  EXPECT_EQ(reports.late.load(), 0);
+  const std::vector<std::string> expected = {"reading", "transferring", "meshing", "filling the model"};
+  EXPECT_EQ(reports.stages, expected);
+}
+
+// The model keeps a reader's pending release: its destructor waits for it, and
+// a second one waits for the first.
+TEST(StepReaderRelease, TheModelWaitsForPendingReleases) {
+  std::atomic<int> finished{0};
+  std::promise<void> first;
+  std::promise<void> second;
+  std::vector<std::thread> releases;
+  auto release = [&finished](std::promise<void>& done, int order) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    finished = order;
+    done.set_value();
+  };
+  {
+    QELTImportedModel model;
+    model.KeepPendingRelease(first.get_future());
+    releases.emplace_back(release, std::ref(first), 1);
+    model.KeepPendingRelease(second.get_future());
+    EXPECT_EQ(finished.load(), 1);
+    releases.emplace_back(release, std::ref(second), 2);
+  }
+  EXPECT_EQ(finished.load(), 2);
+  for (std::thread& thread : releases) thread.join();
 }
 
 }  // namespace
