@@ -23,15 +23,19 @@
 // part placed four times, one plate part once), where sharing shows.
 //
 // Figures (Release build, a 15-core machine shared with other builds):
-// BM_Paired medians of ours / theirs over 4 runs of 38-47 pairs (CTC-01,
-// FTC-06) and 470-540 pairs (assembly), --benchmark_min_time=8:
-//   CTC-01 1.004-1.016 (quartiles 0.98-1.04), FTC-06 1.009-1.015 (0.98-1.05),
-//   assembly 0.993-1.018 (0.97-1.05); whole conversion 125-135 ms on the
-//   NIST files, 10-12 ms on the assembly. Open CASCADE's read, transfer,
-//   meshing and reader teardown are ~95% of both roads; ours adds the edges,
-//   PMI, views and the model (~2.4% of CTC-01), which its writer pays back
-//   only in part: BM_OursWriteOnly 1.3-1.6 ms vs BM_OcctWriteOnly 2.6-3.5 ms
-//   on the NIST files, 0.29 vs 0.48-0.56 ms on the assembly.
+// BM_Paired medians of ours / theirs, 5 runs of 48-54 pairs (CTC-01, FTC-06)
+// and 550-710 pairs (assembly), --benchmark_min_time=6 and 8:
+//   CTC-01 0.993-1.020 (quartiles 0.96-1.05), FTC-06 0.951-0.985 (0.94-1.00),
+//   assembly 0.911-0.952 (0.85-0.97); whole conversion 110-125 ms on the NIST
+//   files, 8-10 ms on the assembly. Open CASCADE's read, transfer and meshing
+//   are ~95% of both roads. Ours adds the edges, PMI, views and the model
+//   (~1.9 ms on CTC-01); its writer is faster (BM_OursWriteOnly 1.3-1.6 ms vs
+//   BM_OcctWriteOnly 2.6-3.5 ms on the NIST files, 0.29 vs 0.48-0.56 ms on the
+//   assembly), and the STEP reader frees Open CASCADE's objects on its own
+//   thread while our writer runs (4-6 ms on CTC-01), where theirs frees them
+//   before writing. Reading on that thread costs 2-3 ms on the NIST files in
+//   this loop: the C library gives a thread's freed memory back to the system
+//   sooner than the main thread's, so each read maps it in again.
 
 #include <benchmark/benchmark.h>
 
