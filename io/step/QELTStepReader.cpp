@@ -334,24 +334,29 @@ void DescribeFailure(const std::string& path, const char* step, std::string& mes
 // with the caller's allocations while it writes the model.
 void ReadThenRelease(const std::string& path, const QELTStepReaderOptions& options, QELTImportedModel& model,
                      std::promise<ReadOutcome>& ready) {
-  std::lock_guard<std::mutex> lock(ReadMutex());
-  SilenceOpenCascade();
-  ReadOutcome outcome;
-  const char* step = "reading";
-  std::unique_ptr<qelt_step::ReadSession> session;
+  bool signalled = false;
   try {
-    session = std::make_unique<qelt_step::ReadSession>(options, model);
-    outcome.result = ReadSteps(*session, path.c_str(), step, outcome.message);
+    std::lock_guard<std::mutex> lock(ReadMutex());
+    SilenceOpenCascade();
+    ReadOutcome outcome;
+    const char* step = "reading";
+    std::unique_ptr<qelt_step::ReadSession> session;
+    try {
+      session = std::make_unique<qelt_step::ReadSession>(options, model);
+      outcome.result = ReadSteps(*session, path.c_str(), step, outcome.message);
+    } catch (...) {
+      DescribeFailure(path, step, outcome.message);
+      outcome.result = QELT_E_FAIL;
+    }
+    if (session) session->ReleaseModelObjects();
+    ready.set_value(std::move(outcome));  // nothing below touches the model or the options
+    signalled = true;
+    // The session goes here, at the end of the block: after the caller has
+    // its model, before the read lock.
   } catch (...) {
-    DescribeFailure(path, step, outcome.message);
-    outcome.result = QELT_E_FAIL;
-  }
-  if (session) session->ReleaseModelObjects();
-  ready.set_value(std::move(outcome));  // nothing below touches the model or the options
-  try {
-    session.reset();
-  } catch (...) {
-    // Nothing to report to: the caller has its model already.
+    // The read lock, or the failure's own message, could not be had: the
+    // caller must still hear, or it would wait for ever.
+    if (!signalled) ready.set_exception(std::current_exception());
   }
 }
 
