@@ -5,13 +5,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <BRepBndLib.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <Bnd_Box.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <Interface_Static.hxx>
+#include <STEPCAFControl_Writer.hxx>
+#include <STEPControl_Controller.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TopExp_Explorer.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDimTolObjects_GeomToleranceObject.hxx>
+#include <XCAFDoc_DimTolTool.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_GeomTolerance.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+
+#include <unistd.h>
 
 #include "QELTStepInternal.h"
 #include "StepModelWalk.h"
@@ -310,6 +327,68 @@ TEST(StepTextComposition, DimensionsWithTheirTolerances) {
     EXPECT_EQ(Utf8(QELTString(qelt_step::ComposeText(annotation).c_str())), Utf8(QELTString(c.expected.c_str())))
         << "case " << c.name;
   }
+}
+
+// A 10 x 20 x 10 box whose top face (z = 10) carries a flatness tolerance
+// with neither plane nor text point, written by Open CASCADE as AP242.
+bool WriteBoxWithFlatness(const std::string& path) {
+  Handle(TDocStd_Document) document;
+  Handle(XCAFApp_Application) application = XCAFApp_Application::GetApplication();
+  application->NewDocument("MDTV-XCAF", document);
+  Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(10.0, 20.0, 10.0).Shape();
+  const TDF_Label part = shapes->AddShape(box, false);
+  TopoDS_Shape top;
+  for (TopExp_Explorer it(box, TopAbs_FACE); it.More(); it.Next()) {
+    Bnd_Box bounds;
+    BRepBndLib::Add(it.Current(), bounds);
+    if (bounds.CornerMin().Z() > 9.9) top = it.Current();
+  }
+  Handle(XCAFDoc_DimTolTool) tolerances = XCAFDoc_DocumentTool::DimTolTool(document->Main());
+  const TDF_Label tolerance = tolerances->AddGeomTolerance();
+  Handle(XCAFDimTolObjects_GeomToleranceObject) object = new XCAFDimTolObjects_GeomToleranceObject;
+  object->SetType(XCAFDimTolObjects_GeomToleranceType_Flatness);
+  object->SetValue(0.05);
+  XCAFDoc_GeomTolerance::Set(tolerance)->SetObject(object);
+  tolerances->SetGeomTolerance(shapes->AddSubShape(part, top), tolerance);
+  STEPControl_Controller::Init();  // defines the writer's settings
+  const int schema = Interface_Static::IVal("write.step.schema");
+  Interface_Static::SetCVal("write.step.schema", "AP242DIS");  // AP242, which carries GD&T semantics
+  STEPCAFControl_Writer writer;
+  const bool written = writer.Transfer(document) && writer.Write(path.c_str()) == IFSelect_RetDone;
+  Interface_Static::SetIVal("write.step.schema", schema);
+  // The tolerance's graph nodes hold each other: only forgetting them frees them.
+  document->Main().Root().ForgetAllAttributes(Standard_True);
+  application->Close(document);
+  return written;
+}
+
+// Its texts stand at the centre of the shapes it applies to, once they are
+// meshed; nothing else gives its position.
+TEST(StepPmiPlacement, AnnotationWithoutPlaneOrPointStandsAtTheCentreOfItsShapes) {
+  const std::string path = ::testing::TempDir() + "qelt-flatness-" + std::to_string(getpid()) + ".stp";
+  ASSERT_TRUE(WriteBoxWithFlatness(path));
+  QELTImportedModel model;
+  std::string message;
+  ASSERT_EQ(QELTStepReader::Read(path.c_str(), QELTStepReaderOptions(), model, message), QELT_S_OK) << message;
+  std::remove(path.c_str());
+  const std::vector<QELTVisualizationPMIBody*> bodies = PmiBodies(Child(SceneRoot(model), "PMI"));
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_TRUE(model.IsTextPlacementApproximate(Pid(bodies[0])));
+  QELTVisualizationText* text = nullptr;
+  ASSERT_EQ(bodies[0]->GetText(0, text), QELT_S_OK);
+  QELTString string;
+  QELTVisualizationTextProperties* properties = nullptr;
+  QELTVisualizationColor* color = nullptr;
+  ASSERT_EQ(text->GetText(string, properties, color), QELT_S_OK);
+  ASSERT_NE(properties, nullptr);
+  float anchor[3];
+  float direction[3];
+  float normal[3];
+  ASSERT_EQ(properties->GetTextProperties(anchor, direction, normal), QELT_S_OK);
+  EXPECT_NEAR(anchor[0], 5.0f, 1e-3f);
+  EXPECT_NEAR(anchor[1], 10.0f, 1e-3f);
+  EXPECT_NEAR(anchor[2], 10.0f, 1e-3f);
 }
 
 }  // namespace
