@@ -115,29 +115,42 @@ void ComputeNormals(const TopoDS_Shape& shape) {
 
 }  // namespace
 
-void MeshPrototypes(ReadSession& session) {
+MeshPlan PlanMeshing(ReadSession& session) {
+  MeshPlan plan;
   session.prototypes = CollectPrototypes(session);
-  const double partCount = static_cast<double>(session.prototypes.size());
-  double partsMeshed = 0;
   for (const TDF_Label& label : session.prototypes) {
-    session.options.progress.Report("meshing", partsMeshed++ / partCount);
     const TopoDS_Shape shape = PrototypeShape(session, label);
     if (shape.IsNull()) continue;
     // An empty part (the box of its nothing is a point widened by the
     // tolerance) has nothing to mesh, and the mesher refuses its deflection.
     const double deflection = session.options.relativeDeflection * BoxDiagonal(shape);
     if (deflection < Precision::Confusion()) continue;
+    plan.parts.push_back({shape, deflection, session.options.angularDeflection, session.options.parallelMeshing});
+    session.deflections.Bind(label, deflection);
+  }
+  return plan;
+}
+
+void Mesh(const MeshPlan& plan, std::atomic<std::size_t>& partsMeshed, const QELTProgress* progress) {
+  const double partCount = static_cast<double>(plan.parts.size());
+  for (const PartMeshing& part : plan.parts) {
+    if (progress) progress->Report("meshing", static_cast<double>(partsMeshed.load()) / partCount);
     IMeshTools_Parameters parameters;
-    parameters.Deflection = deflection;
-    parameters.Angle = session.options.angularDeflection;
+    parameters.Deflection = part.deflection;
+    parameters.Angle = part.angle;
     parameters.DeflectionInterior = parameters.Deflection;
     parameters.AngleInterior = parameters.Angle;
     parameters.MinSize = IMeshTools_Parameters::RelMinSize() * parameters.Deflection;
-    parameters.InParallel = session.options.parallelMeshing;
-    BRepMesh_IncrementalMesh mesher(shape, parameters);
-    ComputeNormals(shape);
-    session.deflections.Bind(label, parameters.Deflection);
+    parameters.InParallel = part.inParallel;
+    BRepMesh_IncrementalMesh mesher(part.shape, parameters);
+    ComputeNormals(part.shape);
+    ++partsMeshed;
   }
+}
+
+void MeshPrototypes(ReadSession& session) {
+  std::atomic<std::size_t> partsMeshed{0};
+  Mesh(PlanMeshing(session), partsMeshed, &session.options.progress);
 }
 
 namespace {
@@ -219,7 +232,7 @@ void AddFaces(ReadSession& session, const TDF_Label& label, PartBodies& part, Fa
     const int count = face.NbNodes();
     if (!groups.IsValid() || !pointArray->SetPoints(points.data(), count).IsSuccess() ||
         !normalArray->SetNormals(normals.data(), count).IsSuccess()) {
-      session.model.AddWarning("a face of " + LabelName(label) + " could not be stored: skipped");
+      session.Warn("a face of " + LabelName(label) + " could not be stored: skipped");
       continue;
     }
     QELTDefaultVisualizationMeshHandle mesh(new QELTDefaultVisualizationMesh);
@@ -477,12 +490,17 @@ void BuildInstanceTree(ReadSession& session) {
 
 }  // namespace
 
-QELTResult FillGeometry(ReadSession& session, std::string& message) {
+void CreateRootNodes(ReadSession& session) {
+  if (session.root.IsValid()) return;
   session.root = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
   session.geometry = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY);
   session.pmi = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);
   AddChild(session.root, session.geometry);
   AddChild(session.root, session.pmi);
+}
+
+QELTResult FillGeometry(ReadSession& session, std::string& message) {
+  CreateRootNodes(session);
   int number = 0;
   std::size_t faces = 0;
   std::size_t freeEdges = 0;

@@ -6,6 +6,7 @@
 // outside io/step (its tests and benchmark aside) includes it.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <future>
@@ -100,6 +101,10 @@ struct TextPlacement {
   // True while the texts stand at the annotation's position rather than in
   // its drawn presentation; whoever places them in the presentation clears it.
   bool approximate = true;
+  // The file gives neither plane nor text point: while still approximate,
+  // the anchor is the centre of the box of the shapes the annotation refers
+  // to, taken once they are meshed (AnchorAtReferredShapes).
+  bool anchorAtShapes = false;
 };
 
 // One PMI body the reader created for a semantic annotation. Readers of the
@@ -135,6 +140,12 @@ struct Annotation {
   TextPlacement placement;
 };
 
+// A CAMERA_MODEL_D3 of the file, in file order, with its #n.
+struct CameraEntity {
+  Handle(Standard_Transient) entity;
+  int number = 0;
+};
+
 // One saved view as the reader filled it.
 struct SavedView {
   TDF_Label label;                    // the XCAF view label
@@ -151,8 +162,10 @@ struct ShapeKey {
   std::size_t operator()(const TopoDS_TShape* shape) const { return std::hash<const void*>()(shape); }
 };
 
-// Everything one Read works on. Filled step by step: OpenFile, then
-// MeshPrototypes, FillGeometry, FillPmi, FillViews.
+// Everything one Read works on. Filled step by step: OpenFile, then meshing
+// (MeshPrototypes, or PlanMeshing and Mesh), FillGeometry, FillPmi,
+// ReadViewCameras, FillViews. What needs Open CASCADE's STEP model (FillPmi,
+// ReadPresentation, ReadViewCameras) comes before ReleaseReader.
 struct ReadSession {
   ReadSession(const QELTStepReaderOptions& readOptions, QELTImportedModel& target)
       : options(readOptions), model(target) {}
@@ -164,7 +177,8 @@ struct ReadSession {
   QELTImportedModel& model;
   std::string path;
 
-  STEPCAFControl_Reader reader;
+  // Null after ReleaseReader.
+  std::unique_ptr<STEPCAFControl_Reader> reader = std::make_unique<STEPCAFControl_Reader>();
   Handle(TDocStd_Document) document;
   Handle(StepData_StepModel) stepModel;
   Handle(Transfer_TransientProcess) process;
@@ -192,6 +206,7 @@ struct ReadSession {
   // The PID of the body each XCAF GDT label shows in (several datum labels,
   // one per tolerance reference, share one datum body).
   NCollection_DataMap<TDF_Label, std::string, TDF_LabelMapHasher> gdtPids;
+  std::vector<CameraEntity> cameras;  // by ReadViewCameras, for FillViews
   std::vector<SavedView> views;
   // What the file's own text gives beyond Open CASCADE (QELTStepPresentationFill.h):
   // decoded on a second thread while Open CASCADE parses the file, taken over
@@ -200,26 +215,71 @@ struct ReadSession {
   std::shared_ptr<PresentationRead> presentation;
   bool textTaken = false;
 
+  // Warnings from here on wait in the session until ReleaseHeldWarnings,
+  // which adds them to the model after those added in between: the PMI is
+  // read while the parts are meshed, and its warnings still come after the
+  // geometry's.
+  void HoldWarnings() { holdingWarnings = true; }
+  void ReleaseHeldWarnings();
+  void Warn(std::string warning);
+
+  // Frees Open CASCADE's reader: its STEP model and transfer process. The
+  // XCAF document stays. Entity numbers are 0 after this.
+  void ReleaseReader();
+
+  // #n of `entity` in the file; 0 when unknown or after ReleaseReader.
   int EntityNumber(const Handle(Standard_Transient) & entity) const;
-  // Drops the session's handles to the model's objects, so that what is left
-  // (Open CASCADE's objects, the decoded text) can be freed while the caller
-  // uses the model; nothing after this may touch `model` or `options`.
+  // Hands the held warnings to the model and drops the session's handles to
+  // the model's objects, so that what is left (Open CASCADE's objects, the
+  // decoded text) can be freed while the caller uses the model; nothing after
+  // this may touch `model` or `options`.
   void ReleaseModelObjects();
   int ShapeEntityNumber(const TopoDS_Shape& shape) const;
+
+ private:
+  bool holdingWarnings = false;
+  std::vector<std::string> heldWarnings;
 };
 
 // Reads and transfers the file into the session's XCAF document and sets the
 // document unit. Fails (QELT_E_NOT_FOUND, QELT_E_FAIL) with `message` set.
 QELTResult OpenFile(ReadSession& session, const char* path, std::string& message);
 
-// Finds every prototype of the assembly and meshes each once.
+// One part to mesh: its shape in its own frame and the mesher's settings.
+struct PartMeshing {
+  TopoDS_Shape shape;
+  double deflection = 0.0;  // chord deflection, document units
+  double angle = 0.0;       // radians
+  bool inParallel = false;
+};
+struct MeshPlan {
+  std::vector<PartMeshing> parts;
+};
+
+// Finds every prototype of the assembly (session.prototypes) and the
+// deflection each is to be meshed with (session.deflections).
+MeshPlan PlanMeshing(ReadSession& session);
+// Meshes each part of `plan` once, stores its vertex normals and counts it
+// into `partsMeshed`; reports "meshing" to `progress` before each part when
+// it is given. Without it, touches only the parts' shapes, neither labels nor
+// the model nor the options: it may run on a thread of its own while the
+// reading thread fills the PMI and frees the reader.
+void Mesh(const MeshPlan& plan, std::atomic<std::size_t>& partsMeshed, const QELTProgress* progress = nullptr);
+// PlanMeshing, then Mesh, on this thread, reporting its progress.
 void MeshPrototypes(ReadSession& session);
-// Builds "Root", "Geometry" and the instance tree, the bodies shared between
-// instances. Needs MeshPrototypes first.
+// "Root" with "Geometry" and "PMI" under it, once.
+void CreateRootNodes(ReadSession& session);
+// Builds "Root" (CreateRootNodes) and under "Geometry" the instance tree, the
+// bodies shared between instances. Needs the meshing first.
 QELTResult FillGeometry(ReadSession& session, std::string& message);
 // Creates one PMI body per semantic annotation under "PMI", empty of texts:
 // the semantics and an approximate placement are in session.annotations.
+// Needs CreateRootNodes; anchors that come from the shapes' box wait for
+// AnchorAtReferredShapes.
 void FillPmi(ReadSession& session);
+// Sets the anchor of every annotation that is still approximate and has
+// `anchorAtShapes`; after the meshing, whose triangles bound the shapes.
+void AnchorAtReferredShapes(ReadSession& session);
 // A new, empty annotation of `kind` with its body and node under its group
 // node of "PMI" (created on first use); `leafName` names the node.
 Annotation& AddAnnotation(ReadSession& session, AnnotationKind kind, const QELTString& leafName);
@@ -233,7 +293,10 @@ void WritePmiTexts(ReadSession& session);
 // The text of one annotation as sent, UTF-16 (cells split by U+25C6); empty
 // when its semantics hold nothing to show.
 std::u16string ComposeText(const Annotation& annotation);
-// Creates a view and a capture per saved view; needs FillPmi for the PIDs.
+// The file's camera models, for FillViews; needs the STEP model.
+void ReadViewCameras(ReadSession& session);
+// Creates a view and a capture per saved view; needs ReadViewCameras,
+// FillPmi and FillGeometry for the PIDs.
 void FillViews(ReadSession& session);
 // Hands root, views and captures to the exporter.
 void Publish(ReadSession& session);

@@ -386,7 +386,7 @@ using LabelEntities = NCollection_DataMap<TDF_Label, std::vector<Handle(Standard
 
 LabelEntities EntitiesByLabel(const ReadSession& session) {
   LabelEntities entities;
-  for (GdtMap::Iterator it(GdtEntityMap(session.reader)); it.More(); it.Next()) {
+  for (GdtMap::Iterator it(GdtEntityMap(*session.reader)); it.More(); it.Next()) {
     if (!entities.IsBound(it.Value())) entities.Bind(it.Value(), std::vector<Handle(Standard_Transient)>());
     entities.ChangeFind(it.Value()).push_back(it.Key());
   }
@@ -409,10 +409,9 @@ void SetEntities(const ReadSession& session, Annotation& annotation, const Label
 
 // The position the texts stand at while the drawing is unknown: the text
 // point or the annotation plane when Open CASCADE has one, otherwise the
-// centre of the shapes the annotation applies to.
-void SetApproximatePlacement(const ReadSession& session, Annotation& annotation,
-                             const Handle(XCAFDoc_DimTolTool) & tool, bool hasPlane, const gp_Ax2& plane,
-                             bool hasTextPoint, const gp_Pnt& textPoint) {
+// centre of the shapes the annotation applies to (AnchorAtReferredShapes).
+void SetApproximatePlacement(Annotation& annotation, bool hasPlane, const gp_Ax2& plane, bool hasTextPoint,
+                             const gp_Pnt& textPoint) {
   TextPlacement& placement = annotation.placement;
   if (hasPlane) {
     placement.anchor = plane.Location();
@@ -423,21 +422,28 @@ void SetApproximatePlacement(const ReadSession& session, Annotation& annotation,
     placement.anchor = textPoint;
     return;
   }
-  if (hasPlane) return;
+  placement.anchorAtShapes = !hasPlane;
+}
+
+// The centre of the box of the shapes `label` refers to; false when it has none.
+bool ReferredShapesCentre(const ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool, const TDF_Label& label,
+                          gp_Pnt& centre) {
   TDF_LabelSequence first;
   TDF_LabelSequence second;
-  tool->GetRefShapeLabel(annotation.label, first, second);
+  tool->GetRefShapeLabel(label, first, second);
   Bnd_Box box;
   first.Append(second);
   for (int i = 1; i <= first.Length(); ++i) BRepBndLib::Add(session.shapeTool->GetShape(first.Value(i)), box);
-  if (!box.IsVoid()) placement.anchor = (box.CornerMin().XYZ() + box.CornerMax().XYZ()) / 2.0;
+  if (box.IsVoid()) return false;
+  centre = (box.CornerMin().XYZ() + box.CornerMax().XYZ()) / 2.0;
+  return true;
 }
 
 // The lower tolerance of a dimension as the file signs it: the reader's
 // dimension object keeps it unsigned.
 void ReadSignedLowerTolerance(const ReadSession& session, Annotation& annotation) {
   if (annotation.entity.IsNull() || !annotation.dimension->IsDimWithPlusMinusTolerance()) return;
-  const Interface_Graph& graph = session.reader.Reader().WS()->Graph();
+  const Interface_Graph& graph = session.reader->Reader().WS()->Graph();
   for (Interface_EntityIterator it = graph.Sharings(annotation.entity); it.More(); it.Next()) {
     Handle(StepShape_PlusMinusTolerance) tolerance = Handle(StepShape_PlusMinusTolerance)::DownCast(it.Value());
     if (tolerance.IsNull()) continue;
@@ -474,7 +480,7 @@ void AddDimensions(ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool
     annotation.entityNumber = probe.entityNumber;
     annotation.relatedNumbers = probe.relatedNumbers;
     ReadSignedLowerTolerance(session, annotation);
-    SetApproximatePlacement(session, annotation, tool, object->HasPlane(), object->GetPlane(), object->HasTextPoint(),
+    SetApproximatePlacement(annotation, object->HasPlane(), object->GetPlane(), object->HasTextPoint(),
                             object->GetPointTextAttach());
     session.gdtPids.Bind(annotation.label, annotation.pid);
   }
@@ -503,7 +509,7 @@ void AddTolerances(ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool
         annotation.datumReferences.push_back(datum->GetObject());
       }
     }
-    SetApproximatePlacement(session, annotation, tool, object->HasPlane(), object->GetPlane(), object->HasPointText(),
+    SetApproximatePlacement(annotation, object->HasPlane(), object->GetPlane(), object->HasPointText(),
                             object->GetPointTextAttach());
     session.gdtPids.Bind(annotation.label, annotation.pid);
   }
@@ -557,7 +563,7 @@ void AddDatums(ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool, co
     annotation.label = datum.label;
     annotation.datum = datum.object;
     SetEntities(session, annotation, entities);
-    SetApproximatePlacement(session, annotation, tool, datum.object->HasPlane(), datum.object->GetPlane(),
+    SetApproximatePlacement(annotation, datum.object->HasPlane(), datum.object->GetPlane(),
                             datum.object->HasPointText(), datum.object->GetPointTextAttach());
     pidOfLetter.emplace(letter, annotation.pid);
   }
@@ -619,6 +625,17 @@ std::u16string ComposeText(const Annotation& annotation) {
     case AnnotationKind::Note: return Utf16(annotation.noteText);
   }
   return std::u16string();
+}
+
+void AnchorAtReferredShapes(ReadSession& session) {
+  Handle(XCAFDoc_DimTolTool) tool;
+  for (Annotation& annotation : session.annotations) {
+    TextPlacement& placement = annotation.placement;
+    if (!placement.anchorAtShapes || !placement.approximate) continue;
+    if (tool.IsNull()) tool = XCAFDoc_DocumentTool::DimTolTool(session.document->Main());
+    gp_Pnt centre;
+    if (ReferredShapesCentre(session, tool, annotation.label, centre)) placement.anchor = centre;
+  }
 }
 
 void FillPmi(ReadSession& session) {

@@ -24,7 +24,7 @@ namespace {
 void ReportWarnings(ReadSession& session, PresentationRead& read) {
   const std::vector<std::string>& warnings = read.file.Warnings();
   for (; read.warningsReported < warnings.size(); ++read.warningsReported) {
-    session.model.AddWarning("AP242 presentation: " + warnings[read.warningsReported]);
+    session.Warn("AP242 presentation: " + warnings[read.warningsReported]);
   }
 }
 
@@ -52,7 +52,7 @@ void AddTessellatedGeometry(ReadSession& session) {
     body->SetEntityID(NewEntityID(static_cast<int>(group.id)));
     QELTDefaultVisualizationSceneGraphNodeHandle node = NewNode(ToQelt(name));
     if (node->SetVisualizationMeshBody(body) != QELT_S_OK || !AddChild(session.geometry, node)) {
-      session.model.AddWarning("tessellated geometry #" + std::to_string(group.id) + " could not be added: skipped");
+      session.Warn("tessellated geometry #" + std::to_string(group.id) + " could not be added: skipped");
     }
   }
   ReportWarnings(session, *read);
@@ -140,7 +140,7 @@ void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& 
     strokes->SetPID(ToQelt(annotation.pid + "-CELLS"));
     strokes->SetDisplayName(ToQelt("strokes inside the cells of " + callout.name));
     if (annotation.node->SetVisualizationWireBody(strokes) != QELT_S_OK) {
-      session.model.AddWarning(annotation.pid + ": the strokes inside its frame's cells could not be kept");
+      session.Warn(annotation.pid + ": the strokes inside its frame's cells could not be kept");
     }
   }
 }
@@ -194,7 +194,7 @@ PresentationRead* DecodedText(ReadSession& session) {
     if (read->failure.empty()) {
       session.presentation = std::move(read);
     } else {
-      session.model.AddWarning(read->failure);
+      session.Warn(read->failure);
     }
   }
   return session.presentation.get();
@@ -203,6 +203,9 @@ PresentationRead* DecodedText(ReadSession& session) {
 void ReadPresentation(ReadSession& session) {
   PresentationRead* read = DecodedText(session);
   if (!read) return;
+  // The decoder's own warnings before those of what follows, as when the
+  // geometry took the text first.
+  ReportWarnings(session, *read);
   session.model.AddToCount("droppedGlyphTriangles", read->presentation.glyphTriangles);
   if (session.annotations.empty() && !read->tessellation.empty()) AddFileSemantics(session, read->file);
   const auto callouts = CalloutsByAnnotation(read->presentation);

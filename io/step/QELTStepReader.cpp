@@ -1,5 +1,7 @@
 #include "QELTStepReader.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -10,6 +12,7 @@
 #include <utility>
 
 #include <Interface_Static.hxx>
+#include <TDF_LabelSequence.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_Printer.hxx>
@@ -25,6 +28,7 @@
 #include <Transfer_Binder.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ViewTool.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
@@ -120,6 +124,7 @@ ReadSession::~ReadSession() {
 }
 
 void ReadSession::ReleaseModelObjects() {
+  ReleaseHeldWarnings();  // a read that failed while they were held still hands them over
   root = QELTDefaultVisualizationSceneGraphNodeHandle();
   geometry = QELTDefaultVisualizationSceneGraphNodeHandle();
   pmi = QELTDefaultVisualizationSceneGraphNodeHandle();
@@ -130,6 +135,29 @@ void ReadSession::ReleaseModelObjects() {
     annotation.body = nullptr;
     annotation.node = nullptr;
   }
+}
+
+void ReadSession::ReleaseHeldWarnings() {
+  holdingWarnings = false;
+  for (std::string& warning : heldWarnings) model.AddWarning(std::move(warning));
+  heldWarnings.clear();
+}
+
+void ReadSession::Warn(std::string warning) {
+  if (holdingWarnings) {
+    heldWarnings.push_back(std::move(warning));
+  } else {
+    model.AddWarning(std::move(warning));
+  }
+}
+
+void ReadSession::ReleaseReader() {
+  // shapeEntities keeps the addresses of shapes this may free. Only shapes
+  // of the document are looked up, and those live on, so no freed address
+  // can be found again.
+  process.Nullify();
+  stepModel.Nullify();
+  reader.reset();
 }
 
 int ReadSession::EntityNumber(const Handle(Standard_Transient) & entity) const {
@@ -185,13 +213,13 @@ void SetDocumentUnit(ReadSession& session) {
   // Open CASCADE knows no unit when it transferred nothing (tessellated geometry only).
   if ((!XCAFDoc_DocumentTool::GetLengthUnit(session.document, metres) || metres <= 0.0) &&
       (metres = FileLengthUnitMetres(session)) <= 0.0) {
-    session.model.AddWarning("the file names no length unit: the document has none");
+    session.Warn("the file names no length unit: the document has none");
     return;
   }
   const QELTUnit unit = UnitFromMetres(metres);
   if (unit == QELT_UNIT_NONE) {
-    session.model.AddWarning("the file's length unit (" + std::to_string(metres) +
-                             " m) has no document unit: the document has none");
+    session.Warn("the file's length unit (" + std::to_string(metres) +
+                 " m) has no document unit: the document has none");
   }
   session.model.GetDocument().SetUnit(unit);
 }
@@ -209,36 +237,36 @@ QELTResult OpenFile(ReadSession& session, const char* path, std::string& message
     message = session.path + ": the file is empty";
     return QELT_E_FAIL;
   }
-  session.reader.SetColorMode(true);
-  session.reader.SetNameMode(true);
-  session.reader.SetLayerMode(true);
-  session.reader.SetPropsMode(true);
-  session.reader.SetGDTMode(session.options.readPmi || session.options.readViews);
-  session.reader.SetMatMode(true);
-  session.reader.SetViewMode(session.options.readViews);
-  session.reader.SetSHUOMode(true);
+  session.reader->SetColorMode(true);
+  session.reader->SetNameMode(true);
+  session.reader->SetLayerMode(true);
+  session.reader->SetPropsMode(true);
+  session.reader->SetGDTMode(session.options.readPmi || session.options.readViews);
+  session.reader->SetMatMode(true);
+  session.reader->SetViewMode(session.options.readViews);
+  session.reader->SetSHUOMode(true);
   StartDecodingText(session);
-  if (session.reader.ReadFile(path) != IFSelect_RetDone) {
+  if (session.reader->ReadFile(path) != IFSelect_RetDone) {
     message = session.path + ": reading: not a STEP file, or one that cannot be parsed";
     return QELT_E_FAIL;
   }
-  session.stepModel = session.reader.ChangeReader().StepModel();
+  session.stepModel = session.reader->ChangeReader().StepModel();
   // Geometry given as tessellation only is no shape to Open CASCADE 7.6.
-  const bool hasRoots = !session.stepModel.IsNull() && session.reader.NbRootsForTransfer() > 0;
+  const bool hasRoots = !session.stepModel.IsNull() && session.reader->NbRootsForTransfer() > 0;
   if (session.stepModel.IsNull() || (!hasRoots && !HasTessellatedGeometry(session))) {
     message = session.path + ": reading: the file holds no shape";
     return QELT_E_FAIL;
   }
   XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", session.document);
   session.options.progress.Report("transferring");
-  if (hasRoots && !session.reader.Transfer(session.document) && !HasTessellatedGeometry(session)) {
+  if (hasRoots && !session.reader->Transfer(session.document) && !HasTessellatedGeometry(session)) {
     message = session.path + ": transfer: the file holds no shape that can be transferred";
     return QELT_E_FAIL;
   }
   session.shapeTool = XCAFDoc_DocumentTool::ShapeTool(session.document->Main());
   session.colorTool = XCAFDoc_DocumentTool::ColorTool(session.document->Main());
   session.layerTool = XCAFDoc_DocumentTool::LayerTool(session.document->Main());
-  session.process = session.reader.ChangeReader().WS()->TransferReader()->TransientProcess();
+  session.process = session.reader->ChangeReader().WS()->TransferReader()->TransientProcess();
   MapShapeEntities(session);
   SetDocumentUnit(session);
   return QELT_S_OK;
@@ -280,21 +308,85 @@ std::mutex& ReadMutex() {
   return mutex;
 }
 
-QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const char*& step, std::string& message) {
-  step = "reading";
-  session.options.progress.Report("reading");
-  QELTResult result = qelt_step::OpenFile(session, path, message);
-  if (!result.IsSuccess()) return result;
-  step = "meshing";
-  qelt_step::MeshPrototypes(session);
-  step = "filling the geometry";
-  session.options.progress.Report("filling the model");
-  result = qelt_step::FillGeometry(session, message);
-  if (!result.IsSuccess()) return result;
+// The parts meshed on a thread of their own, counting into `partsMeshed`; an
+// invalid future when no thread can be started, after meshing them here.
+std::future<void> StartMeshing(const qelt_step::MeshPlan& plan, std::atomic<std::size_t>& partsMeshed,
+                               const QELTProgress& progress) {
+  try {
+    return std::async(std::launch::async, [&plan, &partsMeshed] { qelt_step::Mesh(plan, partsMeshed); });
+  } catch (const std::system_error&) {
+    qelt_step::Mesh(plan, partsMeshed, &progress);
+    return std::future<void>();
+  }
+}
+
+// Waits for the meshing thread, reporting how far it has got from this one,
+// so that the progress callback is called from the reading thread only.
+void WaitForMeshing(std::future<void>& meshing, const std::atomic<std::size_t>& partsMeshed, std::size_t parts,
+                    const QELTProgress& progress) {
+  if (!meshing.valid()) return;
+  constexpr std::chrono::milliseconds kReportInterval(100);
+  std::size_t reported = 0;
+  while (meshing.wait_for(kReportInterval) != std::future_status::ready) {
+    const std::size_t meshed = partsMeshed.load();
+    if (meshed == reported) continue;
+    reported = meshed;
+    progress.Report("meshing", static_cast<double>(meshed) / static_cast<double>(parts));
+  }
+  meshing.get();  // rethrows what the meshing threw, as if it had run here
+}
+
+// Whether Open CASCADE read GD&T or saved views that the reader is to fill.
+bool HasAnnotations(qelt_step::ReadSession& session) {
+  if (session.options.readPmi && !qelt_step::GdtEntityMap(*session.reader).IsEmpty()) return true;
+  if (!session.options.readViews) return false;
+  TDF_LabelSequence views;
+  XCAFDoc_DocumentTool::ViewTool(session.document->Main())->GetViewLabels(views);
+  return !views.IsEmpty();
+}
+
+// What the STEP model holds besides shapes: the PMI and the saved views'
+// cameras, with their entity numbers. Its warnings wait for the geometry's.
+void ReadAnnotations(qelt_step::ReadSession& session, const char*& step) {
+  session.HoldWarnings();
+  qelt_step::CreateRootNodes(session);
   if (session.options.readPmi) {
     step = "reading the PMI";
     qelt_step::FillPmi(session);
     qelt_step::ReadPresentation(session);
+  }
+  if (session.options.readViews) {
+    step = "reading the saved views";
+    qelt_step::ReadViewCameras(session);
+  }
+}
+
+// The parts are meshed on a second thread while this one reads the
+// annotations and frees Open CASCADE's reader, whose teardown is then not
+// waited for either.
+void MeshWhileReadingAnnotations(qelt_step::ReadSession& session, const char*& step) {
+  const qelt_step::MeshPlan plan = qelt_step::PlanMeshing(session);
+  if (!plan.parts.empty()) session.options.progress.Report("meshing", 0.0);
+  std::atomic<std::size_t> partsMeshed{0};
+  // Every way out of here waits for the meshing thread: the future of
+  // std::async joins it when it goes.
+  std::future<void> meshing = StartMeshing(plan, partsMeshed, session.options.progress);
+  ReadAnnotations(session, step);
+  session.ReleaseReader();
+  step = "meshing";
+  WaitForMeshing(meshing, partsMeshed, plan.parts.size(), session.options.progress);
+}
+
+// The model from the meshed parts and the annotations read.
+QELTResult FillModel(qelt_step::ReadSession& session, const char*& step, std::string& message) {
+  step = "filling the geometry";
+  session.options.progress.Report("filling the model");
+  const QELTResult result = qelt_step::FillGeometry(session, message);
+  session.ReleaseHeldWarnings();
+  if (!result.IsSuccess()) return result;
+  if (session.options.readPmi) {
+    step = "reading the PMI";
+    qelt_step::AnchorAtReferredShapes(session);
     qelt_step::WritePmiTexts(session);
   }
   if (session.options.readViews) {
@@ -303,6 +395,23 @@ QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const ch
   }
   qelt_step::Publish(session);
   return QELT_S_OK;
+}
+
+QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const char*& step, std::string& message) {
+  step = "reading";
+  session.options.progress.Report("reading");
+  const QELTResult result = qelt_step::OpenFile(session, path, message);
+  if (!result.IsSuccess()) return result;
+  step = "meshing";
+  if (HasAnnotations(session)) {
+    MeshWhileReadingAnnotations(session, step);
+  } else {
+    // Nothing to read meanwhile: a meshing thread would cost its start and
+    // gain nothing, and the reader is freed after Read returns, with the rest.
+    qelt_step::MeshPrototypes(session);
+    ReadAnnotations(session, step);
+  }
+  return FillModel(session, step, message);
 }
 
 // What a read hands back to the caller's thread.

@@ -67,9 +67,11 @@
 // process-wide).
 //
 // Read does its work on a thread of its own and returns as soon as the model
-// is complete; that thread then frees what Open CASCADE read the file into
-// (several milliseconds on a large part), while the caller goes on with the
-// model, writing it for example. The release holds nothing of the model and
+// is complete. When the file has GD&T or saved views, that thread meshes the
+// parts on a second one while it reads them and frees Open CASCADE's reader.
+// After Read has returned, it frees what is left of what Open CASCADE read the
+// file into (the document with its shapes and triangles) while the caller
+// goes on with the model, writing it for example. The release holds nothing of the model and
 // not the options; the model's destructor waits for it, and so does the next
 // Read. Progress is reported from the reading thread, only while Read runs.
 // When no thread can be started, all of it runs on the caller's thread.
@@ -98,7 +100,8 @@ struct QELT_STEP_API QELTStepReaderOptions {
   bool readPmi = true;
   bool readViews = true;
   // Told "reading", "transferring", "meshing" (with the fraction of parts
-  // meshed) and "filling the model" as each begins.
+  // meshed, at most ten times a second) and "filling the model" as each
+  // begins.
   QELTProgress progress;
 };
 

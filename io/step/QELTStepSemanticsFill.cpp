@@ -182,7 +182,7 @@ void AddFileSemantics(ReadSession& session, StepFile& file) {
   // Annotations name their entity by an int, as Open CASCADE does.
   const auto fits = [&session](long long id) {
     if (id <= INT_MAX) return true;
-    session.model.AddWarning("AP242 semantics: #" + std::to_string(id) + " numbered beyond the reader's range, skipped");
+    session.Warn("AP242 semantics: #" + std::to_string(id) + " numbered beyond the reader's range, skipped");
     return false;
   };
   for (const SemanticDimension& dimension : data.dimensions) {

@@ -27,17 +27,23 @@ namespace {
 // The camera models of the file in file order: Open CASCADE makes one view
 // label per camera model, in that order. Every entity of the file is looked
 // at, so the test is a walk up the type's parents (IsKind), not a cast.
-std::vector<Handle(StepVisual_CameraModelD3)> CameraModels(const ReadSession& session) {
-  std::vector<Handle(StepVisual_CameraModelD3)> cameras;
+std::vector<CameraEntity> CameraModels(const ReadSession& session) {
+  std::vector<CameraEntity> cameras;
   const Handle(Standard_Type)& cameraType = STANDARD_TYPE(StepVisual_CameraModelD3);
   const int count = session.stepModel->NbEntities();
   for (int i = 1; i <= count; ++i) {
     const Handle(Standard_Transient)& entity = session.stepModel->Value(i);
-    if (!entity.IsNull() && entity->IsKind(cameraType)) {
-      cameras.push_back(Handle(StepVisual_CameraModelD3)::DownCast(entity));
-    }
+    if (!entity.IsNull() && entity->IsKind(cameraType)) cameras.push_back({entity, session.EntityNumber(entity)});
   }
   return cameras;
+}
+
+// The document's view labels; empty when it has no view tool or no view.
+TDF_LabelSequence ViewLabels(const ReadSession& session, Handle(XCAFDoc_ViewTool) & views) {
+  TDF_LabelSequence labels;
+  views = XCAFDoc_DocumentTool::ViewTool(session.document->Main());
+  if (!views.IsNull()) views->GetViewLabels(labels);
+  return labels;
 }
 
 // Where the camera stands: the origin of its view reference system, which
@@ -144,18 +150,18 @@ void SetClippingPlane(ReadSession& session, const TDF_Label& viewLabel, const Ha
   ToFloats(plane.YAxis().Direction().XYZ(), second);
   capture->SetClippingPlane(point, first, second);
   if (planes.Length() > 1) {
-    session.model.AddWarning("view " + LabelEntry(viewLabel) + ": " + std::to_string(planes.Length()) +
-                             " clipping planes, the capture keeps the first");
+    session.Warn("view " + LabelEntry(viewLabel) + ": " + std::to_string(planes.Length()) +
+                 " clipping planes, the capture keeps the first");
   }
 }
 
 SavedView NewSavedView(ReadSession& session, const Handle(XCAFDoc_ViewTool) & views, const TDF_Label& label,
-                       const Handle(XCAFView_Object) & object, const Handle(StepVisual_CameraModelD3) & camera,
-                       int number) {
+                       const Handle(XCAFView_Object) & object, const CameraEntity& cameraEntity, int number) {
+  const Handle(StepVisual_CameraModelD3) camera = Handle(StepVisual_CameraModelD3)::DownCast(cameraEntity.entity);
   SavedView saved;
   saved.label = label;
   saved.entity = camera;
-  saved.entityNumber = session.EntityNumber(camera);
+  saved.entityNumber = cameraEntity.number;
   gp_Pnt eye = object->ProjectionPoint();
   saved.positionKnown = CameraOrigin(camera, eye);
 
@@ -196,20 +202,21 @@ SavedView NewSavedView(ReadSession& session, const Handle(XCAFDoc_ViewTool) & vi
 
 }  // namespace
 
+void ReadViewCameras(ReadSession& session) {
+  Handle(XCAFDoc_ViewTool) views;
+  // Every entity of the file is looked at: not when there is no view.
+  if (!ViewLabels(session, views).IsEmpty()) session.cameras = CameraModels(session);
+}
+
 void FillViews(ReadSession& session) {
-  Handle(XCAFDoc_ViewTool) views = XCAFDoc_DocumentTool::ViewTool(session.document->Main());
-  if (views.IsNull()) return;
-  TDF_LabelSequence labels;
-  views->GetViewLabels(labels);
-  if (labels.IsEmpty()) return;
-  const std::vector<Handle(StepVisual_CameraModelD3)> cameras = CameraModels(session);
+  Handle(XCAFDoc_ViewTool) views;
+  const TDF_LabelSequence labels = ViewLabels(session, views);
   // Views pair with camera models by order only while both lists agree.
-  const bool paired = cameras.size() == static_cast<std::size_t>(labels.Length());
+  const bool paired = session.cameras.size() == static_cast<std::size_t>(labels.Length());
   for (int i = 1; i <= labels.Length(); ++i) {
     Handle(XCAFDoc_View) attribute;
     if (!labels.Value(i).FindAttribute(XCAFDoc_View::GetID(), attribute) || attribute->GetObject().IsNull()) continue;
-    const Handle(StepVisual_CameraModelD3) camera =
-        paired ? cameras[static_cast<std::size_t>(i - 1)] : Handle(StepVisual_CameraModelD3)();
+    const CameraEntity camera = paired ? session.cameras[static_cast<std::size_t>(i - 1)] : CameraEntity();
     session.views.push_back(NewSavedView(session, views, labels.Value(i), attribute->GetObject(), camera, i));
   }
 }

@@ -309,11 +309,14 @@ TEST(StepReaderRefusals, ArgumentsAndFilesThatCannotBeRead) {
 
 // Read returns before Open CASCADE's objects are freed; that release must use
 // neither the caller's options nor anything it reports to, and the model must
-// be whole when Read returns.
+// be whole when Read returns. The parts are meshed on another thread than the
+// one that reads, yet every report comes from the reading thread.
 TEST(StepReaderRelease, NothingOfTheCallerIsUsedAfterReadReturns) {
   struct Reports {
     std::atomic<bool> returned{false};
     std::atomic<int> late{0};
+    std::atomic<int> fromOtherThreads{0};
+    std::thread::id reporter;
     std::vector<std::string> stages;
   };
   Reports reports;
@@ -321,6 +324,8 @@ TEST(StepReaderRelease, NothingOfTheCallerIsUsedAfterReadReturns) {
   options->progress.context = &reports;
   options->progress.report = [](void* context, const char* stage, double) {
     Reports& into = *static_cast<Reports*>(context);
+    if (into.reporter == std::thread::id()) into.reporter = std::this_thread::get_id();
+    if (into.reporter != std::this_thread::get_id()) ++into.fromOtherThreads;
     if (into.returned) {
       ++into.late;
     } else if (into.stages.empty() || into.stages.back() != stage) {
@@ -336,6 +341,7 @@ TEST(StepReaderRelease, NothingOfTheCallerIsUsedAfterReadReturns) {
   model.reset();  // waits for the release
   EXPECT_EQ(faces, 117);
   EXPECT_EQ(reports.late.load(), 0);
+  EXPECT_EQ(reports.fromOtherThreads.load(), 0);
   const std::vector<std::string> expected = {"reading", "transferring", "meshing", "filling the model"};
   EXPECT_EQ(reports.stages, expected);
 }
