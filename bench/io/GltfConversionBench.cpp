@@ -22,20 +22,23 @@
 // Files: the two NIST samples and an assembly written here (one cylinder
 // part placed four times, one plate part once), where sharing shows.
 //
-// Figures (Release build, a 15-core machine shared with other builds):
-// BM_Paired medians of ours / theirs, 5 runs of 48-54 pairs (CTC-01, FTC-06)
-// and 550-710 pairs (assembly), --benchmark_min_time=6 and 8:
-//   CTC-01 0.993-1.020 (quartiles 0.96-1.05), FTC-06 0.951-0.985 (0.94-1.00),
-//   assembly 0.911-0.952 (0.85-0.97); whole conversion 110-125 ms on the NIST
-//   files, 8-10 ms on the assembly. Open CASCADE's read, transfer and meshing
-//   are ~95% of both roads. Ours adds the edges, PMI, views and the model
-//   (~1.9 ms on CTC-01); its writer is faster (BM_OursWriteOnly 1.3-1.6 ms vs
-//   BM_OcctWriteOnly 2.6-3.5 ms on the NIST files, 0.29 vs 0.48-0.56 ms on the
-//   assembly), and the STEP reader frees Open CASCADE's objects on its own
-//   thread while our writer runs (4-6 ms on CTC-01), where theirs frees them
-//   before writing. Reading on that thread costs 2-3 ms on the NIST files in
-//   this loop: the C library gives a thread's freed memory back to the system
-//   sooner than the main thread's, so each read maps it in again.
+// Figures (Release build, a 15-core virtual machine whose speed drifts with
+// its host): BM_Paired medians of ours / theirs, 6 runs of 39-45 pairs
+// (CTC-01, FTC-06) and 490-590 pairs (assembly), --benchmark_min_time=6:
+//   CTC-01 0.979-0.993, FTC-06 0.960-0.995, assembly 0.906-0.959 (0.97-0.99
+//   in 5 more runs while the machine was slower); whole conversion 100-110 ms
+//   on the NIST files, 7-8 ms on the assembly. Open CASCADE's read, transfer
+//   and meshing are ~95% of both roads. Ours adds the edges, PMI, views and
+//   the model (~1.9 ms on CTC-01); its writer is faster (BM_OursWriteOnly
+//   1.3-1.6 ms vs BM_OcctWriteOnly 2.6-3.5 ms on the NIST files, 0.29 vs
+//   0.48-0.56 ms on the assembly). The STEP reader reads on a thread of its
+//   own and frees Open CASCADE's document there while our writer runs; with
+//   GD&T or views (CTC-01) it meshes on a second thread while it reads them
+//   and frees Open CASCADE's reader: 1.0-1.5% faster on CTC-01 than the
+//   one-thread order in the same process; 0.96-1.02 before, in the same runs.
+//   Reading on a thread costs 2-3 ms on the NIST files in this loop: the C
+//   library gives a thread's freed memory back to the system sooner than the
+//   main thread's, so each read maps it in again.
 
 #include <benchmark/benchmark.h>
 
