@@ -293,6 +293,8 @@ void WritePmiTexts(ReadSession& session);
 // The text of one annotation as sent, UTF-16 (cells split by U+25C6); empty
 // when its semantics hold nothing to show.
 std::u16string ComposeText(const Annotation& annotation);
+// Whether the document holds saved views.
+bool HasSavedViews(const ReadSession& session);
 // The file's camera models, for FillViews; needs the STEP model.
 void ReadViewCameras(ReadSession& session);
 // Creates a view and a capture per saved view; needs ReadViewCameras,

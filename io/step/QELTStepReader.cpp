@@ -12,7 +12,6 @@
 #include <utility>
 
 #include <Interface_Static.hxx>
-#include <TDF_LabelSequence.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_Printer.hxx>
@@ -28,7 +27,6 @@
 #include <Transfer_Binder.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
-#include <XCAFDoc_ViewTool.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
@@ -339,10 +337,7 @@ void WaitForMeshing(std::future<void>& meshing, const std::atomic<std::size_t>& 
 // Whether Open CASCADE read GD&T or saved views that the reader is to fill.
 bool HasAnnotations(qelt_step::ReadSession& session) {
   if (session.options.readPmi && !qelt_step::GdtEntityMap(*session.reader).IsEmpty()) return true;
-  if (!session.options.readViews) return false;
-  TDF_LabelSequence views;
-  XCAFDoc_DocumentTool::ViewTool(session.document->Main())->GetViewLabels(views);
-  return !views.IsEmpty();
+  return session.options.readViews && qelt_step::HasSavedViews(session);
 }
 
 // What the STEP model holds besides shapes: the PMI and the saved views'

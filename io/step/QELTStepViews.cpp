@@ -202,6 +202,11 @@ SavedView NewSavedView(ReadSession& session, const Handle(XCAFDoc_ViewTool) & vi
 
 }  // namespace
 
+bool HasSavedViews(const ReadSession& session) {
+  Handle(XCAFDoc_ViewTool) views;
+  return !ViewLabels(session, views).IsEmpty();
+}
+
 void ReadViewCameras(ReadSession& session) {
   Handle(XCAFDoc_ViewTool) views;
   // Every entity of the file is looked at: not when there is no view.
