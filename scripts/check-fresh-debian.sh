@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Tries the two quick-start commands the way a newcomer meets them: in a fresh
 # Debian 12 root made with debootstrap that has only git, build-essential and
-# cmake, with this checkout cloned into it and the sample data beside it as
-# ../shared/data. Not part of CI: it needs root, the network and a few GB.
+# cmake, with this checkout cloned into it and nothing beside it (the clone
+# carries its sample files in data/). Not part of CI: it needs root, the network and a few GB.
 #
 #   1. as an ordinary user, scripts/demo.sh and scripts/test.sh each print one
 #      `apt-get install` line and exit 2 before building anything;
@@ -99,12 +99,11 @@ carry_node_ca() {
 }
 
 copy_checkout() {
-  echo "== clone $(git -C "$checkout" rev-parse --short HEAD) into $work/main, sample data into $work/shared/data"
+  echo "== clone $(git -C "$checkout" rev-parse --short HEAD) into $work/main, nothing beside it"
   rm -rf "${target:?}$work"
-  mkdir -p "$target$work/shared"
+  mkdir -p "$target$work"
   git clone -q "$checkout" "$target$work/main"
   git -C "$target$work/main" checkout -q "$(git -C "$checkout" rev-parse HEAD)"
-  cp -r "$checkout/../shared/data" "$target$work/shared/data"
   chroot "$target" chown -R "$user:$user" "$work"
 }
 

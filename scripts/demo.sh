@@ -5,7 +5,7 @@
 # into one folder the .glb, the viewer page and one SVG per PMI body.
 #
 # Usage: scripts/demo.sh [--no-install] [--out DIRECTORY] [FILE]
-#   FILE          the model to convert (default ../shared/data/nist/nist_ctc_01_asme1_ap242.stp)
+#   FILE          the model to convert (default data/nist/nist_ctc_01_asme1_ap242.stp)
 #   --out DIR     where the files go (default build/demo/output)
 #   --no-install  never install packages, even as root: print the install line and exit 2
 # Exit codes: 0 done, 1 the build failed or the file could not be converted, 2 missing packages.
@@ -21,7 +21,7 @@ from_caller() {
 }
 
 install_mode=install
-input=../shared/data/nist/nist_ctc_01_asme1_ap242.stp
+input=data/nist/nist_ctc_01_asme1_ap242.stp
 build=build/demo
 output=$build/output
 while (($#)); do

@@ -24,9 +24,8 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepTessellationTest.cpp)
   target_link_libraries(QELTStepPresentationTests PRIVATE QELTStepPresentation)
-  # The sample files live beside the repository (../shared), as in CI.
   target_compile_definitions(QELTStepPresentationTests PRIVATE
-    QELT_STEP_SAMPLES_DIR="${PROJECT_SOURCE_DIR}/../shared/data/nist"
+    QELT_STEP_SAMPLES_DIR="${QELT_SAMPLE_DIR}"
     QELT_STEP_FUZZ_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/StepPresentationFuzz")
 endif()
 
@@ -37,7 +36,7 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary AND TARGET QELTStepReader)
   # objects are then still reachable when LeakSanitizer looks at exit.
   target_link_libraries(QELTStepReaderAp242Tests PRIVATE QELTStepReader ${QELT_STEP_OCCT_TOOLKITS})
   target_compile_definitions(QELTStepReaderAp242Tests PRIVATE
-    QELT_STEP_SAMPLE_DIR="${PROJECT_SOURCE_DIR}/../shared/data/nist")
+    QELT_STEP_SAMPLE_DIR="${QELT_SAMPLE_DIR}")
   # Open CASCADE's own process-wide singletons are not ours to free.
   set_property(TEST QELTStepReaderAp242Tests APPEND PROPERTY ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/io/step/lsan.supp:print_suppressions=0")
@@ -62,6 +61,6 @@ if(QELT_BUILD_BENCHMARKS AND NOT QELT_SANITIZE)
     target_link_libraries(bench_StepPresentationBench PRIVATE QELTStepPresentation ${QELT_STEP_OCCT_TOOLKITS}
                                                               benchmark::benchmark)
     target_compile_definitions(bench_StepPresentationBench PRIVATE
-      QELT_STEP_SAMPLE_DIR="${PROJECT_SOURCE_DIR}/../shared/data/nist")
+      QELT_STEP_SAMPLE_DIR="${QELT_SAMPLE_DIR}")
   endif()
 endif()
