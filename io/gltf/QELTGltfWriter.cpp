@@ -84,83 +84,133 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-QELTResult WriteModel(tinygltf::Model& model, const std::string& path, Container container,
-                      const QELTGltfWriterOptions& options, std::string& message) {
-  std::vector<std::pair<std::string, std::string>> files;
-  std::vector<unsigned char> separate;
-  if (container == Container::TextSeparate && !model.buffers.empty()) {
-    separate = model.buffers[0].data;
+// The file's bytes; with TextSeparate the buffer's bytes apart, the text
+// referring to them by `bufferUri`. `what` names the output in messages.
+bool Serialize(tinygltf::Model& model, Container container, const std::string& bufferUri, const std::string& what,
+               QELTGltfBytes& bytes, std::string& error) {
+  const bool separate = container == Container::TextSeparate && !model.buffers.empty();
+  if (separate) {
+    bytes.buffer.assign(model.buffers[0].data.begin(), model.buffers[0].data.end());
   }
   tinygltf::TinyGLTF serializer;
   std::ostringstream stream;
   if (!serializer.WriteGltfSceneToStream(&model, stream, container != Container::Binary,
                                          container == Container::Binary)) {
-    message = "cannot serialize the glTF for " + path;
+    error = "cannot serialize the glTF for " + what;
+    return false;
+  }
+  bytes.file = stream.str();
+  if (separate && !ReferBufferByName(bytes.file, bufferUri)) {
+    error = "cannot refer to the buffer of " + what;
+    return false;
+  }
+  return true;
+}
+
+// The glTF model of the document's visualization; warnings go to the report.
+QELTResult BuildModel(QELTDocument& document, const QELTGltfWriterOptions& options, tinygltf::Model& model,
+                      QELTWriteReport& report) {
+  QELTVisualizationExporter* exporter = qelt_io::FindVisualization(document);
+  if (exporter == nullptr) {
+    report.error = "the document has no \"Visualization\" representation";
+    return QELT_E_NOT_FOUND;
+  }
+  if (!qelt_io::PreProcessVisualization(exporter).IsSuccess()) {
+    report.error = "preprocessing the visualization failed";
     return QELT_E_FAIL;
   }
-  std::string content = stream.str();
-  if (container == Container::TextSeparate && !model.buffers.empty()) {
-    const std::string binary = options.bufferPath.empty() ? BinaryPath(path) : options.bufferPath;
-    const std::string name = options.bufferName.empty() ? qelt_io::FileName(binary) : options.bufferName;
-    if (!ReferBufferByName(content, UriOf(name))) {
-      message = "cannot refer to the buffer of " + path;
-      return QELT_E_FAIL;
-    }
-    files.emplace_back(binary, std::string(separate.begin(), separate.end()));
-  }
-  files.emplace_back(path, std::move(content));
-  if (!qelt_gltf::WriteFilesWhole(files, message)) {
-    return QELT_E_FAIL;
+  qelt_gltf::Warnings warnings;
+  const bool built = qelt_gltf::BuildScene(*exporter, options, model, warnings, report.error);
+  report.warnings = warnings.Lines();
+  if (!built) {
+    QELTVisualizationSceneGraphNode* root = nullptr;
+    return exporter->GetSceneRoot(root).IsSuccess() ? QELT_E_INVALID_ARGUMENT : QELT_E_NOT_FOUND;
   }
   return QELT_S_OK;
 }
 
 QELTResult WriteChecked(QELTDocument& document, const std::string& path, const QELTGltfWriterOptions& options,
-                        std::string& message) {
+                        QELTWriteReport& report) {
   Container container = Container::Binary;
-  if (!ChooseContainer(path, options.container, container, message)) {
+  if (!ChooseContainer(path, options.container, container, report.error)) {
     return QELT_E_INVALID_ARGUMENT;
   }
-  QELTVisualizationExporter* exporter = qelt_io::FindVisualization(document);
-  if (exporter == nullptr) {
-    message = "the document has no \"Visualization\" representation";
-    return QELT_E_NOT_FOUND;
+  tinygltf::Model model;
+  const QELTResult built = BuildModel(document, options, model, report);
+  if (!built.IsSuccess()) {
+    return built;
   }
-  if (!qelt_io::PreProcessVisualization(exporter).IsSuccess()) {
-    message = "preprocessing the visualization failed";
+  const std::string binary = options.bufferPath.empty() ? BinaryPath(path) : options.bufferPath;
+  const std::string name = options.bufferName.empty() ? qelt_io::FileName(binary) : options.bufferName;
+  QELTGltfBytes bytes;
+  if (!Serialize(model, container, UriOf(name), path, bytes, report.error)) {
     return QELT_E_FAIL;
   }
+  std::vector<std::pair<std::string, std::string>> files;
+  if (container == Container::TextSeparate && !model.buffers.empty()) {
+    files.emplace_back(binary, std::move(bytes.buffer));
+  }
+  files.emplace_back(path, std::move(bytes.file));
+  return qelt_gltf::WriteFilesWhole(files, report.error) ? QELT_S_OK : QELT_E_FAIL;
+}
+
+QELTResult WriteToMemoryChecked(QELTDocument& document, const QELTGltfWriterOptions& options, QELTGltfBytes& bytes,
+                                QELTWriteReport& report) {
+  const Container container = options.container == Container::ByExtension ? Container::Binary : options.container;
+  if (container == Container::TextSeparate && options.bufferName.empty()) {
+    report.error = "a separate buffer written to memory needs the name the .gltf refers to it by";
+    return QELT_E_INVALID_ARGUMENT;
+  }
   tinygltf::Model model;
-  qelt_gltf::Warnings warnings;
-  std::string error;
-  if (!qelt_gltf::BuildScene(*exporter, options, model, warnings, error)) {
-    message = error;
-    QELTVisualizationSceneGraphNode* root = nullptr;
-    return exporter->GetSceneRoot(root).IsSuccess() ? QELT_E_INVALID_ARGUMENT : QELT_E_NOT_FOUND;
+  const QELTResult built = BuildModel(document, options, model, report);
+  if (!built.IsSuccess()) {
+    return built;
   }
-  const QELTResult written = WriteModel(model, path, container, options, message);
-  if (written.IsSuccess()) {
-    message = JoinLines(warnings.Lines());
+  if (!Serialize(model, container, UriOf(options.bufferName), "memory", bytes, report.error)) {
+    bytes = QELTGltfBytes();
+    return QELT_E_FAIL;
   }
-  return written;
+  return QELT_S_OK;
+}
+
+// Runs a write with the report cleared first; no exception leaves it.
+template <typename Work>
+QELTResult Guarded(const std::string& what, QELTWriteReport& report, const QELTProgress& progress, Work work) {
+  report.Clear();
+  try {
+    progress.Report("writing");
+    return work();
+  } catch (const std::exception& failure) {
+    report.error = "writing " + what + " failed: " + failure.what();
+  } catch (...) {
+    report.error = "writing " + what + " failed";
+  }
+  return QELT_E_FAIL;
 }
 
 }  // namespace
 
 QELTResult QELTGltfWriter::Write(QELTDocument& document, const char* path, const QELTGltfWriterOptions& options,
-                                 std::string& message) {
-  message.clear();
+                                 QELTWriteReport& report) {
   if (path == nullptr || *path == '\0') {
-    message = "no output path";
+    report.Clear();
+    report.error = "no output path";
     return QELT_E_INVALID_ARGUMENT;
   }
-  try {
-    options.progress.Report("writing");
-    return WriteChecked(document, path, options, message);
-  } catch (const std::exception& failure) {
-    message = std::string("writing ") + path + " failed: " + failure.what();
-  } catch (...) {
-    message = std::string("writing ") + path + " failed";
-  }
-  return QELT_E_FAIL;
+  return Guarded(path, report, options.progress, [&] { return WriteChecked(document, path, options, report); });
+}
+
+QELTResult QELTGltfWriter::WriteToMemory(QELTDocument& document, const QELTGltfWriterOptions& options,
+                                         QELTGltfBytes& bytes, QELTWriteReport& report) {
+  bytes = QELTGltfBytes();
+  return Guarded("to memory", report, options.progress,
+                 [&] { return WriteToMemoryChecked(document, options, bytes, report); });
+}
+
+QELTResult QELTGltfWriter::Write(QELTDocument& document, const char* path, const QELTGltfWriterOptions& options,
+                                 std::string& message) {
+  QELTWriteReport report;
+  const QELTResult result = Write(document, path, options, report);
+  message = result.IsSuccess() ? JoinLines(report.warnings) : report.error;
+  return result;
 }

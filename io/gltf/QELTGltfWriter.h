@@ -10,8 +10,9 @@
 #include <string>
 
 #include "QELTBase.h"
-#include "QELTProgress.h"
 #include "QELTMivor.h"
+#include "QELTProgress.h"
+#include "QELTWriteReport.h"
 
 #if defined(__GNUC__)
 #define QELT_GLTF_API __attribute__((visibility("default")))
@@ -40,6 +41,13 @@ struct QELTGltfWriterOptions {
   QELTProgress progress;
 };
 
+// A glTF written into memory: the .glb or .gltf bytes, and with TextSeparate
+// the buffer's bytes, which the .gltf refers to by options.bufferName.
+struct QELTGltfBytes {
+  std::string file;
+  std::string buffer;
+};
+
 class QELT_GLTF_API QELTGltfWriter {
  public:
   // Reaches the document's "Visualization" exporter, preprocesses it
@@ -50,12 +58,11 @@ class QELT_GLTF_API QELTGltfWriter {
   // The file appears whole or not at all: it is written under a temporary
   // name in the same folder and renamed over path at the end.
   //
-  // Returns QELT_S_OK when the file is written; message then holds the
-  // warnings, one per line (empty when there are none): model values glTF
-  // cannot hold (non-finite coordinates, indices outside the points block,
-  // unknown group formats, empty groups and bodies) are skipped, and each
-  // warning names the node. On failure message says why and nothing is left
-  // at path:
+  // Returns QELT_S_OK when the file is written; report.warnings then names
+  // what was skipped, one entry each: model values glTF cannot hold
+  // (non-finite coordinates, indices outside the points block, unknown group
+  // formats, empty groups and bodies), each naming the node. On failure
+  // report.error says why and nothing is left at path:
   //   QELT_E_INVALID_ARGUMENT  path is null or empty; ByExtension and path ends in
   //                            neither .glb nor .gltf; or the scene graph breaks the
   //                            model's rules (a cycle) or expands past two million
@@ -67,6 +74,21 @@ class QELT_GLTF_API QELTGltfWriter {
   // that write under a temporary name). With TextSeparate both files appear
   // whole or not at all.
   // No exception leaves this function.
+  static QELTResult Write(QELTDocument& document, const char* path, const QELTGltfWriterOptions& options,
+                          QELTWriteReport& report);
+
+  // The same glTF into `bytes` instead of a file, for callers that send it on
+  // (a page that embeds it, a Python caller): nothing is written to disk.
+  // ByExtension writes Binary. TextSeparate needs options.bufferName, the
+  // name the .gltf refers to its buffer by (bufferPath is not used); the
+  // buffer's bytes go to bytes.buffer. Results as Write's, with
+  // QELT_E_INVALID_ARGUMENT also for TextSeparate without a buffer name;
+  // `bytes` is emptied first and holds the output only after QELT_S_OK.
+  static QELTResult WriteToMemory(QELTDocument& document, const QELTGltfWriterOptions& options, QELTGltfBytes& bytes,
+                                  QELTWriteReport& report);
+
+  // Write with the error or, after a success, the warnings one per line in
+  // `message`, for callers written before QELTWriteReport.
   static QELTResult Write(QELTDocument& document, const char* path, const QELTGltfWriterOptions& options,
                           std::string& message);
 };

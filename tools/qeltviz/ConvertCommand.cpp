@@ -47,23 +47,23 @@ int RunConvert(CommandContext& context) {
     options.bufferPath = context.OutputPath(1);
     options.bufferName = FileName(context.OutputName(1));
   }
-  std::string message;
+  QELTWriteReport report;
   const QELTResult written =
-      QELTGltfWriter::Write(context.GetModel().GetDocument(), context.OutputPath(0).c_str(), options, message);
+      QELTGltfWriter::Write(context.GetModel().GetDocument(), context.OutputPath(0).c_str(), options, report);
   // The writer names the path it was given; the user knows the final one.
   for (size_t i = 0; i < (invocation.Has("separate-buffer") ? 2u : 1u); ++i) {
-    for (size_t at; (at = message.find(context.OutputPath(i))) != std::string::npos;) {
-      message.replace(at, context.OutputPath(i).size(), context.OutputName(i));
+    for (size_t at; (at = report.error.find(context.OutputPath(i))) != std::string::npos;) {
+      report.error.replace(at, context.OutputPath(i).size(), context.OutputName(i));
     }
   }
   if (written == QELT_E_FAIL) {
-    return context.Fail(kExitCannotWrite, context.OutputName(0), "write", message);
+    return context.Fail(kExitCannotWrite, context.OutputName(0), "write", report.error);
   }
   if (!written.IsSuccess()) {
-    return context.Fail(kExitBadInput, invocation.input, "convert", message);
+    return context.Fail(kExitBadInput, invocation.input, "convert", report.error);
   }
-  if (!invocation.quiet && !message.empty()) {
-    PrintWarnings(context.OutputName(0), SplitLines(message));
+  if (!invocation.quiet && !report.warnings.empty()) {
+    PrintWarnings(context.OutputName(0), report.warnings);
   }
   return kExitDone;
 }

@@ -1,10 +1,8 @@
 // qeltviz view FILE OUT.html: the model read from FILE as one offline viewer
 // page (three.js and the model as a .glb inside), to open from file://.
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <system_error>
+#include <string>
 #include <vector>
 
 #include "Command.h"
@@ -39,43 +37,25 @@ std::string PlanView(const Invocation& invocation, std::vector<std::string>& out
   return "";
 }
 
-bool ReadWhole(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return in.good() || in.eof();
-}
-
 #if QELTVIZ_HAVE_GLTF_WRITER
+// The model goes into the page as a .glb written to memory: no scratch file.
 int RunView(CommandContext& context) {
-  const std::string& page = context.OutputPath(0);
-  // The .glb goes into a folder under the page's own temporary name, which the
-  // parent removes whatever happens to this process.
-  const std::filesystem::path scratch(page);
-  std::error_code error;
-  if (!std::filesystem::create_directory(scratch, error)) {
-    return context.Fail(kExitCannotWrite, context.OutputName(0), "view", "cannot write beside it: " + error.message());
-  }
-  const std::filesystem::path glb = scratch / "model.glb";
   QELTGltfWriterOptions options;
   options.progress = context.GetInvocation().progress;
   options.container = QELTGltfWriterOptions::Container::Binary;
-  std::string message;
-  const QELTResult written = QELTGltfWriter::Write(context.GetModel().GetDocument(), glb.c_str(), options, message);
-  std::vector<unsigned char> bytes;
-  const bool read = written.IsSuccess() && ReadWhole(glb, bytes);
-  std::filesystem::remove_all(scratch, error);
+  QELTGltfBytes glb;
+  QELTWriteReport report;
+  const QELTResult written = QELTGltfWriter::WriteToMemory(context.GetModel().GetDocument(), options, glb, report);
   if (!written.IsSuccess()) {
     const int code = written == QELT_E_NOT_FOUND ? kExitBadInput : kExitCannotWrite;
-    return context.Fail(code, context.GetInvocation().input, "view", "writing the model as glTF: " + message);
+    return context.Fail(code, context.GetInvocation().input, "view", "writing the model as glTF: " + report.error);
   }
-  if (!read || error) {
-    return context.Fail(kExitCannotWrite, context.OutputName(0), "view", "cannot read back the model's .glb");
+  if (!report.warnings.empty() && !context.GetInvocation().quiet) {
+    PrintWarnings(context.GetInvocation().input, report.warnings);
   }
-  if (!message.empty() && !context.GetInvocation().quiet) {
-    PrintWarnings(context.GetInvocation().input, SplitLines(message));
-  }
-  const std::string html = QELTViewerPage::Compose(bytes.data(), bytes.size());
-  std::ofstream out(page, std::ios::binary | std::ios::trunc);
+  const std::string html =
+      QELTViewerPage::Compose(reinterpret_cast<const unsigned char*>(glb.file.data()), glb.file.size());
+  std::ofstream out(context.OutputPath(0), std::ios::binary | std::ios::trunc);
   out.write(html.data(), static_cast<std::streamsize>(html.size()));
   out.close();
   if (!out) {

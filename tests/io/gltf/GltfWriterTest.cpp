@@ -839,6 +839,101 @@ TEST(GltfWriterTest, AnExplicitContainerIsWrittenWhateverTheExtension) {
   EXPECT_EQ(CountGltf(Load(dir + "/part.glb")), CountModel(model));
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(GltfWriterTest, WritingToMemoryGivesTheBytesTheFileWouldHold) {
+  const std::string dir = ScratchDir("memory");
+  struct Case {
+    const char* file;
+    Container container;
+  };
+  const Case cases[] = {{"part.glb", Container::ByExtension},
+                        {"part.glb", Container::Binary},
+                        {"part.gltf", Container::TextEmbedded},
+                        {"part.gltf", Container::TextSeparate}};
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    BuildDemoPart(model);
+    QELTGltfWriterOptions options;
+    options.container = c.container;
+    options.bufferName = c.container == Container::TextSeparate ? "part.bin" : "";
+    QELTGltfBytes bytes;
+    QELTWriteReport report;
+    ASSERT_TRUE(QELTGltfWriter::WriteToMemory(model.GetDocument(), options, bytes, report).IsSuccess())
+        << c.file << ": " << report.error;
+    EXPECT_TRUE(report.warnings.empty()) << c.file;
+    EXPECT_TRUE(fs::is_empty(dir)) << c.file;
+    const std::string path = dir + "/" + c.file;
+    ASSERT_TRUE(QELTGltfWriter::Write(model.GetDocument(), path.c_str(), options, report).IsSuccess()) << report.error;
+    EXPECT_EQ(bytes.file, FileBytes(path)) << c.file;
+    EXPECT_EQ(bytes.buffer, c.container == Container::TextSeparate ? FileBytes(dir + "/part.bin") : "") << c.file;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+}
+
+TEST(GltfWriterTest, WritingToMemoryIsRefusedAsWritingAFileIsAndLeavesTheBytesEmpty) {
+  QELTImportedModel cyclic;
+  Node root = NewNode(u"Root");
+  Node inner = NewNode(u"Inner");
+  Add(root, inner);
+  Add(inner, root);
+  Serve(cyclic, root);
+  QELTImportedModel demo;
+  BuildDemoPart(demo);
+  QELTImportedModel rootless;
+  QELTDocument bare;
+  QELTGltfWriterOptions separateWithoutName;
+  separateWithoutName.container = Container::TextSeparate;
+  struct Case {
+    const char* name;
+    QELTDocument& document;
+    QELTGltfWriterOptions options;
+    long code;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"cycle", cyclic.GetDocument(), {}, QELT_E_INVALID_ARGUMENT, "cycle"},
+      {"separate buffer without a name", demo.GetDocument(), separateWithoutName, QELT_E_INVALID_ARGUMENT, "name"},
+      {"no scene root", rootless.GetDocument(), {}, QELT_E_NOT_FOUND, ""},
+      {"no visualization", bare, {}, QELT_E_NOT_FOUND, "Visualization"},
+  };
+  for (const Case& c : cases) {
+    QELTGltfBytes bytes{"stale", "stale"};
+    QELTWriteReport report{"stale", {"stale"}};
+    EXPECT_EQ(static_cast<long>(QELTGltfWriter::WriteToMemory(c.document, c.options, bytes, report)), c.code)
+        << c.name;
+    EXPECT_NE(report.error.find(c.error), std::string::npos) << c.name << ": " << report.error;
+    EXPECT_FALSE(report.error.empty()) << c.name;
+    EXPECT_EQ(bytes.file + bytes.buffer, "") << c.name;
+  }
+  inner->DetachChildren();
+}
+
+TEST(GltfWriterTest, WarningsComeOneEntryPerSkippedValue) {
+  const float nan = std::nanf("");
+  QELTImportedModel model;
+  QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
+  ASSERT_TRUE(body->AddFace(Face({0, 0, 0, 1, 0, 0, 1, 1, 0, nan, 1, 0}, 1, {0, 3, 6, 0, 6, 9})).IsSuccess());
+  ASSERT_TRUE(body->AddFace(Face({0, 0, 0, 1, 0, 0, 1, 1, 0}, 9, {0, 3, 6})).IsSuccess());
+  Node root = NewNode(u"Root");
+  Add(root, Leaf(u"Faulty part", body));
+  Serve(model, root);
+  QELTGltfBytes bytes;
+  QELTWriteReport report;
+  ASSERT_TRUE(QELTGltfWriter::WriteToMemory(model.GetDocument(), {}, bytes, report).IsSuccess()) << report.error;
+  const std::vector<std::string> expected = {
+      "Root/Faulty part: 1 triangles with non-finite coordinates skipped",
+      "Root/Faulty part: 1 tessellation groups of an unknown format skipped",
+      "Root/Faulty part: 1 faces without a triangle to draw skipped",
+  };
+  EXPECT_EQ(report.warnings, expected);
+  EXPECT_EQ(report.error, "");
+}
+
 TEST(GltfWriterTest, ModelsThatCannotBeWalkedAreRefused) {
   {
     QELTDocument document;  // no "Visualization" representation at all
