@@ -19,8 +19,8 @@
 #include <STEPControl_Reader.hxx>
 #include <StepData_StepModel.hxx>
 
-#include "QELTStepPresentation.h"
-#include "QELTStepTessellation.h"
+#include "decoder/QELTStepPresentation.h"
+#include "decoder/QELTStepTessellation.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include <BRepTools.hxx>
 
-#include "QELTStepInternal.h"
-#include "QELTStepPresentationFill.h"
+#include "occt/QELTStepInternal.h"
+#include "bridge/QELTStepPresentationFill.h"
 #include "QELTVisualizationRep.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "QELTStepInternal.h"
-#include "QELTStepPresentationFill.h"
+#include "occt/QELTStepInternal.h"
+#include "bridge/QELTStepPresentationFill.h"
 #include "StepModelWalk.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "QELTStepFile.h"
+#include "decoder/QELTStepFile.h"
 
 using qelt_step::ParseInstanceText;
 using qelt_step::StepFile;

@@ -30,7 +30,7 @@
 
 #include <unistd.h>
 
-#include "QELTStepInternal.h"
+#include "occt/QELTStepInternal.h"
 #include "StepModelWalk.h"
 
 namespace {

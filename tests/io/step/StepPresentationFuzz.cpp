@@ -12,10 +12,10 @@
 #include "QELTDefaultVisualizationMeshBody.h"
 #include "QELTDefaultVisualizationPMIBody.h"
 #include "QELTDefaultVisualizationWireBody.h"
-#include "QELTStepPresentation.h"
-#include "QELTStepPresentationModel.h"
-#include "QELTStepSemantics.h"
-#include "QELTStepTessellation.h"
+#include "decoder/QELTStepPresentation.h"
+#include "decoder/QELTStepPresentationModel.h"
+#include "decoder/QELTStepSemantics.h"
+#include "decoder/QELTStepTessellation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qelt_step::StepFile file;

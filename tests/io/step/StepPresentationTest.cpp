@@ -16,8 +16,8 @@
 #include "QELTDefaultVisualizationText.h"
 #include "QELTDefaultVisualizationTextProperties.h"
 #include "QELTDefaultVisualizationWireBody.h"
-#include "QELTStepPresentation.h"
-#include "QELTStepPresentationModel.h"
+#include "decoder/QELTStepPresentation.h"
+#include "decoder/QELTStepPresentationModel.h"
 #include "io/step/FramedCellCheck.h"
 
 using namespace qelt_step;

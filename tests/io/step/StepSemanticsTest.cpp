@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "QELTStepSemantics.h"
+#include "decoder/QELTStepSemantics.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "QELTDefaultVisualizationMeshBody.h"
-#include "QELTStepPresentationModel.h"
-#include "QELTStepTessellation.h"
+#include "decoder/QELTStepPresentationModel.h"
+#include "decoder/QELTStepTessellation.h"
 #include "QELTVisualizationColor.h"
 #include "QELTVisualizationMesh.h"
 #include "QELTVisualizationNormalsArray.h"

@@ -14,7 +14,7 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
-#include "QELTStepPresentationModel.h"
+#include "decoder/QELTStepPresentationModel.h"
 
 namespace qelt_step {
 

@@ -12,7 +12,10 @@ set_target_properties(QELTStepPresentation PROPERTIES
   POSITION_INDEPENDENT_CODE ON
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
-target_include_directories(QELTStepPresentation PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_LIST_DIR}>)
+# Its users name its headers by folder ("decoder/QELTStepFile.h"). It is given
+# no Open CASCADE include directory, so that an Open CASCADE header included
+# here fails to compile.
+target_include_directories(QELTStepPresentation PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_LIST_DIR}/..>)
 target_link_libraries(QELTStepPresentation PUBLIC QELT::VisualizationRep QELT::IoCommon)
 
 if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)

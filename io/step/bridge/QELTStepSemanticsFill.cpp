@@ -13,7 +13,7 @@
 #include <TCollection_HAsciiString.hxx>
 
 #include "QELTStepPresentationFill.h"
-#include "QELTStepSemantics.h"
+#include "decoder/QELTStepSemantics.h"
 
 namespace qelt_step {
 

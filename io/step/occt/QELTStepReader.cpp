@@ -35,7 +35,7 @@
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
 #include "QELTStepInternal.h"
-#include "QELTStepPresentationFill.h"
+#include "bridge/QELTStepPresentationFill.h"
 
 namespace qelt_step {
 

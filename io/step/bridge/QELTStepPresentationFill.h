@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "QELTStepInternal.h"
-#include "QELTStepPresentation.h"
-#include "QELTStepTessellation.h"
+#include "occt/QELTStepInternal.h"
+#include "decoder/QELTStepPresentation.h"
+#include "decoder/QELTStepTessellation.h"
 
 namespace qelt_step {
 

@@ -46,7 +46,7 @@
 #include "QELTDefaultVisualizationTransform.h"
 #include "QELTIoConventions.h"
 #include "QELTStepInternal.h"
-#include "QELTStepPresentationFill.h"
+#include "bridge/QELTStepPresentationFill.h"
 
 namespace qelt_step {
 namespace {
