@@ -5,6 +5,8 @@
 // read the model through its interfaces only (the document's "Visualization"
 // exporter), so they describe any producer's model; from the holder they read
 // only what the model has no place for (the texts as sent, named counts).
+// ModelRead.h collects what both read; ModelText.cpp writes the text and
+// ModelJson.cpp the JSON.
 
 #include <string>
 
