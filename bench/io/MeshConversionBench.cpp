@@ -14,7 +14,17 @@
 //                            normal, 4 an index, each array once) and their
 //                            ratio memoryPerPayload
 //
+//   BM_LargeMesh/<format>:   a generated torus of 1M triangles (QELT_BENCH_TRIANGLES
+//                            overrides the count) as binary PLY, OBJ, binary STL
+//                            and ASCII STL; each iteration runs `qeltviz convert`
+//                            and `assimp export` on it one after the other.
+//                            Counters: wall seconds and peak resident MB of each
+//                            (wait4: the largest of the process and its children)
+//                            and the ratios timeRatio, memoryRatio (qeltviz over
+//                            assimp export); the iteration time is qeltviz's
+//
 //   build/tools/qeltviz/bench_MeshConversionBench --benchmark_counters_tabular=true
+//   build/tools/qeltviz/bench_MeshConversionBench --benchmark_filter=LargeMesh --benchmark_counters_tabular=true
 //
 // Files missing on this machine are left out; BM_AssimpExport* need the
 // `assimp` program.
@@ -24,10 +34,16 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,8 +78,15 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
-// Runs the program with stdout and stderr on /dev/null; true when it exits 0.
-bool Run(const std::vector<std::string>& arguments) {
+struct RunResult {
+  bool ok = false;
+  double seconds = 0;
+  double peakMegabytes = 0;  // the largest resident set of the process and its children
+};
+
+// Runs the program with stdout and stderr on /dev/null.
+RunResult Measure(const std::vector<std::string>& arguments) {
+  RunResult result;
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -71,15 +94,23 @@ bool Run(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return false;
+  if (started != 0) return result;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0) {
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peakMegabytes = usage.ru_maxrss / 1024.0;
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
 }
+
+// Runs the program with stdout and stderr on /dev/null; true when it exits 0.
+bool Run(const std::vector<std::string>& arguments) { return Measure(arguments).ok; }
 
 std::vector<std::string> Qeltviz(const std::string& file) {
   return {QELT_BENCH_QELTVIZ, "convert", file, kOutput, "--quiet"};
@@ -244,6 +275,157 @@ void BM_ModelMemory(benchmark::State& state, std::string file) {
   state.counters["memoryPerPayload"] = payloadBytes ? static_cast<double>(modelBytes) / payloadBytes : 0.0;
 }
 
+// ---- a large generated mesh in four formats
+
+// A torus of `triangles` triangles (rounded to an even grid): points and
+// triangles as point numbers.
+struct Torus {
+  std::vector<float> xyz;
+  std::vector<unsigned> triangles;
+};
+
+Torus MakeTorus(long long triangles) {
+  const int around = static_cast<int>(std::sqrt(triangles));  // along the big circle
+  const int across = static_cast<int>(triangles / (2 * around));
+  Torus torus;
+  for (int i = 0; i < around; ++i) {
+    for (int j = 0; j < across; ++j) {
+      const double u = 2 * M_PI * i / around, v = 2 * M_PI * j / across;
+      torus.xyz.insert(torus.xyz.end(), {float((100 + 30 * std::cos(v)) * std::cos(u)),
+                                         float((100 + 30 * std::cos(v)) * std::sin(u)), float(30 * std::sin(v))});
+    }
+  }
+  for (int i = 0; i < around; ++i) {
+    for (int j = 0; j < across; ++j) {
+      const unsigned a = i * across + j, b = ((i + 1) % around) * across + j;
+      const unsigned c = i * across + (j + 1) % across, d = ((i + 1) % around) * across + (j + 1) % across;
+      torus.triangles.insert(torus.triangles.end(), {a, b, d, a, d, c});
+    }
+  }
+  return torus;
+}
+
+void WritePly(const Torus& t, std::FILE* out) {
+  std::fprintf(out,
+               "ply\nformat binary_little_endian 1.0\nelement vertex %zu\nproperty float x\nproperty float y\n"
+               "property float z\nelement face %zu\nproperty list uchar int vertex_indices\nend_header\n",
+               t.xyz.size() / 3, t.triangles.size() / 3);
+  std::fwrite(t.xyz.data(), sizeof(float), t.xyz.size(), out);
+  for (size_t k = 0; k < t.triangles.size(); k += 3) {
+    const unsigned char three = 3;
+    std::fwrite(&three, 1, 1, out);
+    std::fwrite(&t.triangles[k], sizeof(unsigned), 3, out);
+  }
+}
+
+void WriteObj(const Torus& t, std::FILE* out) {
+  for (size_t k = 0; k < t.xyz.size(); k += 3) std::fprintf(out, "v %g %g %g\n", t.xyz[k], t.xyz[k + 1], t.xyz[k + 2]);
+  for (size_t k = 0; k < t.triangles.size(); k += 3) {
+    std::fprintf(out, "f %u %u %u\n", t.triangles[k] + 1, t.triangles[k + 1] + 1, t.triangles[k + 2] + 1);
+  }
+}
+
+void FacetNormal(const Torus& t, size_t k, float* n) {
+  const float* a = &t.xyz[3 * t.triangles[k]];
+  const float* b = &t.xyz[3 * t.triangles[k + 1]];
+  const float* c = &t.xyz[3 * t.triangles[k + 2]];
+  const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  n[0] = u[1] * v[2] - u[2] * v[1], n[1] = u[2] * v[0] - u[0] * v[2], n[2] = u[0] * v[1] - u[1] * v[0];
+  const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (int i = 0; i < 3 && length > 0; ++i) n[i] /= length;
+}
+
+void WriteBinaryStl(const Torus& t, std::FILE* out) {
+  char header[80] = "torus made by bench_MeshConversionBench";
+  std::fwrite(header, 1, 80, out);
+  const unsigned count = static_cast<unsigned>(t.triangles.size() / 3);
+  std::fwrite(&count, 4, 1, out);
+  for (size_t k = 0; k < t.triangles.size(); k += 3) {
+    float record[12];
+    FacetNormal(t, k, record);
+    for (int c = 0; c < 3; ++c) std::memcpy(&record[3 + 3 * c], &t.xyz[3 * t.triangles[k + c]], 12);
+    std::fwrite(record, 4, 12, out);
+    const unsigned short attribute = 0;
+    std::fwrite(&attribute, 2, 1, out);
+  }
+}
+
+void WriteAsciiStl(const Torus& t, std::FILE* out) {
+  std::fprintf(out, "solid torus\n");
+  for (size_t k = 0; k < t.triangles.size(); k += 3) {
+    float n[3];
+    FacetNormal(t, k, n);
+    std::fprintf(out, " facet normal %g %g %g\n  outer loop\n", n[0], n[1], n[2]);
+    for (int c = 0; c < 3; ++c) {
+      const float* p = &t.xyz[3 * t.triangles[k + c]];
+      std::fprintf(out, "   vertex %g %g %g\n", p[0], p[1], p[2]);
+    }
+    std::fprintf(out, "  endloop\n endfacet\n");
+  }
+  std::fprintf(out, "endsolid torus\n");
+}
+
+struct LargeFile {
+  const char* label;
+  const char* extension;
+  void (*write)(const Torus&, std::FILE*);
+};
+const LargeFile kLargeFiles[] = {
+    {"ply-binary", "ply", WritePly},
+    {"obj", "obj", WriteObj},
+    {"stl-binary", "stl", WriteBinaryStl},
+    {"stl-ascii", "stl", WriteAsciiStl},
+};
+
+std::string LargePath(const LargeFile& file) {
+  return "/tmp/qelt-mesh-bench-" + std::to_string(getpid()) + "-" + file.label + "." + file.extension;
+}
+
+void BM_LargeMesh(benchmark::State& state, std::string file, long long triangles) {
+  RunResult ours, theirs;
+  for (auto _ : state) {
+    ours = Measure(Qeltviz(file));
+    theirs = Measure(AssimpExport(file));
+    if (!ours.ok || !theirs.ok) {
+      state.SkipWithError(ours.ok ? "assimp export failed" : "qeltviz convert failed");
+      return;
+    }
+    state.SetIterationTime(ours.seconds);
+  }
+  state.counters["triangles"] = static_cast<double>(triangles);
+  state.counters["qeltvizSeconds"] = ours.seconds;
+  state.counters["assimpSeconds"] = theirs.seconds;
+  state.counters["timeRatio"] = ours.seconds / theirs.seconds;
+  state.counters["qeltvizPeakMB"] = ours.peakMegabytes;
+  state.counters["assimpPeakMB"] = theirs.peakMegabytes;
+  state.counters["memoryRatio"] = ours.peakMegabytes / theirs.peakMegabytes;
+}
+
+// Writes the large files when the benchmark filter asks for them.
+std::vector<std::string> WriteLargeFiles(long long triangles) {
+  const Torus torus = MakeTorus(triangles);
+  std::vector<std::string> paths;
+  for (const LargeFile& file : kLargeFiles) {
+    paths.push_back(LargePath(file));
+    std::FILE* out = std::fopen(paths.back().c_str(), "wb");
+    if (out == nullptr) return {};
+    file.write(torus, out);
+    std::fclose(out);
+  }
+  return paths;
+}
+
+// The large files take a while to write: only when no filter is given or the
+// filter names them.
+bool LargeWanted(int argc, char** argv) {
+  const std::string flag = "--benchmark_filter=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind(flag, 0) == 0) return argument.find("Large") != std::string::npos;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,9 +453,23 @@ int main(int argc, char** argv) {
                                  file)
         ->Unit(benchmark::kMillisecond);
   }
+  std::vector<std::string> largeFiles;
+  const char* requested = std::getenv("QELT_BENCH_TRIANGLES");
+  const long long triangles = requested ? std::atoll(requested) : 1000000;
+  if (haveAssimp && triangles > 0 && LargeWanted(argc, argv)) {
+    largeFiles = WriteLargeFiles(triangles);
+    for (size_t i = 0; i < largeFiles.size(); ++i) {
+      benchmark::RegisterBenchmark(("BM_LargeMesh/" + std::string(kLargeFiles[i].label)).c_str(), BM_LargeMesh,
+                                   largeFiles[i], triangles)
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const std::string& file : largeFiles) unlink(file.c_str());
   unlink(kOutput.c_str());
   return 0;
 }
