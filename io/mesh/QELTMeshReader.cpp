@@ -7,7 +7,9 @@
 #include <exception>
 #include <new>
 
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
+#include <assimp/MemoryIOWrapper.h>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -15,6 +17,7 @@
 #include "QELTImportedModel.h"
 #include "QELTIoText.h"
 #include "QELTMeshInternal.h"
+#include "QELTMeshJoin.h"
 
 namespace {
 
@@ -80,6 +83,93 @@ qelt_mesh::FileFacts LearnFacts(const std::string& path, const aiScene& scene) {
   return facts;
 }
 
+// The byte order of text in UTF-16: its byte order mark, or ASCII characters
+// with a zero byte beside each; kNone for anything else.
+enum class Utf16 { kNone, kLittle, kBig };
+
+Utf16 Utf16Order(const unsigned char* bytes, size_t size) {
+  if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return Utf16::kLittle;
+  if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return Utf16::kBig;
+  if (size >= 4 && bytes[0] >= 0x09 && bytes[0] < 0x80 && bytes[1] == 0 && bytes[2] >= 0x09 && bytes[2] < 0x80 &&
+      bytes[3] == 0) {
+    return Utf16::kLittle;
+  }
+  if (size >= 4 && bytes[0] == 0 && bytes[1] >= 0x09 && bytes[1] < 0x80 && bytes[2] == 0 && bytes[3] >= 0x09 &&
+      bytes[3] < 0x80) {
+    return Utf16::kBig;
+  }
+  return Utf16::kNone;
+}
+
+// UTF-16 text as UTF-8 without its byte order mark; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const unsigned char* bytes, size_t size, Utf16 order) {
+  std::string out;
+  out.reserve(size / 2);
+  auto unit = [&](size_t i) -> unsigned long {
+    return order == Utf16::kLittle ? bytes[i] | bytes[i + 1] << 8 : bytes[i] << 8 | bytes[i + 1];
+  };
+  size_t i = size >= 2 && unit(0) == 0xFEFF ? 2 : 0;
+  for (; i + 1 < size; i += 2) {
+    unsigned long code = unit(i);
+    if (qelt_io::text_detail::IsHighSurrogate(code) && i + 3 < size &&
+        qelt_io::text_detail::IsLowSurrogate(unit(i + 2))) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (qelt_io::text_detail::IsHighSurrogate(code) || qelt_io::text_detail::IsLowSurrogate(code)) {
+      code = qelt_io::text_detail::kReplacement;
+    }
+    qelt_io::AppendUtf8(code, out);
+  }
+  return out;
+}
+
+// Assimp's text importers (OBJ and its MTL files) read UTF-8 only: this file
+// system hands them every file in UTF-16 converted to UTF-8, and every other
+// file as it is.
+class Utf8FileSystem : public Assimp::DefaultIOSystem {
+ public:
+  Assimp::IOStream* Open(const char* path, const char* mode) override {
+    Assimp::IOStream* stream = Assimp::DefaultIOSystem::Open(path, mode);
+    if (stream == nullptr || std::strchr(mode, 'w') != nullptr) return stream;
+    unsigned char start[4] = {};
+    const size_t got = stream->Read(start, 1, sizeof start);
+    if (Utf16Order(start, got) == Utf16::kNone) {
+      stream->Seek(0, aiOrigin_SET);
+      return stream;
+    }
+    std::string bytes(stream->FileSize(), '\0');
+    stream->Seek(0, aiOrigin_SET);
+    const size_t read = stream->Read(&bytes[0], 1, bytes.size());
+    Close(stream);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::string text = Utf16ToUtf8(data, read, Utf16Order(data, read));
+    auto* copy = new uint8_t[text.size() + 1];
+    std::memcpy(copy, text.data(), text.size() + 1);
+    return new Assimp::MemoryIOStream(copy, text.size(), true);
+  }
+};
+
+// The post-processing a format needs. PLY arrives indexed; OBJ arrives with a
+// vertex per face corner and is joined by JoinIdenticalVertices below, whose
+// exact comparison is linear where Assimp's joining sorts.
+struct FormatSteps {
+  unsigned assimpFlags = 0;
+  bool exactJoin = false;
+  bool utf16 = false;
+};
+
+FormatSteps StepsFor(const std::string& extension, const QELTMeshReaderOptions& options) {
+  FormatSteps steps;
+  steps.assimpFlags = aiProcess_Triangulate | aiProcess_RemoveComponent;
+  if (extension == "obj") {
+    steps.exactJoin = options.joinIdenticalVertices;
+    steps.utf16 = true;
+  } else if (extension != "ply" && options.joinIdenticalVertices) {
+    steps.assimpFlags |= aiProcess_JoinIdenticalVertices;
+  }
+  return steps;
+}
+
 }  // namespace
 
 std::vector<std::string> QELTMeshReader::Extensions() {
@@ -123,6 +213,9 @@ QELTResult QELTMeshReader::Read(const char* path, const QELTMeshReaderOptions& o
     return QELT_E_NOT_FOUND;
   }
   std::fclose(file);
+  if (qelt_io::LowerExtension(path) == "stl") {
+    return qelt_mesh::ReadStl(path, options, model, message);
+  }
   try {
     Assimp::Importer importer;
     // What the model has no place for goes before the points are joined, so
@@ -130,16 +223,19 @@ QELTResult QELTMeshReader::Read(const char* path, const QELTMeshReaderOptions& o
     importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, aiComponent_TEXCOORDS | aiComponent_TANGENTS_AND_BITANGENTS |
                                                             aiComponent_BONEWEIGHTS | aiComponent_ANIMATIONS |
                                                             aiComponent_TEXTURES | aiComponent_LIGHTS);
-    unsigned flags = aiProcess_Triangulate | aiProcess_RemoveComponent;
-    if (options.joinIdenticalVertices) {
-      flags |= aiProcess_JoinIdenticalVertices;
+    const FormatSteps steps = StepsFor(qelt_io::LowerExtension(path), options);
+    if (steps.utf16) {
+      importer.SetIOHandler(new Utf8FileSystem);
     }
     options.progress.Report("reading");
-    const aiScene* scene = importer.ReadFile(path, flags);
+    const aiScene* scene = importer.ReadFile(path, steps.assimpFlags);
     if (scene == nullptr) {
       const char* reason = importer.GetErrorString();
       message = std::string(path) + ": Assimp cannot import it: " + (reason && *reason ? reason : "no reason given");
       return QELT_E_FAIL;
+    }
+    for (unsigned m = 0; steps.exactJoin && scene->mMeshes != nullptr && m < scene->mNumMeshes; ++m) {
+      if (scene->mMeshes[m] != nullptr) qelt_mesh::JoinIdenticalVertices(*scene->mMeshes[m]);
     }
     options.progress.Report("filling the model");
     qelt_mesh::BuildModel(*scene, options, LearnFacts(path, *scene), model);

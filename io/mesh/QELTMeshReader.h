@@ -50,7 +50,19 @@
 // a point with a coordinate that is not finite, are skipped with a warning
 // (QELTImportedModel::GetWarnings); such a point is stored as the origin, so
 // the model holds finite numbers only. A file without a node tree gives an
-// empty "Geometry" node and a warning.
+// empty "Geometry" node and a warning; so does a file that yields no
+// triangle, line or point.
+//
+// Formats with a road of their own:
+// - STL (binary and ASCII) is read without Assimp, a block at a time: one
+//   node and mesh body per solid (named after the solid, else the file), one
+//   face per facet colour (the binary attribute's 15-bit colours, white
+//   unless a "COLOR=" header names the default), the file's facet normals
+//   (the winding's where a facet has none). A file whose size does not
+//   match its triangle count, that ends inside a facet or holds a line that
+//   is not STL fails with a message naming the line or the counts.
+// - OBJ (and its MTL files) in UTF-16 is handed to Assimp as UTF-8.
+// - PLY arrives indexed: its points are not joined.
 //
 // Read runs Assimp in the caller's process: a file that makes Assimp crash,
 // loop or allocate without end takes the caller with it. A program that reads
@@ -73,9 +85,11 @@ class QELTImportedModel;
 #endif
 
 struct QELT_MESH_API QELTMeshReaderOptions {
-  // Merge points that have the same position, normal and other attributes
-  // (Assimp's JoinIdenticalVertices): formats that repeat a point per
-  // triangle, such as STL, shrink to their shared points.
+  // Merge points that have the same position, normal and colour: formats
+  // that repeat a point per triangle corner shrink to their shared points.
+  // STL and OBJ are joined on exactly equal values (one hash look-up per
+  // corner), PLY not at all (it is indexed), other formats by Assimp's
+  // JoinIdenticalVertices.
   bool joinIdenticalVertices = true;
   // Read the file's cameras as captures and views.
   bool readCameras = true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -164,6 +165,34 @@ void NormalizeNormals(std::vector<float>& normals, const std::vector<float>* fal
   }
 }
 
+// One face: a triangle-list group of `indices` over the shared points and normals.
+QELTDefaultVisualizationMeshHandle MakeFace(QELTVisualizationPointsArray* points, QELTVisualizationNormalsArray* normals,
+                                            const std::vector<int>& indices, QELTVisualizationColor* colour) {
+  QELTDefaultVisualizationTessellationArrayHandle tessellation(new QELTDefaultVisualizationTessellationArray);
+  auto* block = new QELTDynamicArray<int>;
+  if (!block->Append(indices.data(), static_cast<int>(indices.size())) ||
+      !tessellation->AddTessellationData(kTriangleList, block).IsSuccess()) {
+    delete block;
+    throw BuildFailure("the model refused a triangle group");
+  }
+  QELTDefaultVisualizationMeshHandle face(new QELTDefaultVisualizationMesh);
+  Check(face->SetMeshData(points, normals, tessellation, colour, nullptr), "a face");
+  return face;
+}
+
+QELTDefaultVisualizationSceneGraphNodeHandle NewNode(const QELTString& name) {
+  QELTDefaultVisualizationSceneGraphNodeHandle node(new QELTDefaultVisualizationSceneGraphNode);
+  Check(node->SetName(name), "a node name");
+  return node;
+}
+
+template <typename BodyHandle>
+void NameBody(BodyHandle& body, const QELTString& name, int number) {
+  Check(body->SetDisplayName(name), "a body name");
+  Check(body->SetPID(qelt_io::FromUtf8("MESH-" + std::to_string(number))), "a body PID");
+  Check(body->SetGeometryType(QELTVisualizationBody::VIZ_GEOMETRY_PART), "a body type");
+}
+
 class SceneBuilder {
  public:
   SceneBuilder(const aiScene& scene, const QELTMeshReaderOptions& options, const FileFacts& facts,
@@ -181,6 +210,9 @@ class SceneBuilder {
       SetTransform(geometry, upAxis);
     }
     BuildTree(geometry, upAxis);
+    if (m_scene.mRootNode != nullptr && m_bodyCount == 0) {
+      m_model.AddWarning(kNoGeometryWarning);
+    }
     Check(root->AddChild(geometry), "the geometry node");
     QELTDefaultVisualizationViewArrayHandle views(new QELTDefaultVisualizationViewArray);
     QELTDefaultVisualizationCaptureArrayHandle captures(new QELTDefaultVisualizationCaptureArray);
@@ -203,12 +235,6 @@ class SceneBuilder {
     QELTDefaultVisualizationWireBodyHandle wire;
     QELTDefaultVisualizationPointBodyHandle point;
   };
-
-  static QELTDefaultVisualizationSceneGraphNodeHandle NewNode(const QELTString& name) {
-    QELTDefaultVisualizationSceneGraphNodeHandle node(new QELTDefaultVisualizationSceneGraphNode);
-    Check(node->SetName(name), "a node name");
-    return node;
-  }
 
   void SetTransform(QELTDefaultVisualizationSceneGraphNode* node, const aiMatrix4x4& m) {
     if (m.IsIdentity()) {
@@ -308,9 +334,7 @@ class SceneBuilder {
 
   template <typename BodyHandle>
   void NameBody(BodyHandle& body, const QELTString& name) {
-    Check(body->SetDisplayName(name), "a body name");
-    Check(body->SetPID(qelt_io::FromUtf8("MESH-" + std::to_string(++m_bodyCount))), "a body PID");
-    Check(body->SetGeometryType(QELTVisualizationBody::VIZ_GEOMETRY_PART), "a body type");
+    qelt_mesh::NameBody(body, name, ++m_bodyCount);
   }
 
   // The bodies of one set of Assimp meshes, built once and shared by every
@@ -475,16 +499,7 @@ class SceneBuilder {
                 std::vector<int>& triangles, MeshParts& parts) {
     QELTDefaultVisualizationNormalsArrayHandle normals = Normals(mesh, xyz, triangles);
     for (auto& [colour, indices] : ColourGroups(mesh, triangles)) {
-      QELTDefaultVisualizationTessellationArrayHandle tessellation(new QELTDefaultVisualizationTessellationArray);
-      auto* block = new QELTDynamicArray<int>;
-      if (!block->Append(indices.data(), static_cast<int>(indices.size())) ||
-          !tessellation->AddTessellationData(kTriangleList, block).IsSuccess()) {
-        delete block;
-        throw BuildFailure("the model refused a triangle group");
-      }
-      QELTDefaultVisualizationMeshHandle face(new QELTDefaultVisualizationMesh);
-      Check(face->SetMeshData(points, normals, tessellation, m_colours.Get(colour), nullptr), "a face");
-      parts.faces.push_back(face);
+      parts.faces.push_back(MakeFace(points, normals, indices, m_colours.Get(colour)));
     }
   }
 
@@ -647,7 +662,71 @@ class SceneBuilder {
             m_badTransforms = 0, m_projectiveTransforms = 0, m_tooManyVertexColours = 0, m_unplacedCameras = 0;
 };
 
+// ---------------------------------------------------------------------------
+// Meshes read without Assimp
+
+Rgba8 Unpack(std::uint32_t rgba) {
+  Rgba8 c;
+  c.r = (rgba >> 24) & 0xFF, c.g = (rgba >> 16) & 0xFF, c.b = (rgba >> 8) & 0xFF, c.a = rgba & 0xFF;
+  return c;
+}
+
+// Triangles grouped by colour, each triangle's three offsets in file order.
+std::map<std::uint32_t, std::vector<int>> PlainColourGroups(PlainMesh& mesh) {
+  std::map<std::uint32_t, std::vector<int>> groups;
+  if (mesh.triangleColours.empty()) {
+    groups.emplace(mesh.colour, std::move(mesh.triangles));
+    return groups;
+  }
+  for (size_t t = 0; t < mesh.triangleColours.size(); ++t) {
+    std::vector<int>& group = groups[mesh.triangleColours[t]];
+    group.insert(group.end(), &mesh.triangles[3 * t], &mesh.triangles[3 * t] + 3);
+  }
+  return groups;
+}
+
+void AddPlainMesh(PlainMesh& mesh, int number, ColourTable& colours, QELTDefaultVisualizationSceneGraphNode* parent) {
+  const int pointCount = static_cast<int>(mesh.xyz.size() / 3);
+  QELTDefaultVisualizationPointsArrayHandle points(new QELTDefaultVisualizationPointsArray);
+  Check(points->SetPoints(mesh.xyz.data(), pointCount), "the points");
+  std::vector<float>().swap(mesh.xyz);
+  QELTDefaultVisualizationNormalsArrayHandle normals(new QELTDefaultVisualizationNormalsArray);
+  Check(normals->SetNormals(mesh.normals.data(), pointCount), "the normals");
+  std::vector<float>().swap(mesh.normals);
+  QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
+  for (auto& group : PlainColourGroups(mesh)) {
+    Check(body->AddFace(MakeFace(points, normals, group.second, colours.Get(Unpack(group.first)))), "a face");
+    std::vector<int>().swap(group.second);
+  }
+  const QELTString name = qelt_io::FromUtf8(mesh.name);
+  NameBody(body, name, number);
+  QELTDefaultVisualizationSceneGraphNodeHandle node = NewNode(name);
+  Check(node->SetVisualizationMeshBody(body), "a mesh body");
+  Check(parent->AddChild(node), "a child node");
+}
+
 }  // namespace
+
+const char* const kNoGeometryWarning = "the file holds no triangles, lines or points: the model is empty";
+
+void BuildPlainModel(std::vector<PlainMesh>& meshes, QELTImportedModel& model) {
+  QELTDefaultVisualizationSceneGraphNodeHandle root = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
+  QELTDefaultVisualizationSceneGraphNodeHandle geometry =
+      NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY);
+  ColourTable colours(false);
+  int bodies = 0;
+  for (PlainMesh& mesh : meshes) {
+    if (!mesh.triangles.empty()) AddPlainMesh(mesh, ++bodies, colours, geometry);
+  }
+  if (bodies == 0) model.AddWarning(kNoGeometryWarning);
+  Check(root->AddChild(geometry), "the geometry node");
+  QELTDefaultVisualizationExporter& exporter = model.GetExporter();
+  Check(exporter.SetSceneRoot(root), "the scene root");
+  QELTDefaultVisualizationViewArrayHandle views(new QELTDefaultVisualizationViewArray);
+  QELTDefaultVisualizationCaptureArrayHandle captures(new QELTDefaultVisualizationCaptureArray);
+  Check(exporter.SetViews(views), "the views");
+  Check(exporter.SetCaptures(captures), "the captures");
+}
 
 void BuildModel(const aiScene& scene, const QELTMeshReaderOptions& options, const FileFacts& facts,
                 QELTImportedModel& model) {

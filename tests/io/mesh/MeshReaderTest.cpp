@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -400,6 +401,212 @@ TEST_F(MeshReaderTest, BadInputFailsWithAMessage) {
   EXPECT_NE(message.find(missing), std::string::npos);
   EXPECT_EQ(QELTMeshReader::Read("", QELTMeshReaderOptions(), model, message), QELT_E_INVALID_ARGUMENT);
   EXPECT_EQ(QELTMeshReader::Read(nullptr, QELTMeshReaderOptions(), model, message), QELT_E_INVALID_ARGUMENT);
+}
+
+// ---- STL, read without Assimp
+
+// A binary STL: `header` padded to 80 bytes, the triangle count `count`
+// (the number of facets unless a case says otherwise), then one 50-byte
+// record per facet (normal, three corners, attribute).
+struct Facet {
+  float normal[3];
+  float corners[9];
+  uint16_t attribute;
+};
+
+std::string BinaryStl(const std::string& header, const std::vector<Facet>& facets, int64_t count = -1) {
+  std::string bytes = header.substr(0, 80);
+  bytes.resize(80, ' ');
+  const uint32_t n = count < 0 ? static_cast<uint32_t>(facets.size()) : static_cast<uint32_t>(count);
+  bytes.append(reinterpret_cast<const char*>(&n), 4);
+  for (const Facet& facet : facets) {
+    bytes.append(reinterpret_cast<const char*>(facet.normal), 12);
+    bytes.append(reinterpret_cast<const char*>(facet.corners), 36);
+    bytes.append(reinterpret_cast<const char*>(&facet.attribute), 2);
+  }
+  return bytes;
+}
+
+std::string AsciiStl(const std::string& name, const std::vector<Facet>& facets) {
+  std::string text = "solid " + name + "\n";
+  for (const Facet& f : facets) {
+    text += qelt_io::Format("  facet normal %g %g %g\n    outer loop\n", f.normal[0], f.normal[1], f.normal[2]);
+    for (int k = 0; k < 3; ++k) {
+      text += qelt_io::Format("      vertex %g %g %g\n", f.corners[3 * k], f.corners[3 * k + 1], f.corners[3 * k + 2]);
+    }
+    text += "    endloop\n  endfacet\n";
+  }
+  return text + "endsolid " + name + "\n";
+}
+
+// The unit square as two facets facing +Z that share the edge (1,0,0)-(0,1,0).
+const std::vector<Facet> kSquare = {
+    {{0, 0, 1}, {0, 0, 0, 1, 0, 0, 0, 1, 0}, 0},
+    {{0, 0, 1}, {1, 0, 0, 1, 1, 0, 0, 1, 0}, 0},
+};
+
+TEST_F(MeshReaderTest, StlBinaryAndAsciiGiveTheSameJoinedSquare) {
+  const std::string paths[] = {Write("square.stl", BinaryStl("made by a test", kSquare)),
+                               Write("ascii.stl", AsciiStl("Plate", kSquare))};
+  const std::string names[] = {"square", "Plate"};
+  for (int i = 0; i < 2; ++i) {
+    QELTImportedModel model;
+    Read(paths[i], model);
+    EXPECT_TRUE(model.GetWarnings().empty()) << paths[i];
+    QELTVisualizationSceneGraphNode* node = Find(Root(model), names[i]);
+    ASSERT_NE(node, nullptr) << "node named after the solid or the file: " << names[i];
+    const FaceData face = ReadFace(MeshBodyOf(node), 0);
+    EXPECT_EQ(face.points, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0})) << paths[i];
+    EXPECT_EQ(face.indices, (std::vector<int>{0, 3, 6, 3, 9, 6})) << paths[i];
+    EXPECT_EQ(face.normals, (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1})) << paths[i];
+    EXPECT_EQ(std::vector<unsigned short>(face.rgb, face.rgb + 3), (std::vector<unsigned short>{255, 255, 255}));
+  }
+  QELTMeshReaderOptions unjoined;
+  unjoined.joinIdenticalVertices = false;
+  QELTImportedModel model;
+  std::string message;
+  ASSERT_EQ(QELTMeshReader::Read(paths[0].c_str(), unjoined, model, message), QELT_S_OK) << message;
+  EXPECT_EQ(ReadFace(MeshBodyOf(Find(Root(model), "square")), 0).points.size(), 18u) << "a point per corner";
+}
+
+TEST_F(MeshReaderTest, StlNormalsComeFromTheWindingWhereTheFileHasNone) {
+  // Corners of the second facet in reverse order: it faces -Z; neither facet states a normal.
+  std::vector<Facet> facets = kSquare;
+  facets[0].normal[2] = 0;
+  facets[1] = {{0, 0, 0}, {1, 0, 0, 0, 1, 0, 1, 1, 0}, 0};
+  QELTImportedModel model;
+  Read(Write("nonormals.stl", AsciiStl("n", facets)), model);
+  const FaceData face = ReadFace(MeshBodyOf(Find(Root(model), "n")), 0);
+  ASSERT_EQ(face.normals.size(), 18u) << "a corner's normal differs between the facets: no point is shared";
+  EXPECT_EQ(face.normals[2], 1.0f);
+  EXPECT_EQ(face.normals[11], -1.0f);
+}
+
+TEST_F(MeshReaderTest, StlFacetColoursInBothConventions) {
+  struct Case {
+    const char* name;
+    std::string header;
+    uint16_t first, second;  // the facets' attributes
+    std::vector<std::vector<unsigned short>> colours;
+  };
+  const Case cases[] = {
+      // bit 15 set: a colour with blue in the low five bits; clear: the default white
+      {"bit 15 marks a colour", "plain", 0x8000 | 31 << 10, 0, {{255, 0, 0}, {255, 255, 255}}},
+      // after COLOR= and its default: bit 15 clear gives red in the low bits, set the default
+      {"COLOR= header", std::string("COLOR=") + char(0) + char(0) + char(255) + char(255), 31, 0x8000,
+       {{0, 0, 255}, {255, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Facet> facets = kSquare;
+    facets[0].attribute = c.first;
+    facets[1].attribute = c.second;
+    QELTImportedModel model;
+    Read(Write("colours.stl", BinaryStl(c.header, facets)), model);
+    QELTVisualizationMeshBody* body = MeshBodyOf(Find(Root(model), "colours"));
+    ASSERT_NE(body, nullptr) << c.name;
+    int faces = 0;
+    body->GetFaceCount(faces);
+    ASSERT_EQ(faces, 2) << c.name;
+    std::vector<std::vector<unsigned short>> colours;
+    for (int f = 0; f < faces; ++f) {
+      const FaceData face = ReadFace(body, f);
+      colours.push_back({face.rgb[0], face.rgb[1], face.rgb[2]});
+    }
+    std::sort(colours.begin(), colours.end());
+    std::vector<std::vector<unsigned short>> expected = c.colours;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(colours, expected) << c.name;
+  }
+}
+
+TEST_F(MeshReaderTest, BadStlFailsOrWarnsWithAMessage) {
+  std::vector<Facet> withNan = kSquare;
+  withNan[1].corners[4] = std::nanf("");
+  const std::string square = AsciiStl("s", kSquare);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    QELTResult expected;
+    const char* says;  // in the message on failure, in a warning on success
+  };
+  const Case cases[] = {
+      {"binary cut after one facet", BinaryStl("x", kSquare).substr(0, 134), QELT_E_FAIL, "truncated binary STL"},
+      {"count larger than the file", BinaryStl("x", kSquare, 3), QELT_E_FAIL, "counts 3 triangles"},
+      {"count of four billion", BinaryStl("x", kSquare, 0xFFFFFFFFll), QELT_E_FAIL, "counts 4294967295 triangles"},
+      {"shorter than a header", "not an stl", QELT_E_FAIL, "not an STL file"},
+      {"ASCII cut inside a facet", square.substr(0, square.find("endloop")), QELT_E_FAIL, "ends inside a facet"},
+      {"ASCII word that is not STL", "solid s\n  facet normal 0 0 1\n    outer loop\n  vertx 0 0 0\n", QELT_E_FAIL,
+       "line 4: 'vertx'"},
+      {"vertex with two numbers", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0\n", QELT_E_FAIL,
+       "line 4: 'vertex' takes three numbers"},
+      {"ASCII with junk after the solid", square + "garbage\n", QELT_E_FAIL, "where 'solid' was expected"},
+      {"count smaller than the file", BinaryStl("x", kSquare, 1), QELT_S_OK, "50 bytes after the last of the 1"},
+      {"a corner that is not a number", BinaryStl("x", withNan), QELT_S_OK, "1 faces skipped"},
+      {"a facet of four vertices",
+       "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
+       "endloop\nendfacet\nendsolid\n",
+       QELT_S_OK, "1 facets without exactly three vertices"},
+      {"no endsolid", square.substr(0, square.find("endsolid")), QELT_S_OK, "without 'endsolid'"},
+      {"an empty solid", "solid nothing\nendsolid nothing\n", QELT_S_OK, "holds no triangles"},
+      {"no facets at all", BinaryStl("x", {}), QELT_S_OK, "holds no triangles"},
+  };
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    std::string message;
+    const std::string path = Write("bad.stl", c.bytes);
+    ASSERT_EQ(QELTMeshReader::Read(path.c_str(), QELTMeshReaderOptions(), model, message), c.expected)
+        << c.name << ": " << message;
+    if (c.expected == QELT_E_FAIL) {
+      EXPECT_NE(message.find(path + ": "), std::string::npos) << c.name << ": " << message;
+      EXPECT_NE(message.find(c.says), std::string::npos) << c.name << ": " << message;
+    } else {
+      std::string warnings;
+      for (const std::string& warning : model.GetWarnings()) warnings += warning + "\n";
+      EXPECT_NE(warnings.find(c.says), std::string::npos) << c.name << ": " << warnings;
+    }
+  }
+}
+
+// ---- text encodings and empty files
+
+std::string Utf16(const std::string& ascii, bool little, bool mark) {
+  std::string out;
+  if (mark) out += little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char c : ascii) {
+    out += little ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return out;
+}
+
+TEST_F(MeshReaderTest, Utf16ObjReadsLikeUtf8) {
+  const std::string obj = "o Plate\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8", obj},
+      {"UTF-16 little-endian with a byte order mark", Utf16(obj, true, true)},
+      {"UTF-16 big-endian with a byte order mark", Utf16(obj, false, true)},
+      {"UTF-16 little-endian without a mark", Utf16(obj, true, false)},
+  };
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    Read(Write("plate.obj", c.bytes), model);
+    EXPECT_TRUE(model.GetWarnings().empty()) << c.name;
+    QELTVisualizationSceneGraphNode* plate = Find(Root(model), "Plate");
+    ASSERT_NE(plate, nullptr) << c.name;
+    const FaceData face = ReadFace(MeshBodyOf(plate), 0);
+    EXPECT_EQ(face.points.size(), 12u) << c.name;
+    EXPECT_EQ(face.indices.size(), 6u) << c.name;
+  }
+}
+
+TEST_F(MeshReaderTest, AFileWithoutGeometryWarns) {
+  QELTImportedModel model;
+  Read(Write("nothing.obj", "o Name\nusemtl none\n"), model);
+  ASSERT_EQ(model.GetWarnings().size(), 1u);
+  EXPECT_EQ(model.GetWarnings()[0], "the file holds no triangles, lines or points: the model is empty");
 }
 
 // Units and up axes as the formats state them, on Assimp's own test models
