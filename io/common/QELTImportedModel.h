@@ -75,6 +75,23 @@ class QELTImportedModel {
     return found == m_layers.end() ? nullptr : &found->second;
   }
 
+  // The unit the values of a PMI body (by its PID) are written in, as the
+  // tool names units ("mm", "in", "deg"); none for a body without values.
+  void SetPmiUnit(const std::string& pid, std::string unit) { m_pmiUnits[pid] = std::move(unit); }
+  const std::string* FindPmiUnit(const std::string& pid) const {
+    auto found = m_pmiUnits.find(pid);
+    return found == m_pmiUnits.end() ? nullptr : &found->second;
+  }
+
+  // What a PMI body (by its PID) applies to: the identifiers of the faces and
+  // edges of the geometry it refers to, as their entity identifiers name them
+  // ("ADVANCED_FACE #123"), in the order the file gives them, each once.
+  void SetAppliesTo(const std::string& pid, std::vector<std::string> items) { m_appliesTo[pid] = std::move(items); }
+  const std::vector<std::string>* FindAppliesTo(const std::string& pid) const {
+    auto found = m_appliesTo.find(pid);
+    return found == m_appliesTo.end() ? nullptr : &found->second;
+  }
+
   // What the reader counted but the model has no place for, by name (for
   // example "droppedGlyphTriangles"); a name never counted reads 0.
   void AddToCount(const std::string& name, long long amount) { m_counts[name] += amount; }
@@ -91,6 +108,8 @@ class QELTImportedModel {
   std::map<std::string, long long> m_counts;
   std::set<std::string> m_approximateTexts;
   std::map<std::string, std::vector<std::string>> m_layers;
+  std::map<std::string, std::string> m_pmiUnits;
+  std::map<std::string, std::vector<std::string>> m_appliesTo;
   std::future<void> m_release;
 };
 

@@ -118,6 +118,8 @@ class ModelJsonTest : public ::testing::Test {
     ASSERT_EQ(root->AddChild(pmi), QELT_S_OK);
     ASSERT_EQ(model.GetExporter().SetSceneRoot(root), QELT_S_OK);
     model.AddSentText("FCF-1", kFrameTextUtf8);
+    model.SetPmiUnit("FCF-1", "in");
+    model.SetAppliesTo("FCF-1", {"ADVANCED_FACE #12", "EDGE_CURVE #40"});
     model.AddToCount("droppedGlyphTriangles", 7);
 
     QELTDefaultVisualizationPIDArrayHandle pids(new QELTDefaultVisualizationPIDArray);
@@ -210,10 +212,15 @@ TEST_F(ModelJsonTest, PmiKeepsTheSentTextAndListsTheCells) {
   ASSERT_EQ(json["pmi"].items.size(), 1u);
   const JsonValue& pmi = json["pmi"][0];
   EXPECT_EQ(pmi.Keys(),
-            (std::vector<std::string>{"pid", "name", "group", "approximatePlacement", "wires", "sentTexts", "texts"}));
+            (std::vector<std::string>{"pid", "name", "group", "approximatePlacement", "unit", "appliesTo", "wires",
+                                      "sentTexts", "texts"}));
   EXPECT_FALSE(pmi["approximatePlacement"].boolean) << "the frame's text stands in its frame";
   EXPECT_EQ(pmi["pid"].string, "FCF-1");
   EXPECT_EQ(pmi["group"].string, "GeomTols");
+  EXPECT_EQ(pmi["unit"].string, "in") << "the annotation's own unit, not the document's";
+  ASSERT_EQ(pmi["appliesTo"].items.size(), 2u);
+  EXPECT_EQ(pmi["appliesTo"][0].string, "ADVANCED_FACE #12");
+  EXPECT_EQ(pmi["appliesTo"][1].string, "EDGE_CURVE #40");
   ASSERT_EQ(pmi["wires"].items.size(), 2u);
   EXPECT_EQ(pmi["wires"][0]["format"].number, qelt_io::kLineClosed);
   ASSERT_EQ(pmi["wires"][0]["points"].items.size(), 4u);

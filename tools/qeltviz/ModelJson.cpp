@@ -239,6 +239,18 @@ class JsonWalk {
       json.String(entry.group);
       json.Key("approximatePlacement");
       json.Bool(m_model.IsTextPlacementApproximate(pid));
+      json.Key("unit");
+      if (const std::string* unit = m_model.FindPmiUnit(pid)) {
+        json.String(*unit);
+      } else {
+        json.Null();
+      }
+      json.Key("appliesTo");
+      json.BeginArray();
+      if (const std::vector<std::string>* items = m_model.FindAppliesTo(pid)) {
+        for (const std::string& item : *items) json.String(item);
+      }
+      json.EndArray();
       json.Key("wires");
       WritePmiWires(entry.body, json);
       json.Key("sentTexts");

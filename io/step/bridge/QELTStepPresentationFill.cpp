@@ -14,6 +14,7 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
+#include "QELTIoConventions.h"
 #include "decoder/QELTStepPresentationModel.h"
 
 namespace qelt_step {
@@ -96,39 +97,82 @@ bool HasAllAround(const Handle(XCAFDimTolObjects_GeomToleranceObject) & toleranc
   return false;
 }
 
-// Values Open CASCADE reads as 0 or not at all, from the file's own measures.
-void FillValues(Annotation& annotation, const PresentationData& data) {
-  if (!annotation.tolerance.IsNull()) {
-    auto found = data.tolerances.find(annotation.entityNumber);
-    if (found != data.tolerances.end()) {
-      if (annotation.tolerance->GetValue() == 0.0) annotation.tolerance->SetValue(found->second.value);
-      if (found->second.allAround && !HasAllAround(annotation.tolerance)) {
-        annotation.tolerance->AddModifier(XCAFDimTolObjects_GeomToleranceModif_All_Around);
-      }
-    }
+// The document's length unit as a measure unit, for Open CASCADE's values.
+MeasureUnit DocumentUnit(ReadSession& session) {
+  QELTUnit unit = QELT_UNIT_NONE;
+  session.model.GetDocument().GetUnit(unit);
+  MeasureUnit measure;
+  measure.factor = qelt_io::MetresPerUnit(unit);
+  if (measure.factor > 0.0) measure.name = qelt_io::UnitName(unit);
+  return measure;
+}
+
+// Drawings give angles in degrees, whatever unit the file stores them in.
+MeasureUnit ShownUnit(const MeasureUnit& unit) {
+  if (!unit.angle) return unit;
+  MeasureUnit degrees;
+  degrees.name = "deg";
+  degrees.factor = M_PI / 180.0;
+  degrees.angle = true;
+  return degrees;
+}
+
+// A tolerance's value from the file's own measure, in its own unit; the
+// projected zone's length Open CASCADE gives in the document's unit follows it.
+void FillToleranceValue(Annotation& annotation, const ToleranceValue& value, const MeasureUnit& document) {
+  const Handle(XCAFDimTolObjects_GeomToleranceObject)& tolerance = annotation.tolerance;
+  if (value.allAround && !HasAllAround(tolerance)) tolerance->AddModifier(XCAFDimTolObjects_GeomToleranceModif_All_Around);
+  if (!value.unit.IsLength()) {
+    if (tolerance->GetValue() == 0.0) tolerance->SetValue(value.value);
+    return;
   }
-  if (annotation.dimension.IsNull()) return;
-  auto found = data.dimensions.find(annotation.entityNumber);
+  tolerance->SetValue(value.value);
+  if (tolerance->GetZoneModifier() == XCAFDimTolObjects_GeomToleranceZoneModif_Projected) {
+    tolerance->SetValueOfZoneModifier(ConvertMeasure(tolerance->GetValueOfZoneModifier(), document, value.unit));
+  }
+  annotation.valueUnit = value.unit.name;
+}
+
+// A dimension's values from the file's own measures, all in the unit of its
+// nominal value (or limits); Open CASCADE's, in the document's unit, only
+// where the file gives no unit.
+void FillDimensionValues(Annotation& annotation, const DimensionValue& value) {
   const Handle(TColStd_HArray1OfReal) known = annotation.dimension->GetValues();
   const bool hasValue = !known.IsNull() && known->Length() > 0 && known->Value(known->Lower()) != 0.0;
-  if (found == data.dimensions.end() || hasValue) return;
-  const DimensionValue& value = found->second;
+  if (hasValue && !value.unit.IsKnown()) return;
+  const MeasureUnit shown = ShownUnit(value.unit);
+  const auto in = [&](double number) { return ConvertMeasure(number, value.unit, shown); };
   if (value.hasLimits) {
     Handle(TColStd_HArray1OfReal) range = new TColStd_HArray1OfReal(1, 2);
-    range->SetValue(1, value.lowerLimit);
-    range->SetValue(2, value.upperLimit);
+    range->SetValue(1, in(value.lowerLimit));
+    range->SetValue(2, in(value.upperLimit));
     annotation.dimension->SetValues(range);
   } else if (value.hasNominal && value.hasTolerance) {
     Handle(TColStd_HArray1OfReal) values = new TColStd_HArray1OfReal(1, 3);
-    values->SetValue(1, value.nominal);
-    values->SetValue(2, std::fabs(value.lowerTolerance));
-    values->SetValue(3, value.upperTolerance);
+    values->SetValue(1, in(value.nominal));
+    values->SetValue(2, std::fabs(in(value.lowerTolerance)));
+    values->SetValue(3, in(value.upperTolerance));
     annotation.dimension->SetValues(values);
-    annotation.signedLowerTolerance = value.lowerTolerance;
+    annotation.signedLowerTolerance = in(value.lowerTolerance);
     annotation.hasSignedLowerTolerance = true;
   } else if (value.hasNominal) {
-    annotation.dimension->SetValue(value.nominal);
+    annotation.dimension->SetValue(in(value.nominal));
+  } else {
+    return;
   }
+  annotation.valueUnit = shown.name;
+}
+
+// The values of tolerances and dimensions from the file's own measures, in
+// the unit the file gives each annotation.
+void FillValues(Annotation& annotation, const PresentationData& data, const MeasureUnit& document) {
+  if (!annotation.tolerance.IsNull()) {
+    auto found = data.tolerances.find(annotation.entityNumber);
+    if (found != data.tolerances.end()) FillToleranceValue(annotation, found->second, document);
+  }
+  if (annotation.dimension.IsNull()) return;
+  auto found = data.dimensions.find(annotation.entityNumber);
+  if (found != data.dimensions.end()) FillDimensionValues(annotation, found->second);
 }
 
 void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& callout) {
@@ -209,10 +253,11 @@ void ReadPresentation(ReadSession& session) {
   session.model.AddToCount("droppedGlyphTriangles", read->presentation.glyphTriangles);
   if (session.annotations.empty() && !read->tessellation.empty()) AddFileSemantics(session, read->file);
   const auto callouts = CalloutsByAnnotation(read->presentation);
+  const MeasureUnit document = DocumentUnit(session);
   std::set<const Callout*> attached;
   for (Annotation& annotation : session.annotations) {
     if (!annotation.body || !annotation.node) continue;
-    FillValues(annotation, read->presentation);
+    FillValues(annotation, read->presentation, document);
     // A datum is presented by the callout of its DATUM_FEATURE.
     std::vector<int> numbers{annotation.entityNumber};
     numbers.insert(numbers.end(), annotation.relatedNumbers.begin(), annotation.relatedNumbers.end());

@@ -3,6 +3,7 @@
 # text. A static library inside the STEP reader; it needs no Open CASCADE.
 add_library(QELTStepPresentation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QELTStepMeasure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentationModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepSemantics.cpp
@@ -23,6 +24,7 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
   find_package(GTest REQUIRED)
   qelt_add_test_binary(QELTStepPresentationTests
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepFileTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/io/step/StepMeasureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepTessellationTest.cpp)

@@ -673,6 +673,7 @@ class Decoder {
         m_file.Warn(Label(id) + ": geometric tolerance without a readable magnitude");
         continue;
       }
+      tolerance.unit = UnitOfMeasure(m_file, RefOf(Param(part, 2)));
       const StepInstance* aspect = m_file.Get(RefOf(Param(part, 3)));
       tolerance.allAround = aspect && aspect->Is("ALL_AROUND_SHAPE_ASPECT");
       m_data.tolerances[id] = tolerance;
@@ -696,6 +697,7 @@ class Decoder {
         double number = 0.0;
         std::string name;
         if (!MeasureValue(RefOf(&item), number, &name)) continue;
+        if (!value.unit.IsKnown()) value.unit = UnitOfMeasure(m_file, RefOf(&item));
         if (name == "upper limit") {
           value.hasLimits = true;
           value.upperLimit = number;
@@ -722,8 +724,11 @@ class Decoder {
       }
       DimensionValue& value = m_data.dimensions[dimension];
       value.hasTolerance = true;
-      value.lowerTolerance = lower;
-      value.upperTolerance = upper;
+      const MeasureUnit lowerUnit = UnitOfMeasure(m_file, RefOf(Param(bounds, 0)));
+      const MeasureUnit upperUnit = UnitOfMeasure(m_file, RefOf(Param(bounds, 1)));
+      if (!value.unit.IsKnown()) value.unit = upperUnit.IsKnown() ? upperUnit : lowerUnit;
+      value.lowerTolerance = ConvertMeasure(lower, lowerUnit, value.unit);
+      value.upperTolerance = ConvertMeasure(upper, upperUnit, value.unit);
     }
   }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "QELTStepFile.h"
+#include "QELTStepMeasure.h"
 
 namespace qelt_step {
 
@@ -107,6 +108,7 @@ struct ToleranceValue {
   std::string name;
   double value = 0.0;
   bool allAround = false;  // its toleranced shape aspect is an ALL_AROUND_SHAPE_ASPECT
+  MeasureUnit unit;        // the unit the file gives the value in
 };
 
 struct DimensionValue {
@@ -118,6 +120,10 @@ struct DimensionValue {
   bool hasTolerance = false;  // a PLUS_MINUS_TOLERANCE, signs as in the file
   double upperTolerance = 0.0;
   double lowerTolerance = 0.0;
+  // The unit of the nominal value or limits; the tolerances are converted to
+  // it when the file gives them in another (they keep theirs when there is no
+  // nominal value).
+  MeasureUnit unit;
 };
 
 struct PresentationData {

@@ -135,6 +135,9 @@ struct Annotation {
   // keeps it unsigned); unset when the file gives none.
   double signedLowerTolerance = 0.0;
   bool hasSignedLowerTolerance = false;
+  // The unit the values are in, as the file gives them ("mm", "in", "deg");
+  // empty while they are Open CASCADE's, in the document's unit.
+  std::string valueUnit;
   std::string noteText;  // a note's string, UTF-8
 
   TextPlacement placement;

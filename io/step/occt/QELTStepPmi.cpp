@@ -154,15 +154,32 @@ std::u16string Utf16(const std::string& utf8) {
 
 std::string Utf8(const std::u16string& units) { return ToUtf8(QELTString(units.c_str())); }
 
-// A length or angle as a drawing shows it: up to six significant digits,
-// no trailing zeros.
-std::u16string Number(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", std::fabs(value) < 5e-13 ? 0.0 : value);
-  return Utf16(buffer);
+// How an annotation writes its numbers: inch drawings (ASME) write a value
+// below one without its leading zero (".438"), metric ones with it ("0.5").
+struct NumberStyle {
+  bool leadingZero = true;
+};
+
+NumberStyle StyleOf(const Annotation& annotation) {
+  NumberStyle style;
+  style.leadingZero = annotation.valueUnit != "in";
+  return style;
 }
 
-std::u16string Signed(double value) { return (value < 0.0 ? u"\u2212" : u"+") + Number(std::fabs(value)); }
+// A length or angle as a drawing shows it: up to six significant digits,
+// no trailing zeros.
+std::u16string Number(double value, NumberStyle style = NumberStyle()) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", std::fabs(value) < 5e-13 ? 0.0 : value);
+  std::string text = buffer;
+  if (!style.leadingZero && text.rfind("0.", 0) == 0) text.erase(0, 1);
+  if (!style.leadingZero && text.rfind("-0.", 0) == 0) text.erase(1, 1);
+  return Utf16(text);
+}
+
+std::u16string Signed(double value, NumberStyle style) {
+  return (value < 0.0 ? u"\u2212" : u"+") + Number(std::fabs(value), style);
+}
 
 std::u16string DatumLetter(const Handle(XCAFDimTolObjects_DatumObject) & datum) {
   return datum->GetName().IsNull() ? std::u16string() : Utf16(ToUtf8(datum->GetName()));
@@ -244,27 +261,29 @@ std::u16string DimensionText(const Annotation& annotation) {
   const XCAFDimTolObjects_DimensionType type = dimension->GetType();
   const std::u16string unit = IsAngle(type) ? u"\u00B0" : u"";
   const std::u16string prefix = DimensionPrefix(type);
+  const NumberStyle style = StyleOf(annotation);
   if (dimension->IsDimWithRange()) {
-    return prefix + Number(dimension->GetLowerBound()) + unit + u"\u2013" + Number(dimension->GetUpperBound()) + unit;
+    return prefix + Number(dimension->GetLowerBound(), style) + unit + u"\u2013" +
+           Number(dimension->GetUpperBound(), style) + unit;
   }
   if (dimension->GetValues().IsNull() || dimension->GetValues()->Length() == 0) return std::u16string();
-  std::u16string text = prefix + Number(dimension->GetValue()) + unit;
+  std::u16string text = prefix + Number(dimension->GetValue(), style) + unit;
   if (dimension->IsDimWithPlusMinusTolerance()) {
     const double upper = dimension->GetUpperTolValue();
     const double lower =
         annotation.hasSignedLowerTolerance ? annotation.signedLowerTolerance : -dimension->GetLowerTolValue();
     if (std::fabs(upper + lower) < 1e-12 && upper > 0.0) {
-      text += u" \u00B1" + Number(upper) + unit;
+      text += u" \u00B1" + Number(upper, style) + unit;
     } else {
       // A zero lower tolerance is drawn unsigned ("+0.2/0"), a zero upper one
       // with its sign ("+0/-0.2").
-      text += u" " + Signed(upper) + unit + u"/" + (lower == 0.0 ? Number(0.0) : Signed(lower)) + unit;
+      text += u" " + Signed(upper, style) + unit + u"/" + (lower == 0.0 ? Number(0.0) : Signed(lower, style)) + unit;
     }
   }
   return text;
 }
 
-std::u16string ValueCell(const Handle(XCAFDimTolObjects_GeomToleranceObject) & tolerance) {
+std::u16string ValueCell(const Handle(XCAFDimTolObjects_GeomToleranceObject) & tolerance, NumberStyle style) {
   std::u16string cell;
   if (tolerance->GetTypeOfValue() == XCAFDimTolObjects_GeomToleranceTypeValue_Diameter) cell += u"\u2300";
   if (tolerance->GetTypeOfValue() == XCAFDimTolObjects_GeomToleranceTypeValue_SphericalDiameter) cell += u"S\u2300";
@@ -272,7 +291,7 @@ std::u16string ValueCell(const Handle(XCAFDimTolObjects_GeomToleranceObject) & t
   // Open CASCADE reads some values as 0; a value of 0 is drawn only where a
   // material condition gives it meaning.
   if (tolerance->GetValue() != 0.0 || material != XCAFDimTolObjects_GeomToleranceMatReqModif_None) {
-    cell += Number(tolerance->GetValue());
+    cell += Number(tolerance->GetValue(), style);
   }
   if (material == XCAFDimTolObjects_GeomToleranceMatReqModif_M) cell += u" \u24C2";
   if (material == XCAFDimTolObjects_GeomToleranceMatReqModif_L) cell += u" \u24C1";
@@ -281,7 +300,7 @@ std::u16string ValueCell(const Handle(XCAFDimTolObjects_GeomToleranceObject) & t
     if (const char16_t* text = ToleranceModifierText(modifiers.Value(i))) cell += std::u16string(u" ") + text;
   }
   if (tolerance->GetZoneModifier() == XCAFDimTolObjects_GeomToleranceZoneModif_Projected) {
-    cell += u" \u24C5 " + Number(tolerance->GetValueOfZoneModifier());
+    cell += u" \u24C5 " + Number(tolerance->GetValueOfZoneModifier(), style);
   }
   if (tolerance->GetZoneModifier() == XCAFDimTolObjects_GeomToleranceZoneModif_NonUniform) cell += u" UZ";
   return cell;
@@ -309,7 +328,7 @@ std::u16string ToleranceText(const Annotation& annotation) {
   const ToleranceKind* kind = FindToleranceKind(annotation.tolerance->GetType());
   std::u16string text = kind ? kind->symbol : u"";
   text += qelt_io::kCellSeparator;
-  text += ValueCell(annotation.tolerance);
+  text += ValueCell(annotation.tolerance, StyleOf(annotation));
   for (const std::u16string& cell : DatumCells(annotation.datumReferences)) {
     text += qelt_io::kCellSeparator;
     text += cell;
@@ -663,12 +682,26 @@ static TextPlacement FittedToDrawing(const TextPlacement& placement, const std::
   return fitted;
 }
 
+// The unit an annotation's values are written in: the file's, else the
+// document's (Open CASCADE's values) or degrees for an angle; none for datums
+// and notes.
+static std::string UnitOfValues(ReadSession& session, const Annotation& annotation) {
+  if (!annotation.valueUnit.empty()) return annotation.valueUnit;
+  if (annotation.kind == AnnotationKind::Dimension && IsAngle(annotation.dimension->GetType())) return "deg";
+  if (annotation.kind != AnnotationKind::Dimension && annotation.kind != AnnotationKind::GeometricTolerance) return "";
+  QELTUnit unit = QELT_UNIT_NONE;
+  session.model.GetDocument().GetUnit(unit);
+  return unit == QELT_UNIT_NONE ? "" : qelt_io::UnitName(unit);
+}
+
 void WritePmiTexts(ReadSession& session) {
   const double height = DefaultTextHeight(session);
   for (const Annotation& annotation : session.annotations) {
     const std::u16string text = ComposeText(annotation);
     annotation.body->SetDisplayName(ToQelt(DisplayName(annotation, text)));
     if (text.empty()) continue;
+    const std::string unit = UnitOfValues(session, annotation);
+    if (!unit.empty()) session.model.SetPmiUnit(annotation.pid, unit);
     annotation.body->AddText(NewText(text, FittedToDrawing(annotation.placement, text, height), height));
     session.model.AddSentText(annotation.pid, Utf8(text));
     if (annotation.placement.approximate) session.model.MarkApproximateTextPlacement(annotation.pid);

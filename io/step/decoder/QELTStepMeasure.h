@@ -1,0 +1,41 @@
+#ifndef QELT_STEP_MEASURE_H
+#define QELT_STEP_MEASURE_H
+
+// The units a file gives its measures (LENGTH_MEASURE_WITH_UNIT and the
+// like), so that every value of one annotation is shown in the unit the file
+// wrote it in, whatever unit the geometry is in.
+
+#include <string>
+
+#include "QELTStepFile.h"
+
+namespace qelt_step {
+
+struct MeasureUnit {
+  // "mm", "cm", "m", "um", "in", "ft", ... for lengths (the names the tool
+  // gives document units), "deg" or "rad" for plane angles; empty when the
+  // unit is missing, unreadable or of another kind.
+  std::string name;
+  double factor = 0.0;  // metres (lengths) or radians (angles) per unit; 0 when unknown
+  bool angle = false;
+
+  bool IsKnown() const { return !name.empty(); }
+  bool IsLength() const { return IsKnown() && !angle; }
+};
+
+// The unit of the NAMED_UNIT instance #id: an SI_UNIT with its prefix, or a
+// CONVERSION_BASED_UNIT ("inch", "MILLIMETRE", "DEGREE") through its
+// conversion factor. Chains of conversions are followed a few steps only.
+MeasureUnit UnitOf(StepFile& file, long long id);
+
+// The unit_component of the measure instance #id (a *MEASURE_WITH_UNIT, simple
+// or as a part of a complex instance).
+MeasureUnit UnitOfMeasure(StepFile& file, long long id);
+
+// `value` given in `from`, expressed in `to`; unchanged when either unit is
+// unknown or they are of different kinds.
+double ConvertMeasure(double value, const MeasureUnit& from, const MeasureUnit& to);
+
+}  // namespace qelt_step
+
+#endif  // QELT_STEP_MEASURE_H
