@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -93,6 +97,17 @@ TEST(ChildProcessTest, KillsAHangingChildAtTheTimeLimit) {
   EXPECT_NE(qeltviz::DescribeAbnormalEnd(outcome, ShortLimits()).find("0.5 s"), std::string::npos);
 }
 
+// Limits past what the clock's 64-bit nanoseconds hold wait a century, not
+// an overflowed time (UBSan would report the conversion).
+TEST(ChildProcessTest, ATimeLimitBeyondTheClockIsCutToACentury) {
+  for (double seconds : {1e10, 1e300, HUGE_VAL}) {
+    ChildLimits limits = ShortLimits();
+    limits.timeoutSeconds = seconds;
+    const ChildOutcome outcome = RunInChild(limits, [](const StepReporter&) { return 0; });
+    EXPECT_EQ(outcome.end, ChildEnd::kExited) << seconds;
+  }
+}
+
 TEST(ChildProcessTest, AStopSignalToTheParentKillsTheChildAndReturns) {
   ChildLimits limits = ShortLimits();
   limits.timeoutSeconds = 20;
@@ -116,19 +131,56 @@ TEST(ChildProcessTest, AStopSignalToTheParentKillsTheChildAndReturns) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-TEST(ChildProcessTest, AnAllocationBeyondTheMemoryLimitEndsAsOutOfMemory) {
-  if (kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer builds run without an address-space limit";
-  }
+// The limit is on resident memory: memory the child reserves but never
+// touches is free, memory it touches counts even when it is freed again before
+// the parent looks.
+TEST(ChildProcessTest, ResidentMemoryBeyondTheLimitEndsAsOutOfMemory) {
+  struct Case {
+    const char* name;
+    int (*work)(const StepReporter&);
+    ChildEnd end;
+  };
+  const Case cases[] = {
+      {"touches twice the limit and keeps it",
+       [](const StepReporter&) {
+         std::vector<char> large(1ULL << 30);
+         pause();
+         return static_cast<int>(large.size() & 1);
+       },
+       ChildEnd::kOutOfMemory},
+      {"touches twice the limit and frees it at once",
+       [](const StepReporter&) {
+         { std::vector<char> large(1ULL << 30); }
+         return 0;
+       },
+       ChildEnd::kOutOfMemory},
+      {"reserves eight times the limit and touches a little of it",
+       [](const StepReporter&) {
+         void* reserved = mmap(nullptr, 4ULL << 30, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+         if (reserved == MAP_FAILED) return 3;
+         std::memset(reserved, 1, 16 << 20);
+         return 0;
+       },
+       ChildEnd::kExited},
+      {"reads its limit from RLIMIT_RSS",
+       [](const StepReporter&) {
+         rlimit resident{};
+         return getrlimit(RLIMIT_RSS, &resident) == 0 && resident.rlim_cur == (512ULL << 20) ? 0 : 4;
+       },
+       ChildEnd::kExited},
+  };
   ChildLimits limits = ShortLimits();
   limits.timeoutSeconds = 20;
   limits.maxMemoryBytes = 512ULL << 20;
-  const ChildOutcome outcome = RunInChild(limits, [](const StepReporter&) {
-    std::vector<char> large(1ULL << 30);  // twice the limit
-    return static_cast<int>(large.size() & 1);
-  });
-  EXPECT_EQ(outcome.end, ChildEnd::kOutOfMemory);
-  EXPECT_NE(qeltviz::DescribeAbnormalEnd(outcome, limits).find("512 MB"), std::string::npos);
+  for (const Case& c : cases) {
+    const ChildOutcome outcome = RunInChild(limits, c.work);
+    EXPECT_EQ(outcome.end, c.end) << "case " << c.name;
+    EXPECT_EQ(outcome.exitCode, 0) << "case " << c.name;
+    if (c.end == ChildEnd::kOutOfMemory) {
+      EXPECT_NE(qeltviz::DescribeAbnormalEnd(outcome, limits).find("limit 512 MB"), std::string::npos)
+          << "case " << c.name;
+    }
+  }
 }
 
 int OpenDescriptorCount() {

@@ -58,6 +58,8 @@ with tempfile.TemporaryDirectory() as work:
         ("timeout not a number", ["info", text_file, "--timeout", "soon"], ["--timeout", "soon"]),
         ("timeout not positive", ["info", text_file, "--timeout", "0"], ["--timeout"]),
         ("memory not positive", ["info", text_file, "--max-memory=-5"], ["--max-memory"]),
+        ("timeout beyond what the clock holds", ["info", text_file, "--timeout", "1e10"], ["--timeout", "1e9"]),
+        ("memory beyond what the limit holds", ["info", text_file, "--max-memory", "1e10"], ["--max-memory", "1e9"]),
     ]
     for name, arguments, words in usage_cases:
         check_failure(name, arguments, 1, *words)
@@ -87,6 +89,8 @@ with tempfile.TemporaryDirectory() as work:
                   document["counts"])
         got, out, err = run("info", obj)
         check("info text", got == 0 and "mesh body" in out, f"exit {got}: {out!r} {err!r}")
+        check_failure("a memory limit below what the reader needs", ["info", obj, "--max-memory", "5"], 2,
+                      "limit 5 MB", "--max-memory")
         # This header makes Assimp read far past its buffer: the child crashes, qeltviz reports it.
         crasher = os.path.join(work, "crasher.ply")
         with open(crasher, "wb") as handle:

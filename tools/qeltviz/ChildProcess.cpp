@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -17,14 +19,6 @@
 #include <ctime>
 #include <iterator>
 #include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QELTVIZ_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QELTVIZ_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace qeltviz {
 
@@ -81,14 +75,13 @@ constexpr int kStatusException = 124;
 void ApplyLimits(const ChildLimits& limits) {
   rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);  // a crash on bad input leaves no core file behind
-#ifndef QELTVIZ_ADDRESS_SANITIZER
   if (limits.maxMemoryBytes > 0) {
-    rlimit memory{static_cast<rlim_t>(limits.maxMemoryBytes), static_cast<rlim_t>(limits.maxMemoryBytes)};
-    setrlimit(RLIMIT_AS, &memory);
+    // Linux does not enforce RLIMIT_RSS (the parent does, see
+    // ResidentBytes); it is set so that the readers know the limit and can
+    // refuse a file that could never fit before reading it.
+    rlimit resident{static_cast<rlim_t>(limits.maxMemoryBytes), static_cast<rlim_t>(limits.maxMemoryBytes)};
+    setrlimit(RLIMIT_RSS, &resident);
   }
-#else
-  (void)limits;
-#endif
 }
 
 [[noreturn]] void RunChild(int fd, pid_t parent, const ChildLimits& limits, const StopSignals& stops,
@@ -111,24 +104,60 @@ void ApplyLimits(const ChildLimits& limits) {
   std::exit(status);
 }
 
-enum class WaitEnd { kClosed, kTimedOut, kStopped };
+enum class WaitEnd { kClosed, kTimedOut, kStopped, kOverMemory };
+
+// How often the parent looks at the child's resident memory: often enough
+// that a child filling memory at several GB/s overshoots the limit by a few
+// tens of MB at most.
+constexpr long long kMemoryCheckNanoseconds = 10LL * 1000 * 1000;
+
+// The resident memory of process `pid` in bytes; 0 when it cannot be read.
+unsigned long long ResidentBytes(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  unsigned long long sizePages = 0;
+  unsigned long long residentPages = 0;
+  if (std::sscanf(text, "%llu %llu", &sizePages, &residentPages) != 2) return 0;
+  return residentPages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+}
+
+// The point of the steady clock `seconds` from now, at most a century away:
+// the clock counts nanoseconds in 64 bits, which hold about 292 years.
+std::chrono::steady_clock::time_point DeadlineAfter(double seconds) {
+  constexpr double kLongestWait = 100.0 * 365 * 24 * 3600;
+  const double wait = std::isfinite(seconds) && seconds < kLongestWait ? std::max(seconds, 0.0) : kLongestWait;
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait));
+}
 
 // Reads the child's step reports until it closes its end of the pipe (it
-// ended), the deadline passes or a stop signal arrives.
-WaitEnd ReadUntilClosed(int fd, double timeoutSeconds, const sigset_t& waitMask, std::string& reports) {
+// ended), the deadline passes, a stop signal arrives or its resident memory
+// passes the limit.
+WaitEnd ReadUntilClosed(int fd, pid_t child, const ChildLimits& limits, const sigset_t& waitMask,
+                        std::string& reports) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+  const auto deadline = DeadlineAfter(limits.timeoutSeconds);
   char buffer[512];
   for (;;) {
     if (g_stopSignal != 0) {
       return WaitEnd::kStopped;
     }
+    if (limits.maxMemoryBytes > 0 && ResidentBytes(child) > limits.maxMemoryBytes) {
+      return WaitEnd::kOverMemory;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       return WaitEnd::kTimedOut;
     }
-    const long long wait = std::min<long long>(left, 1000LL * 1000 * 1000 * 1000);
+    const long long wait = std::min<long long>(left, limits.maxMemoryBytes > 0 ? kMemoryCheckNanoseconds
+                                                                                : 1000LL * 1000 * 1000 * 1000);
     const timespec timeout{static_cast<time_t>(wait / 1000000000), static_cast<long>(wait % 1000000000)};
     pollfd watch{fd, POLLIN, 0};
     const int ready = ppoll(&watch, 1, &timeout, &waitMask);
@@ -156,10 +185,13 @@ std::string LastLine(std::string reports) {
   return start == std::string::npos ? reports : reports.substr(start + 1);
 }
 
-int WaitFor(pid_t pid) {
+// Reaps the child; `peakResidentBytes` gets the most memory it held resident.
+int WaitFor(pid_t pid, unsigned long long& peakResidentBytes) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  peakResidentBytes = static_cast<unsigned long long>(usage.ru_maxrss) * 1024;
   return status;
 }
 
@@ -203,19 +235,26 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(const
   }
   close(fds[1]);
   std::string reports;
-  const WaitEnd waited = ReadUntilClosed(fds[0], limits.timeoutSeconds, stops.WaitMask(), reports);
+  const WaitEnd waited = ReadUntilClosed(fds[0], pid, limits, stops.WaitMask(), reports);
   close(fds[0]);
   if (waited != WaitEnd::kClosed) {
     kill(pid, SIGKILL);
   }
-  const int status = WaitFor(pid);
+  unsigned long long peakResidentBytes = 0;
+  const int status = WaitFor(pid, peakResidentBytes);
   outcome.lastStep = LastLine(reports);
+  // A peak between two looks still counts, so a run under a limit has the
+  // same end however the looks fall.
+  const bool overMemory =
+      waited == WaitEnd::kOverMemory || (limits.maxMemoryBytes > 0 && peakResidentBytes > limits.maxMemoryBytes);
   if (waited == WaitEnd::kStopped || g_stopSignal != 0) {
     // Ctrl-C reaches the child too; either way the user stopped the run.
     outcome.end = ChildEnd::kInterrupted;
     outcome.signal = g_stopSignal;
   } else if (waited == WaitEnd::kTimedOut) {
     outcome.end = ChildEnd::kTimedOut;
+  } else if (overMemory) {
+    outcome.end = ChildEnd::kOutOfMemory;
   } else if (WIFSIGNALED(status)) {
     outcome.end = ChildEnd::kSignalled;
     outcome.signal = WTERMSIG(status);

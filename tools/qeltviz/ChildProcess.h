@@ -1,10 +1,11 @@
 #ifndef QELTVIZ_CHILD_PROCESS_H
 #define QELTVIZ_CHILD_PROCESS_H
 
-// Runs work in a forked child process with a wall-clock time limit and an
-// address-space limit, so that a reader which crashes, hangs or allocates
+// Runs work in a forked child process with a wall-clock time limit and a
+// resident-memory limit, so that a reader which crashes, hangs or allocates
 // without end on a bad file takes only the child down. The parent waits with
-// the time limit, kills the child on time-out and reports how it ended.
+// the time limit, kills the child on time-out or when its resident memory
+// passes the limit, and reports how it ended.
 
 #include <functional>
 #include <string>
@@ -12,10 +13,15 @@
 namespace qeltviz {
 
 struct ChildLimits {
-  double timeoutSeconds = 600.0;  // wall clock; the child is killed after it
-  // Address space of the child in bytes (RLIMIT_AS); 0 sets no limit. Builds
-  // with AddressSanitizer cannot run under an address-space limit (its shadow
-  // memory alone reserves terabytes) and leave it unset.
+  // Wall clock; the child is killed after it. Waits longer than a century
+  // are cut to one.
+  double timeoutSeconds = 600.0;
+  // Resident memory of the child in bytes; 0 sets no limit. The parent looks
+  // every 10 ms and kills the child above it, and a child whose peak (as the
+  // kernel counted it) passed the limit between two looks ends the same way.
+  // Address space is not limited: allocators and sanitizers reserve far more
+  // than they touch. The child's RLIMIT_RSS holds the limit for the readers
+  // to see (Linux does not enforce it).
   unsigned long long maxMemoryBytes = 0;
 };
 
@@ -28,7 +34,7 @@ enum class ChildEnd {
   kExited,       // exitCode holds the value work returned (or the child's exit status)
   kSignalled,    // killed by `signal` (a crash)
   kTimedOut,     // killed by the parent after timeoutSeconds
-  kOutOfMemory,  // work threw std::bad_alloc
+  kOutOfMemory,  // work threw std::bad_alloc, or its resident memory passed maxMemoryBytes
   kException,    // work threw something else
   kInterrupted,  // SIGINT, SIGTERM or SIGHUP reached the parent while it waited; `signal` says which
   kNotStarted,   // fork or pipe failed; `error` says why

@@ -26,7 +26,7 @@ const std::vector<OptionSpec>& CommonOptions() {
   static const std::vector<OptionSpec> options = {
       {"quiet", nullptr, "print no warnings and no progress; failures are still printed"},
       {"timeout", "SECONDS", "stop reading and working after this wall-clock time (default 600)"},
-      {"max-memory", "MB", "address-space limit of the reading process (default: half the physical memory)"},
+      {"max-memory", "MB", "resident-memory limit of the reading process (default: half the physical memory)"},
   };
   return options;
 }
@@ -125,26 +125,32 @@ std::string ParseArguments(int argc, char** argv, const Command& command, Invoca
   return "";
 }
 
-// A positive number from an option's text; false when it is not one.
-bool ReadPositive(const std::string& text, double& value) {
+// A number in (0, largest] from an option's text; false when it is not one.
+bool ReadPositive(const std::string& text, double largest, double& value) {
   errno = 0;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
-  return !text.empty() && errno == 0 && end && *end == '\0' && value > 0 && value < 1e12;
+  return !text.empty() && errno == 0 && end && *end == '\0' && value > 0 && value <= largest;
 }
+
+// What the limits can hold: the clock counts nanoseconds in 64 bits (about
+// 292 years), and a limit in bytes must fit in 64 bits too.
+constexpr double kLargestTimeoutSeconds = 1e9;
+constexpr double kLargestMemoryMegabytes = 1e9;
 
 std::string ReadLimits(const Invocation& invocation, ChildLimits& limits) {
   limits.maxMemoryBytes = DefaultMaxMemoryBytes();
   double value = 0;
   if (invocation.Has("timeout")) {
-    if (!ReadPositive(invocation.Get("timeout"), value)) {
-      return "--timeout wants a positive number of seconds, not \"" + invocation.Get("timeout") + "\"";
+    if (!ReadPositive(invocation.Get("timeout"), kLargestTimeoutSeconds, value)) {
+      return "--timeout wants a number of seconds above 0 and at most 1e9, not \"" + invocation.Get("timeout") + "\"";
     }
     limits.timeoutSeconds = value;
   }
   if (invocation.Has("max-memory")) {
-    if (!ReadPositive(invocation.Get("max-memory"), value) || value > 1e9) {
-      return "--max-memory wants a positive number of megabytes, not \"" + invocation.Get("max-memory") + "\"";
+    if (!ReadPositive(invocation.Get("max-memory"), kLargestMemoryMegabytes, value)) {
+      return "--max-memory wants a number of megabytes above 0 and at most 1e9, not \"" +
+             invocation.Get("max-memory") + "\"";
     }
     limits.maxMemoryBytes = static_cast<unsigned long long>(value * 1024.0 * 1024.0);
   }
