@@ -20,8 +20,8 @@
 // got new memory), counted by this program's own allocation functions, which
 // forward to the C library's. The model's runs also report pool_kept_MiB: what
 // the object pool holds for reuse once their models are freed, for the whole
-// process so far (it takes memory from malloc in slabs of 256 KiB, which the
-// allocation count includes).
+// process so far (it maps its memory from the system in slabs of 256 KiB,
+// apart from malloc, so the allocation count leaves them out).
 //
 // The C library decides when it returns freed heap to the system from what
 // the process freed earlier, so a baseline measured after the model's run

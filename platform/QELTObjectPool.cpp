@@ -1,6 +1,7 @@
 #include "QELTObjectPool.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cstdint>
@@ -127,16 +128,25 @@ bool Pooling() noexcept {
   return pooling;
 }
 
+// Slabs are mapped from the system, not taken from malloc: the pool keeps
+// them for ever, and a slab that malloc placed between the large buffers of a
+// model would keep the C library from giving the heap above it back once the
+// model is freed.
+char* MapSlab() noexcept {
+  void* const memory = mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return memory == MAP_FAILED ? nullptr : static_cast<char*>(memory);
+}
+
 // Called with the class's lock held. False when no memory is left.
 bool AddSlab(Depot& depot, std::size_t sizeClass) {
-  char* const memory = static_cast<char*>(std::malloc(kSlabBytes));
+  char* const memory = MapSlab();
   if (memory == nullptr) return false;
   const auto begin = reinterpret_cast<std::uintptr_t>(memory);
   try {
     std::lock_guard<std::mutex> guard(depot.slabLock);
     depot.slabsByEnd.emplace(begin + kSlabBytes, Slab{begin, sizeClass});
   } catch (...) {
-    std::free(memory);
+    munmap(memory, kSlabBytes);
     return false;
   }
   SizeClassDepot& classDepot = depot.classes[sizeClass];

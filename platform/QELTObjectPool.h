@@ -20,8 +20,11 @@
 // to the depot when the thread ends.
 //
 // Memory handed to the pool is kept for reuse until the process ends: freeing
-// a model returns its objects to the pool, not to the C library. The slabs
-// stay reachable from the depot, so a leak checker does not report them.
+// a model returns its objects to the pool, not to the C library. The slabs are
+// mapped from the system apart from malloc's heap, so they never keep the C
+// library from returning the rest of a freed model. (A leak checker that scans
+// only malloc's heap would not see the pointers objects in the slabs hold:
+// memory checkers get the pass-through described below.)
 //
 // The pool passes every call straight through to the global operator new and
 // delete (so that memory checkers see each object) when the library is built

@@ -6,6 +6,10 @@
 // the exporter only through GetDocument().GetExportRep, as they would for any
 // producer's model.
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <future>
 #include <map>
 #include <memory>
@@ -27,11 +31,24 @@ class QELTImportedModel {
   QELTImportedModel& operator=(const QELTImportedModel&) = delete;
   // The exporter (and with it every object of the model nothing else holds)
   // goes before the document it is registered with; then the destructor waits
-  // for the reader's pending release, if any.
+  // for the reader's pending release, if any, and hands the freed heap back
+  // to the system.
   ~QELTImportedModel() {
     m_exporter.reset();
     m_document.reset();
     if (m_release.valid()) m_release.wait();
+    ReturnFreedHeap();
+  }
+
+  // The C library gives freed heap back on its own only from the top of each
+  // heap, so one small block still in use above a freed model keeps all of it
+  // resident (a 1M-triangle model left 230 MiB behind a loop of reads). Its
+  // trim returns the free pages wherever they lie: tens of milliseconds after
+  // a large model, next to nothing after a small one.
+  static void ReturnFreedHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
   }
 
   // Work a reader left running when it returned: freeing what it read the
