@@ -6,6 +6,7 @@
 #include <string>
 
 #include "QELTIoText.h"
+#include "Strings.h"
 
 namespace {
 
@@ -38,6 +39,27 @@ TEST(IoTextTest, ConvertsBothWaysAndReplacesMalformedInput) {
     const QELTString back = qelt_io::FromUtf8(c.utf8);
     EXPECT_EQ(std::u16string(back.GetData(), static_cast<size_t>(back.length())), c.model) << "case " << c.name;
   }
+}
+
+// Names from a file reach the terminal with their control characters escaped
+// as the JSON writer escapes them; printable text, multi-byte characters
+// included, passes unchanged.
+TEST(TerminalTextTest, EscapesControlCharactersOnly) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string printed;
+  } cases[] = {
+      {"plain", "Linear Size.1", "Linear Size.1"},
+      {"clear screen and colour", "a\x1b[2J\x1b[31mb", "a\\u001b[2J\\u001b[31mb"},
+      {"a forged line", "name\nqeltviz: forged", "name\\nqeltviz: forged"},
+      {"carriage return and tab", "a\rb\tc", "a\\rb\\tc"},
+      {"bell, NUL and DEL", std::string("\x07\0\x7f", 3), "\\u0007\\u0000\\u007f"},
+      {"C1 control sequence introducer", "a\xc2\x9b" "2J", "a\\u009b2J"},
+      {"characters beside the C1 range", "\xc2\xa0\u00e9\u25C6\U0001F600", "\xc2\xa0\u00e9\u25C6\U0001F600"},
+      {"a lead byte at the end", "a\xc2", "a\xc2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qeltviz::TerminalText(c.text), c.printed) << "case " << c.name;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "Progress.h"
+#include "Strings.h"
 
 namespace qeltviz {
 
@@ -21,7 +22,8 @@ const std::vector<const Command*>& AllCommands() {
 }
 
 void PrintFailure(const std::string& file, const std::string& step, const std::string& detail) {
-  // Readers' messages may span lines; the failure stays one line.
+  // Readers' messages may span lines; the failure stays one line, and names
+  // from the file in it come escaped.
   std::string line = "qeltviz: " + file + ": " + step + ": " + detail;
   for (char& c : line) {
     if (c == '\n' || c == '\r') {
@@ -29,7 +31,7 @@ void PrintFailure(const std::string& file, const std::string& step, const std::s
     }
   }
   CurrentProgress().End();
-  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fprintf(stderr, "%s\n", TerminalText(line).c_str());
   std::fflush(stderr);
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Strings.h"
+
 namespace qeltviz {
 
 void JsonWriter::BeforeValue() {
@@ -86,14 +88,9 @@ void JsonWriter::AppendEscaped(const std::string& utf8) {
     switch (c) {
       case '"': m_text += "\\\""; break;
       case '\\': m_text += "\\\\"; break;
-      case '\n': m_text += "\\n"; break;
-      case '\r': m_text += "\\r"; break;
-      case '\t': m_text += "\\t"; break;
       default:
         if (byte < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", byte);
-          m_text += buffer;
+          AppendControlEscape(byte, m_text);
         } else {
           m_text += c;
         }

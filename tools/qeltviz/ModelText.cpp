@@ -22,9 +22,10 @@ std::string Triple(const float* v) { return Format("(%g, %g, %g)", v[0], v[1], v
 
 std::string Count(long long n, const char* noun) { return Format("%lld %s%s", n, noun, n == 1 ? "" : "s"); }
 
+// One line of the text form; names from the file come escaped (TerminalText).
 void Line(std::string& out, int depth, const std::string& text) {
   out.append(static_cast<size_t>(2 * depth), ' ');
-  out += text;
+  out += TerminalText(text);
   out += '\n';
 }
 

@@ -100,11 +100,12 @@ std::string KnownExtensions() {
 void PrintWarnings(const std::string& path, const std::vector<std::string>& warnings) {
   constexpr size_t kShown = 20;
   CurrentProgress().End();
+  const std::string file = TerminalText(path);
   for (size_t i = 0; i < warnings.size() && i < kShown; ++i) {
-    std::fprintf(stderr, "qeltviz: %s: warning: %s\n", path.c_str(), warnings[i].c_str());
+    std::fprintf(stderr, "qeltviz: %s: warning: %s\n", file.c_str(), TerminalText(warnings[i]).c_str());
   }
   if (warnings.size() > kShown) {
-    std::fprintf(stderr, "qeltviz: %s: warning: %zu more warnings\n", path.c_str(), warnings.size() - kShown);
+    std::fprintf(stderr, "qeltviz: %s: warning: %zu more warnings\n", file.c_str(), warnings.size() - kShown);
   }
 }
 
