@@ -17,9 +17,9 @@ install(TARGETS QELTBase QELTMivor QELTVisualizationRep
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${QELT_INSTALL_INCLUDEDIR})
 
-# qelt_install_io_library(<target> <header>): installs an io room's shared
+# qelt_install_io_library(<target> <header>...): installs an io room's shared
 # library in the same package as the model's libraries, with its public
-# header; the library finds the model's libraries beside itself.
+# headers; the library finds the model's libraries beside itself.
 function(qelt_install_io_library target header)
   install(TARGETS ${target}
     EXPORT QELTVisualizationRepTargets
@@ -27,7 +27,7 @@ function(qelt_install_io_library target header)
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     INCLUDES DESTINATION ${QELT_INSTALL_INCLUDEDIR})
-  install(FILES ${header} DESTINATION ${QELT_INSTALL_INCLUDEDIR} COMPONENT Development)
+  install(FILES ${header} ${ARGN} DESTINATION ${QELT_INSTALL_INCLUDEDIR} COMPONENT Development)
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
 endfunction()
 

@@ -8,11 +8,11 @@
 
 #include <tiny_gltf.h>
 
-#include "GltfFile.h"
 #include "GltfMeshes.h"
 #include "GltfScene.h"
 #include "QELTIoText.h"
 #include "QELTIoVisualization.h"
+#include "QELTOutputFile.h"
 #include "QELTVisualizationExporter.h"
 
 namespace {
@@ -151,7 +151,7 @@ QELTResult WriteChecked(QELTDocument& document, const std::string& path, const Q
     files.emplace_back(binary, std::move(bytes.buffer));
   }
   files.emplace_back(path, std::move(bytes.file));
-  return qelt_gltf::WriteFilesWhole(files, report.error) ? QELT_S_OK : QELT_E_FAIL;
+  return qelt_io::WriteFilesWhole(files, report.error) ? QELT_S_OK : QELT_E_FAIL;
 }
 
 QELTResult WriteToMemoryChecked(QELTDocument& document, const QELTGltfWriterOptions& options, QELTGltfBytes& bytes,

@@ -10,15 +10,10 @@
 #include <string>
 
 #include "QELTBase.h"
+#include "QELTIoExport.h"
 #include "QELTMivor.h"
 #include "QELTProgress.h"
 #include "QELTWriteReport.h"
-
-#if defined(__GNUC__)
-#define QELT_GLTF_API __attribute__((visibility("default")))
-#else
-#define QELT_GLTF_API
-#endif
 
 struct QELTGltfWriterOptions {
   enum class Container {
@@ -48,7 +43,7 @@ struct QELTGltfBytes {
   std::string buffer;
 };
 
-class QELT_GLTF_API QELTGltfWriter {
+class QELT_IO_API QELTGltfWriter {
  public:
   // Reaches the document's "Visualization" exporter, preprocesses it
   // (QELTVizUtils::PreProcess; the options steps may answer

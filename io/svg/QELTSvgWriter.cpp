@@ -4,14 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <system_error>
 #include <utility>
 
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
 #include "QELTIoVisualization.h"
+#include "QELTOutputFile.h"
 #include "QELTMivor.h"
 #include "QELTVisualizationExporter.h"
 #include "QELTVisualizationFont.h"
@@ -198,23 +197,9 @@ std::string Svg(const std::string& title, const std::vector<Segment>& segments, 
 
 // Writes under a temporary name beside `path`, then renames it into place.
 bool WriteWhole(const std::string& path, const std::string& content, std::string& message) {
-  const std::string temporary = path + ".partial";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      message += "cannot write " + path + "\n";
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    message += "cannot write " + path + "\n";
+  std::string error;
+  if (!qelt_io::WriteFilesWhole({{path, content}}, error)) {
+    message += error + "\n";
     return false;
   }
   return true;

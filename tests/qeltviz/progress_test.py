@@ -15,6 +15,8 @@ import subprocess
 import sys
 import tempfile
 
+from terminal import read_terminal
+
 QELTVIZ = sys.argv[1]
 STEP = sys.argv[2] if len(sys.argv) > 2 else None
 failures = []
@@ -43,15 +45,7 @@ def run(arguments, terminal):
     master, slave = pty.openpty()
     process = subprocess.Popen([QELTVIZ, *arguments], stdout=subprocess.PIPE, stderr=slave)
     os.close(slave)
-    err = b""
-    while True:
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:  # the terminal is closed once qeltviz has exited
-            break
-        if not chunk:
-            break
-        err += chunk
+    err = read_terminal(master)
     out = process.stdout.read()
     process.wait(timeout=300)
     os.close(master)

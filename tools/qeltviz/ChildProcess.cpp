@@ -195,6 +195,27 @@ int WaitFor(pid_t pid, unsigned long long& peakResidentBytes) {
   return status;
 }
 
+// Stops a child that has to go: SIGTERM first (and SIGCONT, should it be
+// stopped), so that it removes the hidden temporaries it writes under where
+// the file system has no unnamed files, then SIGKILL when it has not ended
+// within a second. Reaps it as WaitFor does.
+int StopAndWait(pid_t pid, unsigned long long& peakResidentBytes) {
+  kill(pid, SIGTERM);
+  kill(pid, SIGCONT);
+  for (int tick = 0; tick < 100; ++tick) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+      peakResidentBytes = static_cast<unsigned long long>(usage.ru_maxrss) * 1024;
+      return status;
+    }
+    const timespec pause{0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  kill(pid, SIGKILL);
+  return WaitFor(pid, peakResidentBytes);
+}
+
 }  // namespace
 
 unsigned long long DefaultMaxMemoryBytes() {
@@ -237,11 +258,9 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(const
   std::string reports;
   const WaitEnd waited = ReadUntilClosed(fds[0], pid, limits, stops.WaitMask(), reports);
   close(fds[0]);
-  if (waited != WaitEnd::kClosed) {
-    kill(pid, SIGKILL);
-  }
   unsigned long long peakResidentBytes = 0;
-  const int status = WaitFor(pid, peakResidentBytes);
+  const int status =
+      waited == WaitEnd::kClosed ? WaitFor(pid, peakResidentBytes) : StopAndWait(pid, peakResidentBytes);
   outcome.lastStep = LastLine(reports);
   // A peak between two looks still counts, so a run under a limit has the
   // same end however the looks fall.

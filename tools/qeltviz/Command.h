@@ -7,15 +7,17 @@
 // that model. The parent process parses the command line and asks the command
 // which files it will write (Plan); the reading and the command's Run happen in
 // a child process with a time and memory limit (ChildProcess.h), so a reader
-// that crashes or hangs on bad input costs only the child. Run writes each
-// output under the temporary name CommandContext::OutputPath gives; the parent
-// renames it to its final name when Run returned kExitDone, and removes it
-// otherwise, so a failed or killed run leaves no half-written file.
+// that crashes or hangs on bad input costs only the child. The parent opens
+// each planned output as a pending file before the child starts; Run writes it
+// through CommandContext::WriteOutput, and the parent commits the outputs when
+// Run returned kExitDone and discards them otherwise, so a failed, killed or
+// interrupted run leaves no half-written file.
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "QELTOutputFile.h"
 #include "QELTProgress.h"
 
 class QELTImportedModel;
@@ -52,24 +54,28 @@ struct Invocation {
   }
 };
 
-// A file a command writes: the child writes `temporary` (beside `final`, in the
-// same directory, so the rename is atomic); the parent renames it.
+// A file a command writes: pending in its folder until the parent commits it
+// (qelt_io::PendingFile); the child writes it through the descriptor it
+// inherits.
 struct OutputFile {
   std::string final;
-  std::string temporary;
+  qelt_io::PendingFile pending;
 };
 
 // What Run works with, in the child.
 class CommandContext {
  public:
-  CommandContext(const Invocation& invocation, QELTImportedModel& model, const std::vector<OutputFile>& outputs)
+  CommandContext(const Invocation& invocation, QELTImportedModel& model, std::vector<OutputFile>& outputs)
       : m_invocation(invocation), m_model(model), m_outputs(outputs) {}
 
   const Invocation& GetInvocation() const { return m_invocation; }
   QELTImportedModel& GetModel() { return m_model; }
 
-  // The temporary path to write the i-th planned output to (in Plan's order).
-  const std::string& OutputPath(size_t i) const { return m_outputs.at(i).temporary; }
+  // Appends `bytes` to the i-th planned output (in Plan's order); false with
+  // `error` naming its final name when they cannot be written.
+  bool WriteOutput(size_t i, const std::string& bytes, std::string& error) {
+    return m_outputs.at(i).pending.Write(bytes, error);
+  }
   // Its final name, for messages.
   const std::string& OutputName(size_t i) const { return m_outputs.at(i).final; }
 
@@ -80,7 +86,7 @@ class CommandContext {
  private:
   const Invocation& m_invocation;
   QELTImportedModel& m_model;
-  const std::vector<OutputFile>& m_outputs;
+  std::vector<OutputFile>& m_outputs;
 };
 
 struct Command {

@@ -35,32 +35,28 @@ std::string PlanConvert(const Invocation& invocation, std::vector<std::string>& 
 
 int RunConvert(CommandContext& context) {
   const Invocation& invocation = context.GetInvocation();
+  const bool separate = invocation.Has("separate-buffer");
   QELTGltfWriterOptions options;
-  options.progress = context.GetInvocation().progress;
-  // The output is written under a temporary name, so the container comes
-  // from the final name.
+  options.progress = invocation.progress;
   options.container = LowerExtension(context.OutputName(0)) == "glb" ? QELTGltfWriterOptions::Container::Binary
                                                                     : QELTGltfWriterOptions::Container::TextEmbedded;
   options.keepHidden = invocation.Has("keep-hidden");
-  if (invocation.Has("separate-buffer")) {
+  if (separate) {
     options.container = QELTGltfWriterOptions::Container::TextSeparate;
-    options.bufferPath = context.OutputPath(1);
     options.bufferName = FileName(context.OutputName(1));
   }
+  QELTGltfBytes bytes;
   QELTWriteReport report;
-  const QELTResult written =
-      QELTGltfWriter::Write(context.GetModel().GetDocument(), context.OutputPath(0).c_str(), options, report);
-  // The writer names the path it was given; the user knows the final one.
-  for (size_t i = 0; i < (invocation.Has("separate-buffer") ? 2u : 1u); ++i) {
-    for (size_t at; (at = report.error.find(context.OutputPath(i))) != std::string::npos;) {
-      report.error.replace(at, context.OutputPath(i).size(), context.OutputName(i));
-    }
-  }
+  const QELTResult written = QELTGltfWriter::WriteToMemory(context.GetModel().GetDocument(), options, bytes, report);
   if (written == QELT_E_FAIL) {
     return context.Fail(kExitCannotWrite, context.OutputName(0), "write", report.error);
   }
   if (!written.IsSuccess()) {
     return context.Fail(kExitBadInput, invocation.input, "convert", report.error);
+  }
+  std::string error;
+  if (!context.WriteOutput(0, bytes.file, error) || (separate && !context.WriteOutput(1, bytes.buffer, error))) {
+    return context.Fail(kExitCannotWrite, context.OutputName(0), "write", error);
   }
   if (!invocation.quiet && !report.warnings.empty()) {
     PrintWarnings(context.OutputName(0), report.warnings);

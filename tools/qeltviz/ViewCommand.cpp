@@ -1,7 +1,6 @@
 // qeltviz view FILE OUT.html: the model read from FILE as one offline viewer
 // page (three.js and the model as a .glb inside), to open from file://.
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -55,11 +54,9 @@ int RunView(CommandContext& context) {
   }
   const std::string html =
       QELTViewerPage::Compose(reinterpret_cast<const unsigned char*>(glb.file.data()), glb.file.size());
-  std::ofstream out(context.OutputPath(0), std::ios::binary | std::ios::trunc);
-  out.write(html.data(), static_cast<std::streamsize>(html.size()));
-  out.close();
-  if (!out) {
-    return context.Fail(kExitCannotWrite, context.OutputName(0), "view", "cannot write the page");
+  std::string error;
+  if (!context.WriteOutput(0, html, error)) {
+    return context.Fail(kExitCannotWrite, context.OutputName(0), "view", error);
   }
   return kExitDone;
 }

@@ -7,11 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "ChildProcess.h"
 #include "Command.h"
@@ -157,34 +155,38 @@ std::string ReadLimits(const Invocation& invocation, ChildLimits& limits) {
   return "";
 }
 
-// A hidden name beside the final one, in the same directory, unique to this run.
-std::string TemporaryName(const std::string& final) {
-  const std::filesystem::path path(final);
-  const std::string name = "." + path.filename().string() + ".qeltviz-" + std::to_string(getpid()) + ".tmp";
-  return (path.parent_path() / name).string();
-}
-
-void RemoveTemporaries(const std::vector<OutputFile>& outputs) {
-  for (const OutputFile& output : outputs) {
-    std::error_code ignored;
-    std::filesystem::remove_all(output.temporary, ignored);
-  }
-}
-
-int CommitOutputs(const std::vector<OutputFile>& outputs) {
-  for (size_t i = 0; i < outputs.size(); ++i) {
-    if (std::rename(outputs[i].temporary.c_str(), outputs[i].final.c_str()) != 0) {
-      PrintFailure(outputs[i].final, "write",
-                   std::string("cannot move the finished file into place: ") + std::strerror(errno));
-      RemoveTemporaries(std::vector<OutputFile>(outputs.begin() + static_cast<long>(i), outputs.end()));
+// Opens every planned output pending, before anything is read, so an output
+// that cannot be written fails at once; kExitDone or kExitCannotWrite.
+int OpenOutputs(const std::vector<std::string>& finals, std::vector<OutputFile>& outputs) {
+  outputs.resize(finals.size());
+  for (size_t i = 0; i < finals.size(); ++i) {
+    outputs[i].final = finals[i];
+    std::string error;
+    if (!outputs[i].pending.Open(finals[i], error)) {
+      PrintFailure(finals[i], "write", error);
       return kExitCannotWrite;
     }
   }
   return kExitDone;
 }
 
+// Plan names the main output first; its companions (a .gltf's buffer) go into
+// place before it, so the main file never appears without them.
+int CommitOutputs(std::vector<OutputFile>& outputs) {
+  std::vector<qelt_io::PendingFile> pending;
+  for (size_t i = outputs.size(); i-- > 0;) {
+    pending.push_back(std::move(outputs[i].pending));
+  }
+  std::string error;
+  if (!qelt_io::CommitTogether(pending, error)) {
+    PrintFailure(outputs.front().final, "write", error);
+    return kExitCannotWrite;
+  }
+  return kExitDone;
+}
+
 // The child's part: read, then run the command. Failures print their own line.
-int ReadAndRun(const Command& command, const Invocation& invocation, const std::vector<OutputFile>& outputs,
+int ReadAndRun(const Command& command, const Invocation& invocation, std::vector<OutputFile>& outputs,
                const StepReporter& reporter) {
   try {
     StartProgress(invocation);
@@ -218,15 +220,15 @@ int Run(const Command& command, const Invocation& invocation, const ChildLimits&
     }
   }
   std::vector<OutputFile> outputs;
-  for (const std::string& final : finals) {
-    outputs.push_back({final, TemporaryName(final)});
+  if (OpenOutputs(finals, outputs) != kExitDone) {
+    return kExitCannotWrite;
   }
   const ChildOutcome outcome = RunInChild(
       limits, [&](const StepReporter& reporter) { return ReadAndRun(command, invocation, outputs, reporter); });
   if (outcome.end == ChildEnd::kExited && outcome.exitCode == kExitDone) {
     return CommitOutputs(outputs);
   }
-  RemoveTemporaries(outputs);
+  outputs.clear();  // discards what the child wrote
   if (outcome.end == ChildEnd::kExited && (outcome.exitCode == kExitBadInput || outcome.exitCode == kExitCannotWrite)) {
     return outcome.exitCode;  // the child printed the failure line
   }

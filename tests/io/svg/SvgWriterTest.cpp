@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -197,6 +199,30 @@ TEST_F(SvgWriterTest, FolderThatCannotBeWrittenFailsWithoutLeavingAFile) {
   QELTDocument empty;
   EXPECT_EQ(QELTSvgWriter::Write(empty, directory.c_str(), QELTSvgWriterOptions(), paths, message), QELT_E_NOT_FOUND);
   EXPECT_EQ(QELTSvgWriter::Write(document, nullptr, QELTSvgWriterOptions(), paths, message), QELT_E_INVALID_ARGUMENT);
+}
+
+TEST_F(SvgWriterTest, FilesBesideTheOutputAndOtherWritersOfTheFolderAreLeftAlone) {
+  AddFrame("PMI-FCF-1");
+  std::ofstream(directory / "PMI-FCF-1.svg.partial") << "someone else's";
+  ASSERT_EQ(Write(), QELT_S_OK) << message;
+  const std::string alone = Read(paths.at(0));
+  // Writers in several processes at once, each putting the same files in place.
+  std::vector<pid_t> writers;
+  for (int i = 0; i < 4; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      _exit(Write() == QELT_S_OK ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  EXPECT_EQ(Read(directory / "PMI-FCF-1.svg"), alone);
+  EXPECT_EQ(Read(directory / "PMI-FCF-1.svg.partial"), "someone else's");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 2);
 }
 
 }  // namespace
