@@ -121,6 +121,8 @@ class ModelJsonTest : public ::testing::Test {
     model.SetPmiUnit("FCF-1", "in");
     model.SetAppliesTo("FCF-1", {"ADVANCED_FACE #12", "EDGE_CURVE #40"});
     model.AddToCount("droppedGlyphTriangles", 7);
+    model.AddToCount("fileAnnotations", 3);
+    model.AddToCount("annotationsShown", 2);
 
     QELTDefaultVisualizationPIDArrayHandle pids(new QELTDefaultVisualizationPIDArray);
     ASSERT_EQ(pids->AddPID(QELTString(u"FCF-1")), QELT_S_OK);
@@ -172,6 +174,7 @@ TEST_F(ModelJsonTest, TopLevelAndCountsFollowTheSchema) {
   const std::pair<const char*, double> counts[] = {
       {"nodes", 8}, {"meshBodies", 1}, {"faces", 1}, {"points", 4}, {"triangles", 2}, {"edges", 0},
       {"wires", 1}, {"pmiBodies", 1},  {"texts", 2}, {"views", 1},  {"captures", 1},  {"droppedGlyphTriangles", 7},
+      {"fileAnnotations", 3}, {"annotationsShown", 2},
   };
   std::vector<std::string> keys;
   for (const auto& [key, value] : counts) {

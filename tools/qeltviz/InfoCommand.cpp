@@ -2,9 +2,11 @@
 // as JSON for other tools.
 
 #include <cstdio>
+#include <string>
 
 #include "Command.h"
 #include "ModelInfo.h"
+#include "QELTImportedModel.h"
 
 namespace qeltviz {
 
@@ -15,6 +17,15 @@ std::string PlanInfo(const Invocation& invocation, std::vector<std::string>&) {
     return "info takes one FILE, not also \"" + invocation.operands.front() + "\"";
   }
   return "";
+}
+
+// How many annotations the file draws and how many show in PMI bodies; the
+// model has no place for the first, so the reader counts it.
+void AppendAnnotationCounts(const QELTImportedModel& model, std::string& text) {
+  const long long annotations = model.GetCount("fileAnnotations");
+  if (annotations == 0) return;
+  text += "annotations: " + std::to_string(annotations) + " in the file, " +
+          std::to_string(model.GetCount("annotationsShown")) + " shown in PMI bodies\n";
 }
 
 int RunInfo(CommandContext& context) {
@@ -34,6 +45,8 @@ int RunInfo(CommandContext& context) {
   // Written in one piece once complete, so a failure never leaves half of it.
   if (json) {
     text += '\n';
+  } else {
+    AppendAnnotationCounts(context.GetModel(), text);
   }
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     return context.Fail(kExitCannotWrite, "stdout", "info", "cannot write the output");

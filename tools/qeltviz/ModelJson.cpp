@@ -446,6 +446,8 @@ class JsonWalk {
         {"wires", m_counts.wires},         {"pmiBodies", m_counts.pmiBodies},
         {"texts", m_counts.texts},         {"views", m_viewCount},
         {"captures", m_captureCount},      {"droppedGlyphTriangles", m_model.GetCount("droppedGlyphTriangles")},
+        {"fileAnnotations", m_model.GetCount("fileAnnotations")},
+        {"annotationsShown", m_model.GetCount("annotationsShown")},
     };
     json.BeginObject();
     for (const auto& [key, value] : counts) {

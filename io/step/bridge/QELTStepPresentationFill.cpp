@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -76,11 +77,22 @@ gp_Dir Direction(const Vec3& v, const gp_Dir& otherwise) {
   return length > 1e-12 && std::isfinite(length) ? gp_Dir(v.x, v.y, v.z) : otherwise;
 }
 
-// The texts stand in the callout's plane: in the first cell of its frame,
-// or where its glyphs are.
-void PlaceTexts(Annotation& annotation, const Callout& callout) {
+// The texts stand in the callout's plane: a framed text in the first cell of
+// the first frame not yet `taken` that has as many cells (a composite
+// tolerance draws one frame per tolerance in one callout), else in the first
+// frame or where the glyphs are.
+void PlaceTexts(Annotation& annotation, const Callout& callout, std::set<std::size_t>& taken) {
+  if (!annotation.placement.approximate) return;
+  const std::u16string text = ComposeText(annotation);
+  const auto cells = static_cast<std::size_t>(1 + std::count(text.begin(), text.end(), qelt_io::kCellSeparator));
   FramedTextPlacement placement;
-  if (!annotation.placement.approximate || !PlaceCalloutText(callout, placement)) return;
+  bool placed = false;
+  for (std::size_t i = 0; i < callout.frames.size() && cells >= 2 && !placed; ++i) {
+    if (callout.frames[i].CellCount() != cells || taken.count(i)) continue;
+    placed = PlaceFramedText(callout, callout.frames[i], placement);
+    if (placed) taken.insert(i);
+  }
+  if (!placed && !PlaceCalloutText(callout, placement)) return;
   annotation.placement.anchor = gp_Pnt(placement.anchor.x, placement.anchor.y, placement.anchor.z);
   annotation.placement.direction = Direction(placement.direction, annotation.placement.direction);
   annotation.placement.normal = Direction(placement.normal, annotation.placement.normal);
@@ -175,8 +187,10 @@ void FillValues(Annotation& annotation, const PresentationData& data, const Meas
   if (found != data.dimensions.end()) FillDimensionValues(annotation, found->second);
 }
 
-void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& callout) {
-  PlaceTexts(annotation, callout);
+void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& callout,
+                   std::set<std::size_t>& takenFrames) {
+  session.drawnPids[callout.id].push_back(annotation.pid);
+  PlaceTexts(annotation, callout, takenFrames);
   QELTDefaultVisualizationWireBodyHandle strokes(new QELTDefaultVisualizationWireBody);
   int strokeCount = 0;
   AddCalloutWires(callout, *annotation.body, strokes, strokeCount);
@@ -187,6 +201,42 @@ void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& 
       session.Warn(annotation.pid + ": the strokes inside its frame's cells could not be kept");
     }
   }
+}
+
+// The filled glyphs of an annotation without meaning as a mesh body on the
+// node of its PMI body, so that its drawn text shows.
+void AddGlyphMesh(ReadSession& session, const Annotation& annotation, const Callout& callout) {
+  if (callout.glyphs.triangles.empty()) return;
+  TessellatedGroup group;
+  group.id = callout.id;
+  group.faces.push_back(callout.glyphs);
+  QELTDefaultVisualizationMeshBodyHandle glyphs(NewTessellatedBody(group));
+  if (glyphs.IsValid()) {
+    glyphs->SetPID(ToQelt(annotation.pid + "-GLYPHS"));
+    glyphs->SetDisplayName(ToQelt("text drawn by " + callout.name));
+    glyphs->SetEntityID(NewEntityID(static_cast<int>(callout.id)));
+  }
+  if (!glyphs.IsValid() || annotation.node->SetVisualizationMeshBody(glyphs) != QELT_S_OK) {
+    session.Warn(annotation.pid + ": the filled glyphs of " + Label(callout.id) + " could not be kept");
+  }
+}
+
+// An annotation of the file that no semantic body shows becomes a note of
+// its own: the note's text when the file gives one, else its drawing alone
+// (its name is the drawing's). One that draws nothing is named and left out.
+void AddDrawnAnnotation(ReadSession& session, const Callout& callout) {
+  if (callout.noteText.empty() && callout.polylines.empty() && callout.glyphs.triangles.empty()) {
+    session.Warn("annotation " + Label(callout.id) + " (" + callout.type + " '" + callout.name +
+                 "') has neither text nor a drawing that can be shown: no PMI body");
+    return;
+  }
+  Annotation& note = AddAnnotation(session, AnnotationKind::Note, QELTVisualizationSceneGraphNode::QELT_VIS_NODE_NOTE);
+  note.entityNumber = static_cast<int>(callout.id);
+  note.noteText = callout.noteText;
+  if (note.noteText.empty()) note.drawingName = callout.name.empty() ? callout.type : callout.name;
+  std::set<std::size_t> takenFrames;
+  AttachCallout(session, note, callout, takenFrames);
+  AddGlyphMesh(session, note, callout);
 }
 
 }  // namespace
@@ -254,7 +304,8 @@ void ReadPresentation(ReadSession& session) {
   if (session.annotations.empty() && !read->tessellation.empty()) AddFileSemantics(session, read->file);
   const auto callouts = CalloutsByAnnotation(read->presentation);
   const MeasureUnit document = DocumentUnit(session);
-  std::set<const Callout*> attached;
+  std::vector<std::pair<Annotation*, std::vector<const Callout*>>> presented;
+  std::set<const Callout*> meant;  // drawings that a body with a text presents
   for (Annotation& annotation : session.annotations) {
     if (!annotation.body || !annotation.node) continue;
     FillValues(annotation, read->presentation, document);
@@ -269,20 +320,33 @@ void ReadPresentation(ReadSession& session) {
         if (std::find(presenting.begin(), presenting.end(), callout) == presenting.end()) presenting.push_back(callout);
       }
     }
+    if (presenting.empty()) continue;
+    if (!ComposeText(annotation).empty()) meant.insert(presenting.begin(), presenting.end());
+    presented.emplace_back(&annotation, std::move(presenting));
+  }
+  // A drawing shows in the bodies whose meaning gives its text; a body
+  // without text (Open CASCADE makes one for a presentation it cannot tie to
+  // a meaning) gets only the drawings that no such body shows.
+  std::set<const Callout*> attached;
+  std::map<const Callout*, std::set<std::size_t>> takenFrames;
+  for (auto& [annotation, presenting] : presented) {
+    const bool hasText = !ComposeText(*annotation).empty();
     for (const Callout* callout : presenting) {
-      AttachCallout(session, annotation, *callout);
+      if (!hasText && meant.count(callout)) continue;
+      AttachCallout(session, *annotation, *callout, takenFrames[callout]);
       attached.insert(callout);
     }
   }
-  // Notes given only as presentation, which Open CASCADE does not see: one
-  // annotation each, its text from the file.
+  // Annotations no semantic body shows (notes Open CASCADE does not see,
+  // drawings without meaning): one body each, with the note's text when the
+  // file gives one, else the drawing's own text (strokes, filled glyphs).
   for (const Callout& callout : read->presentation.callouts) {
-    if (callout.noteText.empty() || attached.count(&callout)) continue;
-    Annotation& note = AddAnnotation(session, AnnotationKind::Note, QELTVisualizationSceneGraphNode::QELT_VIS_NODE_NOTE);
-    note.entityNumber = static_cast<int>(callout.id);
-    note.noteText = callout.noteText;
-    AttachCallout(session, note, callout);
+    if (!attached.count(&callout)) AddDrawnAnnotation(session, callout);
   }
+  long long shown = 0;
+  for (const Callout& callout : read->presentation.callouts) shown += session.drawnPids.count(callout.id) ? 1 : 0;
+  session.model.AddToCount("fileAnnotations", static_cast<long long>(read->presentation.callouts.size()));
+  session.model.AddToCount("annotationsShown", shown);
   ReportWarnings(session, *read);
 }
 

@@ -54,12 +54,25 @@ void AddTessellatedGeometry(ReadSession& session);
 // GD&T Open CASCADE cannot read because it transferred no shape.
 void AddFileSemantics(ReadSession& session, StepFile& file);
 
-// After FillPmi: every annotation's callout wires (cell strokes in a wire
-// body of the same node), its text placement in the callout's plane, the
+// After FillPmi: every annotation's drawing as wires (cell strokes in a wire
+// body of the same node), its text placement in the drawing's plane, the
 // values Open CASCADE reads as 0; the count of dropped glyph triangles; the
-// decoder's warnings. When Open CASCADE gave no annotation and the file's
-// geometry is tessellated, the annotations come from AddFileSemantics first.
+// decoder's warnings. A drawing shows in the bodies whose meaning gives its
+// text, else in a text-less body that presents it; a drawing that no body
+// presents becomes a note of its own (with its filled glyphs as a mesh body
+// on the same node when it has no meaning). Counts the file's annotations
+// ("fileAnnotations") and those shown ("annotationsShown"). When Open
+// CASCADE gave no annotation and the file's geometry is tessellated, the
+// annotations come from AddFileSemantics first.
 void ReadPresentation(ReadSession& session);
+
+// One view and one capture per camera model of the file's text, in file
+// order: its camera (origin, view direction, up, window, projection), its
+// first section plane, the PIDs of the bodies that show the annotations its
+// draughting model holds, and the bodies Open CASCADE's view of it shows.
+// Open CASCADE's views alone (FillViews) when the text could not be
+// decoded. Needs ReadPresentation, WritePmiTexts and FillGeometry first.
+void FillSavedViews(ReadSession& session);
 
 }  // namespace qelt_step
 

@@ -80,7 +80,7 @@ class Decoder {
   void Run() {
     FindAnnotationPlanes();
     FindAssociations();
-    DecodeCallouts();
+    DecodeAnnotations();
     DecodeTolerances();
     DecodeDimensions();
     DecodeCameras();
@@ -275,12 +275,18 @@ class Decoder {
     return name && name->kind == StepValue::Kind::String ? name->text : std::string();
   }
 
-  void DecodeCallouts() {
+  // Every annotation the file draws: each callout, then each annotation
+  // occurrence that no callout and no other occurrence holds.
+  void DecodeAnnotations() {
     for (long long id : m_file.FindWhere(IsCalloutType)) {
       const StepInstance* instance = m_file.Get(id);
       if (!instance) continue;
       Callout callout;
       callout.id = id;
+      callout.type = "DRAUGHTING_CALLOUT";
+      for (const StepPart& part : instance->parts) {
+        if (IsCalloutType(part.type)) callout.type = part.type;
+      }
       callout.name = NameOf(*instance);
       auto linked = m_associations.find(id);
       if (linked != m_associations.end()) callout.annotations = linked->second;
@@ -290,26 +296,110 @@ class Decoder {
       if (callout.annotations.empty()) {
         m_file.Warn(Label(id) + ": callout '" + callout.name + "' is linked to no annotation");
       }
-      callout.noteText = NoteText(callout.annotations);
-      m_glyphPoints.clear();
-      m_markerPoints.clear();
-      DrawItems(id, callout);
-      // The placement the curves are drawn in is the callout's plane; an
-      // annotation plane stands in for callouts drawn in model coordinates.
-      auto plane = m_planes.find(id);
-      if (!callout.hasPlane && plane != m_planes.end()) {
-        callout.hasPlane = true;
-        callout.plane = plane->second;
-      }
-      if (!callout.hasPlane) callout.hasPlane = PlaneOfDrawing(callout, callout.plane);
-      if (callout.polylines.empty() && callout.glyphTriangles == 0) {
-        m_file.Warn(Label(id) + ": callout '" + callout.name + "' draws nothing");
-      }
-      FindFrames(callout);
-      SetGlyphBox(callout);
-      m_data.glyphTriangles += callout.glyphTriangles;
-      m_data.callouts.push_back(std::move(callout));
+      DecodeAnnotation(callout);
     }
+    for (long long id : FreeOccurrences()) {
+      const StepInstance* instance = m_file.Get(id);
+      if (!instance || instance->parts.empty()) continue;
+      Callout occurrence;
+      occurrence.id = id;
+      occurrence.type = instance->parts.front().type;
+      occurrence.name = NameOf(*instance);
+      auto linked = m_associations.find(id);
+      if (linked != m_associations.end()) occurrence.annotations = linked->second;
+      DecodeAnnotation(occurrence);
+    }
+  }
+
+  static bool IsOccurrenceType(const std::string& type) {
+    return EndsWith(type, "_OCCURRENCE") && type.find("ANNOTATION") != std::string::npos;
+  }
+
+  // The annotation occurrences that stand alone: held by no callout (whose
+  // items DecodeAnnotation has walked by now) and by no other occurrence.
+  std::vector<long long> FreeOccurrences() {
+    const std::vector<long long> occurrences = m_file.FindWhere(IsOccurrenceType);
+    std::set<long long> nested;
+    for (long long id : occurrences) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* styled = instance ? StyledPart(*instance) : nullptr;
+      if (!styled) continue;
+      const long long item = RefOf(instance->parts.size() == 1 ? Param(styled, 2) : Param(styled, 1));
+      const StepInstance* held = item ? m_file.Get(item) : nullptr;
+      if (held && !held->parts.empty() && IsOccurrenceType(held->parts.front().type)) nested.insert(item);
+    }
+    std::vector<long long> free;
+    for (long long id : occurrences) {
+      if (!m_heldItems.count(id) && !nested.count(id)) free.push_back(id);
+    }
+    return free;
+  }
+
+  // Whether a semantic instance gives an annotation its text: a tolerance,
+  // dimension, datum or datum feature, or a note with text.
+  bool GivesMeaning(long long id) {
+    const StepInstance* instance = m_file.Get(id);
+    if (!instance) return false;
+    for (const StepPart& part : instance->parts) {
+      const std::string& type = part.type;
+      if (EndsWith(type, "_TOLERANCE") || type.rfind("GEOMETRIC_TOLERANCE", 0) == 0 ||
+          type.rfind("DIMENSIONAL_", 0) == 0 || type.rfind("ANGULAR_", 0) == 0 || type.rfind("DATUM", 0) == 0 ||
+          type == "PLACED_DATUM_TARGET_FEATURE")
+        return true;
+    }
+    return false;
+  }
+
+  // The datums of the datum features among `annotations`, added after them:
+  // a datum feature's drawing presents its datum too, which is tied to the
+  // feature by a SHAPE_ASPECT_RELATIONSHIP.
+  void AddFeatureDatums(std::vector<long long>& annotations) {
+    if (!m_featureDatumsIndexed) {
+      m_featureDatumsIndexed = true;
+      for (long long id : m_file.FindAll("SHAPE_ASPECT_RELATIONSHIP")) {
+        const StepInstance* instance = m_file.Get(id);
+        const StepPart* part = instance ? instance->Find("SHAPE_ASPECT_RELATIONSHIP") : nullptr;
+        // name, description, relating_shape_aspect, related_shape_aspect
+        const long long relating = RefOf(Param(part, 2)), related = RefOf(Param(part, 3));
+        const StepInstance* datum = related ? m_file.Get(related) : nullptr;
+        if (relating && datum && datum->Is("DATUM")) m_featureDatums[relating].push_back(related);
+      }
+    }
+    const std::size_t count = annotations.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      auto found = m_featureDatums.find(annotations[i]);
+      if (found == m_featureDatums.end()) continue;
+      for (long long datum : found->second) {
+        if (std::find(annotations.begin(), annotations.end(), datum) == annotations.end()) annotations.push_back(datum);
+      }
+    }
+  }
+
+  void DecodeAnnotation(Callout& callout) {
+    const long long id = callout.id;
+    AddFeatureDatums(callout.annotations);
+    callout.noteText = NoteText(callout.annotations);
+    callout.hasMeaning = !callout.noteText.empty();
+    for (long long annotation : callout.annotations) callout.hasMeaning = callout.hasMeaning || GivesMeaning(annotation);
+    m_glyphPoints.clear();
+    m_markerPoints.clear();
+    DrawItems(id, callout);
+    // The placement the curves are drawn in is the callout's plane; an
+    // annotation plane stands in for callouts drawn in model coordinates.
+    auto plane = m_planes.find(id);
+    if (!callout.hasPlane && plane != m_planes.end()) {
+      callout.hasPlane = true;
+      callout.plane = plane->second;
+    }
+    if (!callout.hasPlane) callout.hasPlane = PlaneOfDrawing(callout, callout.plane);
+    if (callout.polylines.empty() && callout.glyphTriangles == 0) {
+      m_file.Warn(Label(id) + ": " + (callout.type == "DRAUGHTING_CALLOUT" ? "callout" : callout.type) + " '" +
+                  callout.name + "' draws nothing");
+    }
+    FindFrames(callout);
+    SetGlyphBox(callout);
+    m_data.glyphTriangles += callout.glyphTriangles;
+    m_data.callouts.push_back(std::move(callout));
   }
 
   struct Pending {
@@ -328,6 +418,7 @@ class Decoder {
       Pending current = pending.back();
       pending.pop_back();
       if (!seen.insert(current.id).second) continue;
+      m_heldItems.insert(current.id);
       const StepInstance* instance = m_file.Get(current.id);
       if (!instance) {
         m_file.Warn(Label(current.id) + ": annotation item missing or unreadable, skipped");
@@ -396,12 +487,14 @@ class Decoder {
     if (const StepPart* surface = instance.Find("COMPLEX_TRIANGULATED_SURFACE_SET")) {
       callout.glyphTriangles += CountStripsAndFans(*surface);
       AddGlyphPoints(*surface, current);
+      if (!callout.hasMeaning) KeepGlyphs(instance.id, current, callout);
       return;
     }
     if (const StepPart* surface = instance.Find("TRIANGULATED_SURFACE_SET")) {
       const StepValue* triangles = LastList(*surface);
       callout.glyphTriangles += triangles ? static_cast<long long>(triangles->items.size()) : 0;
       AddGlyphPoints(*surface, current);
+      if (!callout.hasMeaning) KeepGlyphs(instance.id, current, callout);
       return;
     }
     for (const char* set : {"GEOMETRIC_CURVE_SET", "GEOMETRIC_SET", "ANNOTATION_FILL_AREA"}) {
@@ -467,6 +560,21 @@ class Decoder {
     for (const Vec3& p : *coordinates) {
       if (IsFinite(p)) points.push_back(Place(current, p));
     }
+  }
+
+  // The triangles of a set of filled glyphs, placed in the model and added to
+  // the annotation's glyph mesh; a malformed set is skipped with a warning.
+  void KeepGlyphs(long long id, const Pending& current, Callout& callout) {
+    TessellatedFace set;
+    if (!DecodeTessellatedFace(m_file, id, set)) return;
+    TessellatedFace& glyphs = callout.glyphs;
+    if (glyphs.id == 0) glyphs.id = id;
+    const int base = static_cast<int>(glyphs.points.size() / 3);
+    for (std::size_t i = 0; i + 2 < set.points.size(); i += 3) {
+      const Vec3 p = Place(current, {set.points[i], set.points[i + 1], set.points[i + 2]});
+      glyphs.points.insert(glyphs.points.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    }
+    for (int index : set.triangles) glyphs.triangles.push_back(base + index);
   }
 
   // Texts are drawn at any angle in their plane, so the box is taken along
@@ -763,7 +871,97 @@ class Decoder {
           camera.hasWindow = NumberOf(Param(box, 1), camera.windowWidth) && NumberOf(Param(box, 2), camera.windowHeight);
         }
       }
+      if (instance->parts.size() == 1 && part->type == "CAMERA_MODEL_D3_MULTI_CLIPPING") {
+        // name, view_reference_system, perspective_of_volume, shape_clipping
+        ClippingPlanes(id, Param(part, 3), camera.clippingPlanes);
+      }
       m_data.cameras.push_back(camera);
+    }
+    ShownAnnotations();
+  }
+
+  // The planes of a clipping, flattened through its unions and
+  // intersections; each instance once, however deep or looped.
+  void ClippingPlanes(long long cameraId, const StepValue* clipping, std::vector<Placement>& planes) {
+    std::vector<std::pair<long long, int>> pending;
+    const auto push = [&pending](const StepValue* list, int depth) {
+      if (!list || !list->IsList()) return;
+      for (auto it = list->items.rbegin(); it != list->items.rend(); ++it) {
+        if (it->kind == StepValue::Kind::Reference) pending.emplace_back(it->reference, depth);
+      }
+    };
+    push(clipping, 0);
+    std::set<long long> seen;
+    while (!pending.empty()) {
+      const auto [id, depth] = pending.back();
+      pending.pop_back();
+      if (!seen.insert(id).second) continue;
+      const StepInstance* instance = m_file.Get(id);
+      if (!instance || depth > kMaxItemDepth) {
+        m_file.Warn(Label(cameraId) + ": clipping " + Label(id) + " missing, unreadable or nested too deeply, skipped");
+        continue;
+      }
+      if (const StepPart* plane = instance->Find("PLANE")) {
+        Placement placement;
+        if (PlacementOf(RefOf(Param(plane, 1)), placement)) planes.push_back(placement);
+        continue;
+      }
+      const StepPart* part = instance->parts.size() == 1 ? &instance->parts[0] : nullptr;
+      if (part && (part->type == "CAMERA_MODEL_D3_MULTI_CLIPPING_UNION" ||
+                   part->type == "CAMERA_MODEL_D3_MULTI_CLIPPING_INTERSECTION")) {
+        push(Param(part, 1), depth + 1);  // name, shape_clipping
+        continue;
+      }
+      m_file.Warn(Label(cameraId) + ": clipping " + Label(id) + " is neither a plane nor a union or intersection, skipped");
+    }
+  }
+
+  // The items of a draughting model (a simple DRAUGHTING_MODEL or one part of
+  // a complex instance with REPRESENTATION); null when it has none.
+  static const StepValue* ModelItems(const StepInstance& model, std::string& name) {
+    const StepPart* part = model.parts.size() == 1 ? &model.parts[0] : model.Find("REPRESENTATION");
+    const StepValue* first = Param(part, 0);
+    if (first && first->kind == StepValue::Kind::String) name = first->text;
+    const StepValue* items = Param(part, 1);
+    return items && items->IsList() ? items : nullptr;
+  }
+
+  // For each camera, the draughting model that holds it and the annotations
+  // that model shows: its items that are annotations, and the annotations
+  // its annotation planes hold.
+  void ShownAnnotations() {
+    if (m_data.cameras.empty()) return;
+    std::unordered_map<long long, CameraModel*> cameras;
+    for (CameraModel& camera : m_data.cameras) cameras.emplace(camera.id, &camera);
+    std::set<long long> annotations;
+    for (const Callout& callout : m_data.callouts) annotations.insert(callout.id);
+    const auto isModel = [](const std::string& type) { return type == "DRAUGHTING_MODEL"; };
+    for (long long id : m_file.FindWhere(isModel)) {
+      const StepInstance* model = m_file.Get(id);
+      std::string name;
+      const StepValue* items = model ? ModelItems(*model, name) : nullptr;
+      if (!items) continue;
+      CameraModel* camera = nullptr;
+      for (const StepValue& item : items->items) {
+        auto found = cameras.find(RefOf(&item));
+        if (found != cameras.end() && found->second->draughtingModel == 0) camera = found->second;
+      }
+      if (!camera) continue;
+      camera->draughtingModel = id;
+      camera->draughtingModelName = name;
+      std::set<long long> listed;
+      const auto show = [&](long long annotation) {
+        if (annotations.count(annotation) && listed.insert(annotation).second) camera->shown.push_back(annotation);
+      };
+      for (const StepValue& item : items->items) {
+        const long long itemId = RefOf(&item);
+        show(itemId);
+        const StepInstance* plane = annotations.count(itemId) ? nullptr : m_file.Get(itemId);
+        const StepPart* planePart = plane ? plane->Find("ANNOTATION_PLANE") : nullptr;
+        const StepValue* elements = Param(planePart, 3);  // name, styles, item, elements
+        if (!elements || !elements->IsList()) continue;
+        for (const StepValue& element : elements->items) show(RefOf(&element));
+      }
     }
   }
 
@@ -779,6 +977,9 @@ class Decoder {
   std::vector<Vec3> m_markerPoints;  // of its small filled sets (arrowheads), likewise
   std::unordered_map<long long, long long> m_representations;
   bool m_representationsIndexed = false;
+  std::unordered_map<long long, std::vector<long long>> m_featureDatums;  // datum feature -> its datums
+  bool m_featureDatumsIndexed = false;
+  std::set<long long> m_heldItems;  // every item the annotations decoded so far walked through
 };
 
 // The plane of a callout drawn in model coordinates with neither placement
@@ -906,40 +1107,99 @@ struct FrameSearch {
     }
     std::vector<CalloutFrame> frames;
     if (horizontals.size() > kMaxFrameCandidates || verticals.size() > kMaxFrameCandidates) return frames;
-    std::vector<bool> used(horizontals.size(), false);
-    for (std::size_t a = 0; a < horizontals.size(); ++a) {
-      for (std::size_t b = 0; b < horizontals.size() && !used[a]; ++b) {
-        if (a == b || used[b]) continue;
-        const PlaneSegment& top = *horizontals[a];
-        const PlaneSegment& bottom = *horizontals[b];
-        const double left = std::min(top.u0, top.u1), right = std::max(top.u0, top.u1);
-        if (!(top.v0 > bottom.v0 + tolerance) || std::fabs(std::min(bottom.u0, bottom.u1) - left) > tolerance ||
-            std::fabs(std::max(bottom.u0, bottom.u1) - right) > tolerance)
-          continue;
+    // A frame drawn as abutting boxes has a top and a bottom line per box:
+    // pieces that continue one another along one line are joined into the
+    // frame's whole line, and tried before the pieces.
+    std::vector<Line> lines = JoinedLines(horizontals);
+    for (std::size_t i = 0; i < horizontals.size(); ++i) lines.push_back({*horizontals[i], {i}});
+    // A line is the top of one frame at most and the bottom of one at most:
+    // the frames of a composite tolerance, stacked, share a line.
+    std::vector<bool> usedAsTop(horizontals.size(), false), usedAsBottom(horizontals.size(), false);
+    const auto free = [](const Line& line, const std::vector<bool>& used) {
+      return std::none_of(line.pieces.begin(), line.pieces.end(), [&used](std::size_t piece) { return used[piece]; });
+    };
+    for (const Line& topLine : lines) {
+      for (const Line& bottomLine : lines) {
+        if (&topLine == &bottomLine || !free(topLine, usedAsTop) || !free(bottomLine, usedAsBottom)) continue;
         CalloutFrame frame;
-        frame.alongY = alongY;
-        frame.top = top.v0;
-        frame.bottom = bottom.v0;
-        for (const PlaneSegment* vertical : verticals) {
-          const double low = std::min(vertical->v0, vertical->v1), high = std::max(vertical->v0, vertical->v1);
-          if (std::fabs(low - frame.bottom) <= tolerance && std::fabs(high - frame.top) <= tolerance &&
-              vertical->u0 >= left - tolerance && vertical->u0 <= right + tolerance)
-            frame.borders.push_back(vertical->u0);
-        }
-        std::sort(frame.borders.begin(), frame.borders.end());
-        std::vector<double> merged;
-        for (double u : frame.borders) {
-          if (merged.empty() || u - merged.back() > tolerance) merged.push_back(u);
-        }
-        frame.borders = merged;
-        if (frame.borders.size() < 2 || std::fabs(frame.borders.front() - left) > tolerance ||
-            std::fabs(frame.borders.back() - right) > tolerance)
-          continue;
-        used[a] = used[b] = true;
+        if (!FrameBetween(topLine.segment, bottomLine.segment, verticals, frame)) continue;
+        frame.boxes = frame.boxes || topLine.pieces.size() > 1 || bottomLine.pieces.size() > 1;
+        for (std::size_t piece : topLine.pieces) usedAsTop[piece] = true;
+        for (std::size_t piece : bottomLine.pieces) usedAsBottom[piece] = true;
         frames.push_back(frame);
       }
     }
     return frames;
+  }
+
+  // A horizontal line of the drawing: one piece, or pieces joined end to end.
+  struct Line {
+    PlaneSegment segment;             // from left (u0) to right (u1)
+    std::vector<std::size_t> pieces;  // indices of its pieces among the horizontals
+  };
+
+  // The lines of two pieces or more that continue one another: pieces at one
+  // height, each starting where the one before ends (or before), left to right.
+  std::vector<Line> JoinedLines(const std::vector<const PlaneSegment*>& horizontals) const {
+    std::vector<std::size_t> order(horizontals.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&horizontals](std::size_t a, std::size_t b) {
+      return horizontals[a]->v0 < horizontals[b]->v0;
+    });
+    std::vector<Line> joined;
+    for (std::size_t first = 0; first < order.size();) {
+      std::size_t last = first + 1;
+      while (last < order.size() && horizontals[order[last]]->v0 - horizontals[order[last - 1]]->v0 <= tolerance) ++last;
+      std::vector<std::size_t> row(order.begin() + static_cast<std::ptrdiff_t>(first),
+                                   order.begin() + static_cast<std::ptrdiff_t>(last));
+      const auto leftOf = [&horizontals](std::size_t i) { return std::min(horizontals[i]->u0, horizontals[i]->u1); };
+      const auto rightOf = [&horizontals](std::size_t i) { return std::max(horizontals[i]->u0, horizontals[i]->u1); };
+      std::sort(row.begin(), row.end(), [&](std::size_t a, std::size_t b) { return leftOf(a) < leftOf(b); });
+      for (std::size_t k = 0; k < row.size();) {
+        Line line{*horizontals[row[k]], {row[k]}};
+        line.segment.u0 = leftOf(row[k]);
+        line.segment.u1 = rightOf(row[k]);
+        std::size_t next = k + 1;
+        for (; next < row.size() && leftOf(row[next]) <= line.segment.u1 + tolerance; ++next) {
+          line.segment.u1 = std::max(line.segment.u1, rightOf(row[next]));
+          line.pieces.push_back(row[next]);
+        }
+        if (line.pieces.size() > 1) joined.push_back(std::move(line));
+        k = next;
+      }
+      first = last;
+    }
+    return joined;
+  }
+
+  // The frame with `top` and `bottom` as its lines, when they span the same
+  // length, top above bottom, and verticals from one to the other stand at
+  // both ends; its borders where the verticals stand.
+  bool FrameBetween(const PlaneSegment& top, const PlaneSegment& bottom, const std::vector<const PlaneSegment*>& verticals,
+                    CalloutFrame& frame) const {
+    const double left = std::min(top.u0, top.u1), right = std::max(top.u0, top.u1);
+    if (!(top.v0 > bottom.v0 + tolerance) || std::fabs(std::min(bottom.u0, bottom.u1) - left) > tolerance ||
+        std::fabs(std::max(bottom.u0, bottom.u1) - right) > tolerance)
+      return false;
+    frame.alongY = alongY;
+    frame.top = top.v0;
+    frame.bottom = bottom.v0;
+    for (const PlaneSegment* vertical : verticals) {
+      const double low = std::min(vertical->v0, vertical->v1), high = std::max(vertical->v0, vertical->v1);
+      if (std::fabs(low - frame.bottom) <= tolerance && std::fabs(high - frame.top) <= tolerance &&
+          vertical->u0 >= left - tolerance && vertical->u0 <= right + tolerance)
+        frame.borders.push_back(vertical->u0);
+    }
+    std::sort(frame.borders.begin(), frame.borders.end());
+    std::vector<double> merged;
+    for (double u : frame.borders) {
+      if (merged.empty() || u - merged.back() > tolerance) merged.push_back(u);
+    }
+    // Two boxes side by side each draw the border between them.
+    frame.boxes = merged.size() < frame.borders.size();
+    frame.borders = merged;
+    return frame.borders.size() >= 2 && std::fabs(frame.borders.front() - left) <= tolerance &&
+           std::fabs(frame.borders.back() - right) <= tolerance;
   }
 
   bool OnFrame(const PlaneSegment& s, const CalloutFrame& frame) const {
@@ -1016,7 +1276,7 @@ void FindFrames(Callout& callout) {
         if (s.polyline == i && !search.OnFrame(s, frame)) frameLine = false;
       }
       if (frameLine) {
-        callout.roles[i] = Callout::Role::FrameLine;
+        callout.roles[i] = frame.boxes ? Callout::Role::BoxLine : Callout::Role::FrameLine;
         break;
       }
       if (search.Inside(i, frame)) callout.roles[i] = Callout::Role::CellStroke;
@@ -1033,6 +1293,21 @@ void FrameAxes(const Callout& callout, const CalloutFrame& frame, Vec3& reading,
 }
 
 }  // namespace
+
+std::vector<std::vector<Vec3>> FrameOutline(const Callout& callout, const CalloutFrame& frame) {
+  std::vector<std::vector<Vec3>> lines;
+  if (!frame.boxes || !callout.hasPlane || frame.CellCount() == 0) return lines;
+  Vec3 reading, up;
+  FrameAxes(callout, frame, reading, up);
+  const auto at = [&](double along, double across) {
+    return Add(callout.plane.origin, Add(Scale(reading, along), Scale(up, across)));
+  };
+  const double left = frame.borders.front(), right = frame.borders.back();
+  lines.push_back({at(left, frame.top), at(right, frame.top)});
+  lines.push_back({at(left, frame.bottom), at(right, frame.bottom)});
+  for (double border : frame.borders) lines.push_back({at(border, frame.bottom), at(border, frame.top)});
+  return lines;
+}
 
 bool PlaceFramedText(const Callout& callout, const CalloutFrame& frame, FramedTextPlacement& placement) {
   if (!callout.hasPlane || frame.CellCount() == 0) return false;

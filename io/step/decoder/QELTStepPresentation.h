@@ -19,6 +19,7 @@
 
 #include "QELTStepFile.h"
 #include "QELTStepMeasure.h"
+#include "QELTStepTessellation.h"
 
 namespace qelt_step {
 
@@ -47,26 +48,39 @@ struct CalloutFrame {
   double bottom = 0.0;          // v of the bottom line
   double top = 0.0;             // v of the top line
   bool alongY = false;          // the frame reads along the plane's y axis instead of x
+  // The frame is drawn as abutting boxes, each with its own lines: its
+  // outline (FrameOutline) stands for them in the drawing.
+  bool boxes = false;
 
   std::size_t CellCount() const { return borders.empty() ? 0 : borders.size() - 1; }
 };
 
+// One annotation the file draws: a callout, or an annotation occurrence that
+// no callout holds (held by a draughting model or a view directly).
 struct Callout {
   long long id = 0;
+  std::string type;  // its entity type: DRAUGHTING_CALLOUT, ANNOTATION_CURVE_OCCURRENCE, ...
   std::string name;
   // Semantic annotations this callout presents (the definitions of its
   // DRAUGHTING_MODEL_ITEM_ASSOCIATIONs, or the instance of the same name), in file order.
   std::vector<long long> annotations;
+  // One of them is a tolerance, dimension, datum or note, whose meaning gives
+  // the annotation's text; without one the drawing is all there is of it.
+  bool hasMeaning = false;
   // The text of a note the callout presents: the descriptions of the
   // DESCRIPTIVE_REPRESENTATION_ITEMs of a linked PROPERTY_DEFINITION's
   // representation, one per line; empty for other callouts.
   std::string noteText;
   // Every curve the callout draws, in model coordinates, point order as drawn.
   std::vector<std::vector<Vec3>> polylines;
-  // Per polyline: its role once the frames are known.
-  enum class Role { Drawing, FrameLine, CellStroke };
+  // Per polyline: its role once the frames are known. A BoxLine is a line of
+  // a frame drawn as abutting boxes; the frame's outline is drawn instead.
+  enum class Role { Drawing, FrameLine, CellStroke, BoxLine };
   std::vector<Role> roles;
   long long glyphTriangles = 0;
+  // The filled glyphs of an annotation without meaning, in model
+  // coordinates, so that its drawn text can be shown; empty otherwise.
+  TessellatedFace glyphs;
   // The box of the filled glyphs, where the callout's text stands, in the
   // plane: the reading axis (glyphAxisU, glyphAxisV) in plane coordinates is
   // the long axis of the glyphs (the plane's x when they are not longer one
@@ -102,6 +116,15 @@ struct CameraModel {
   bool hasWindow = false;
   double windowWidth = 0.0;
   double windowHeight = 0.0;
+  // The section planes of a CAMERA_MODEL_D3_MULTI_CLIPPING (through its
+  // unions and intersections), in file order: origin on the plane, z its normal.
+  std::vector<Placement> clippingPlanes;
+  // The draughting model that holds the camera (0: none) and the annotations
+  // it shows (callouts and free occurrences, as in PresentationData::callouts),
+  // in its order, each once.
+  long long draughtingModel = 0;
+  std::string draughtingModelName;
+  std::vector<long long> shown;
 };
 
 struct ToleranceValue {
@@ -127,7 +150,7 @@ struct DimensionValue {
 };
 
 struct PresentationData {
-  std::vector<Callout> callouts;
+  std::vector<Callout> callouts;  // every annotation of the file: callouts, then free occurrences
   long long glyphTriangles = 0;
   std::map<long long, ToleranceValue> tolerances;  // by GEOMETRIC_TOLERANCE instance number
   std::map<long long, DimensionValue> dimensions;  // by DIMENSIONAL_SIZE / _LOCATION instance number
@@ -140,6 +163,11 @@ void DecodePresentation(StepFile& file, PresentationData& data);
 // Finds the feature control frames among a callout's polylines and sets the
 // role of each polyline (exposed for the tests; DecodePresentation calls it).
 void FindFrames(Callout& callout);
+
+// The lines that draw a frame of abutting boxes as the text split expects
+// them, in model coordinates: its top and bottom lines end to end, and one
+// line across it at each border. Empty for a frame that is not of boxes.
+std::vector<std::vector<Vec3>> FrameOutline(const Callout& callout, const CalloutFrame& frame);
 
 // The placement of a framed text in the first cell of frame; false when the
 // callout has no plane or the frame no cell.

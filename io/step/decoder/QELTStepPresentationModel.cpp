@@ -115,7 +115,9 @@ int AddCalloutWires(const Callout& callout, QELTDefaultVisualizationPMIBody& bod
   int added = 0;
   strokes = 0;
   for (std::size_t i = 0; i < callout.polylines.size(); ++i) {
-    const bool inCell = i < callout.roles.size() && callout.roles[i] == Callout::Role::CellStroke;
+    const Callout::Role role = i < callout.roles.size() ? callout.roles[i] : Callout::Role::Drawing;
+    if (role == Callout::Role::BoxLine) continue;
+    const bool inCell = role == Callout::Role::CellStroke;
     if (inCell && !cellStrokes) continue;
     QELTDefaultVisualizationPolylineHandle polyline(NewPolyline(callout.polylines[i]));
     if (!polyline.IsValid()) continue;
@@ -123,6 +125,12 @@ int AddCalloutWires(const Callout& callout, QELTDefaultVisualizationPMIBody& bod
       strokes += cellStrokes->AddWire(polyline) == QELT_S_OK ? 1 : 0;
     } else {
       added += body.AddWire(polyline) == QELT_S_OK ? 1 : 0;
+    }
+  }
+  for (const CalloutFrame& frame : callout.frames) {
+    for (const std::vector<Vec3>& line : FrameOutline(callout, frame)) {
+      QELTDefaultVisualizationPolylineHandle polyline(NewPolyline(line));
+      if (polyline.IsValid()) added += body.AddWire(polyline) == QELT_S_OK ? 1 : 0;
     }
   }
   return added;

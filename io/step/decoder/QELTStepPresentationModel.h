@@ -16,7 +16,9 @@ namespace qelt_step {
 // Adds one open polyline per curve of the callout: frame lines, leaders and
 // symbols to body; strokes inside a frame's cells to cellStrokes when it is
 // given (dropped otherwise), because the body's text resolution would take
-// them for cell borders. Returns the number of polylines added to body;
+// them for cell borders; the lines of a frame of abutting boxes are replaced
+// by its outline (FrameOutline), one line per border, which that resolution
+// splits. Returns the number of polylines added to body;
 // strokes counts those added to cellStrokes. The bodies hold what they get.
 int AddCalloutWires(const Callout& callout, QELTDefaultVisualizationPMIBody& body,
                     QELTDefaultVisualizationWireBody* cellStrokes, int& strokes);

@@ -54,6 +54,8 @@ class TessellationDecoder {
  public:
   explicit TessellationDecoder(StepFile& file) : m_file(file) {}
 
+  bool Face(long long id, TessellatedFace& face) { return ReadFace(id, face); }
+
   std::vector<TessellatedGroup> Run() {
     std::vector<TessellatedGroup> groups;
     std::set<long long> grouped;
@@ -335,6 +337,10 @@ double FileLengthUnitMetres(StepFile& file) {
     }
   }
   return 0.0;
+}
+
+bool DecodeTessellatedFace(StepFile& file, long long id, TessellatedFace& face) {
+  return TessellationDecoder(file).Face(id, face);
 }
 
 std::vector<TessellatedGroup> DecodeTessellatedGeometry(StepFile& file) {

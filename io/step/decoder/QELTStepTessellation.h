@@ -43,6 +43,11 @@ struct TessellatedGroup {
 // geometric sets) are not geometry and are left out.
 std::vector<TessellatedGroup> DecodeTessellatedGeometry(StepFile& file);
 
+// Reads one tessellated face or surface set of simple form by itself, as
+// DecodeTessellatedGeometry reads the faces it groups (annotations' filled
+// glyphs are such sets); false, with a warning, when it is malformed.
+bool DecodeTessellatedFace(StepFile& file, long long id, TessellatedFace& face);
+
 // Metres per unit of the file's first length unit (an SI_UNIT with its
 // prefix, or a conversion-based inch, foot, yard or mile); 0 when it has none
 // of these. For files whose geometry Open CASCADE does not transfer, which

@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <deque>
 #include <future>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -139,6 +141,9 @@ struct Annotation {
   // empty while they are Open CASCADE's, in the document's unit.
   std::string valueUnit;
   std::string noteText;  // a note's string, UTF-8
+  // The body's name when it shows a drawing without meaning (no text): the
+  // drawing's own name. Empty otherwise.
+  std::string drawingName;
 
   TextPlacement placement;
 };
@@ -209,6 +214,11 @@ struct ReadSession {
   // The PID of the body each XCAF GDT label shows in (several datum labels,
   // one per tolerance reference, share one datum body).
   NCollection_DataMap<TDF_Label, std::string, TDF_LabelMapHasher> gdtPids;
+  // The PIDs of the bodies that show each annotation the file draws (a
+  // callout or an occurrence no callout holds, by its #n), in the order attached.
+  std::unordered_map<long long, std::vector<std::string>> drawnPids;
+  // The PIDs of the bodies WritePmiTexts left out, having nothing to show.
+  std::set<std::string> droppedPids;
   std::vector<CameraEntity> cameras;  // by ReadViewCameras, for FillViews
   std::vector<SavedView> views;
   // What the file's own text gives beyond Open CASCADE (QELTStepPresentationFill.h):
@@ -291,7 +301,8 @@ Annotation& AddAnnotation(ReadSession& session, AnnotationKind kind, const QELTS
 const QELTString& DimensionNodeName(const Annotation& annotation);
 const QELTString& ToleranceNodeName(XCAFDimTolObjects_GeomToleranceType type);
 // Composes every annotation's text from its semantics, adds it to the body at
-// the annotation's placement and records it as sent.
+// the annotation's placement and records it as sent. A body with neither
+// text nor wire is taken out of the tree with a warning (droppedPids).
 void WritePmiTexts(ReadSession& session);
 // The text of one annotation as sent, UTF-16 (cells split by U+25C6); empty
 // when its semantics hold nothing to show.
@@ -303,6 +314,10 @@ void ReadViewCameras(ReadSession& session);
 // Creates a view and a capture per saved view; needs ReadViewCameras,
 // FillPmi and FillGeometry for the PIDs.
 void FillViews(ReadSession& session);
+// The PIDs of the bodies each saved view of Open CASCADE shows, by the #n of
+// its CAMERA_MODEL_D3; empty when views and camera models do not pair. Needs
+// ReadViewCameras and FillGeometry.
+std::map<int, std::vector<std::string>> ViewBodyPids(ReadSession& session);
 // Hands root, views and captures to the exporter.
 void Publish(ReadSession& session);
 

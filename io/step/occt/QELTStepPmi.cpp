@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include <Bnd_Box.hxx>
 #include <BRepBndLib.hxx>
@@ -694,18 +695,69 @@ static std::string UnitOfValues(ReadSession& session, const Annotation& annotati
   return unit == QELT_UNIT_NONE ? "" : qelt_io::UnitName(unit);
 }
 
+namespace {
+
+// Takes the bodies of `dropped` (by PID) out of their group nodes; their
+// annotations keep no body or node.
+void DropBodies(ReadSession& session, const std::set<std::string>& dropped) {
+  for (auto& [name, group] : session.pmiGroups) {
+    std::vector<QELTVisualizationSceneGraphNodeHandle> kept;
+    int count = 0;
+    group->GetChildCount(count);
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+      QELTVisualizationSceneGraphNode* child = nullptr;
+      QELTVisualizationPMIBody* body = nullptr;
+      if (group->GetChildAt(i, child) != QELT_S_OK || !child) continue;
+      child->GetVisualizationPMIBody(body);
+      QELTString pid;
+      if (body) body->GetPID(pid);
+      if (body && dropped.count(ToUtf8(pid))) {
+        changed = true;
+      } else {
+        kept.emplace_back(child);
+      }
+    }
+    if (!changed) continue;
+    group->DetachChildren();
+    for (const QELTVisualizationSceneGraphNodeHandle& child : kept) group->AddChild(child);
+  }
+  for (Annotation& annotation : session.annotations) {
+    if (!dropped.count(annotation.pid)) continue;
+    annotation.body = nullptr;
+    annotation.node = nullptr;
+  }
+}
+
+}  // namespace
+
 void WritePmiTexts(ReadSession& session) {
   const double height = DefaultTextHeight(session);
+  std::set<std::string> empty;
   for (const Annotation& annotation : session.annotations) {
+    if (!annotation.body) continue;
     const std::u16string text = ComposeText(annotation);
-    annotation.body->SetDisplayName(ToQelt(DisplayName(annotation, text)));
-    if (text.empty()) continue;
+    annotation.body->SetDisplayName(
+        ToQelt(text.empty() && !annotation.drawingName.empty() ? annotation.drawingName : DisplayName(annotation, text)));
+    if (text.empty()) {
+      int wires = 0;
+      annotation.body->GetWireCount(wires);
+      if (wires > 0) continue;
+      // A body with neither text nor drawing shows nothing: none is made.
+      session.Warn(annotation.pid + " (" + (annotation.entityNumber > 0 ? "#" + std::to_string(annotation.entityNumber)
+                                                                        : std::string("no entity")) +
+                   "): neither a text nor a drawing to show, no PMI body");
+      empty.insert(annotation.pid);
+      continue;
+    }
     const std::string unit = UnitOfValues(session, annotation);
     if (!unit.empty()) session.model.SetPmiUnit(annotation.pid, unit);
     annotation.body->AddText(NewText(text, FittedToDrawing(annotation.placement, text, height), height));
     session.model.AddSentText(annotation.pid, Utf8(text));
     if (annotation.placement.approximate) session.model.MarkApproximateTextPlacement(annotation.pid);
   }
+  if (!empty.empty()) DropBodies(session, empty);
+  session.droppedPids = std::move(empty);
 }
 
 }  // namespace qelt_step

@@ -386,7 +386,7 @@ QELTResult FillModel(qelt_step::ReadSession& session, const char*& step, std::st
   }
   if (session.options.readViews) {
     step = "reading the saved views";
-    qelt_step::FillViews(session);
+    qelt_step::FillSavedViews(session);
   }
   qelt_step::Publish(session);
   return QELT_S_OK;

@@ -2,6 +2,7 @@
 // camera, the clipping plane and the PIDs of the annotations and bodies shown.
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include <StepGeom_Axis2Placement3d.hxx>
@@ -77,7 +78,8 @@ std::vector<std::string> AnnotationPids(const ReadSession& session, const TDF_La
   std::vector<std::string> pids;
   std::set<std::string> seen;
   for (int i = 1; i <= gdts.Length(); ++i) {
-    if (const std::string* pid = session.gdtPids.Seek(gdts.Value(i))) AddOnce(pids, seen, *pid);
+    const std::string* pid = session.gdtPids.Seek(gdts.Value(i));
+    if (pid && !session.droppedPids.count(*pid)) AddOnce(pids, seen, *pid);
   }
   return pids;
 }
@@ -211,6 +213,20 @@ void ReadViewCameras(ReadSession& session) {
   Handle(XCAFDoc_ViewTool) views;
   // Every entity of the file is looked at: not when there is no view.
   if (!ViewLabels(session, views).IsEmpty()) session.cameras = CameraModels(session);
+}
+
+std::map<int, std::vector<std::string>> ViewBodyPids(ReadSession& session) {
+  std::map<int, std::vector<std::string>> pids;
+  Handle(XCAFDoc_ViewTool) views;
+  const TDF_LabelSequence labels = ViewLabels(session, views);
+  if (session.cameras.size() != static_cast<std::size_t>(labels.Length())) return pids;
+  for (int i = 1; i <= labels.Length(); ++i) {
+    const int camera = session.cameras[static_cast<std::size_t>(i - 1)].number;
+    TDF_LabelSequence shapes;
+    views->GetRefShapeLabel(labels.Value(i), shapes);
+    if (camera > 0) pids[camera] = BodyPids(session, shapes);
+  }
+  return pids;
 }
 
 void FillViews(ReadSession& session) {

@@ -1,0 +1,141 @@
+// Saved views from the file's own camera models: one view and one capture per
+// CAMERA_MODEL_D3, with its camera, its section planes and the PMI bodies of
+// the annotations its draughting model shows, whether Open CASCADE made a
+// view of it or not.
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QELTDefaultVisualizationCamera.h"
+#include "QELTDefaultVisualizationPIDArray.h"
+#include "QELTStepPresentationFill.h"
+
+namespace qelt_step {
+namespace {
+
+void ToFloats(const Vec3& v, float* out) {
+  out[0] = static_cast<float>(v.x);
+  out[1] = static_cast<float>(v.y);
+  out[2] = static_cast<float>(v.z);
+}
+
+QELTDefaultVisualizationPIDArrayHandle NewPids(const std::vector<std::string>& pids) {
+  QELTDefaultVisualizationPIDArrayHandle list(new QELTDefaultVisualizationPIDArray);
+  for (const std::string& pid : pids) list->AddPID(ToQelt(pid));
+  return list;
+}
+
+// The PIDs of the bodies that show the annotations the camera's draughting
+// model shows, in its order, each once; bodies left out (nothing to show) are
+// not named. A view lists its tolerances, dimensions and datums, as Open
+// CASCADE's views do: notes stay out of it.
+std::vector<std::string> ShownPids(const ReadSession& session, const CameraModel& camera) {
+  std::vector<std::string> pids;
+  std::set<std::string> seen;
+  for (const Annotation& annotation : session.annotations) {
+    if (annotation.kind == AnnotationKind::Note) seen.insert(annotation.pid);
+  }
+  for (long long annotation : camera.shown) {
+    auto found = session.drawnPids.find(annotation);
+    if (found == session.drawnPids.end()) continue;
+    for (const std::string& pid : found->second) {
+      if (!session.droppedPids.count(pid) && seen.insert(pid).second) pids.push_back(pid);
+    }
+  }
+  return pids;
+}
+
+// Orthographic with the window height as its zoom factor, or perspective with
+// the angle the window spans at the view-plane distance; looking from the
+// camera's origin along its z axis, its y axis up.
+QELTDefaultVisualizationCameraHandle NewCamera(const CameraModel& model, const std::string& name) {
+  QELTDefaultVisualizationCameraHandle camera(new QELTDefaultVisualizationCamera);
+  if (!name.empty()) camera->SetCameraName(ToQelt(name));
+  const double distance = model.viewPlaneDistance > 0.0 ? model.viewPlaneDistance : 1.0;
+  const double height = model.hasWindow ? model.windowHeight : 0.0;
+  if (model.parallel) {
+    camera->SetOrthographicCamera(static_cast<float>(height));
+  } else {
+    camera->SetPerspectiveCamera(static_cast<float>(2.0 * std::atan2(height / 2.0, distance) * 180.0 / M_PI));
+  }
+  const Placement& frame = model.placement;
+  const Vec3 target{frame.origin.x + frame.z.x * distance, frame.origin.y + frame.z.y * distance,
+                    frame.origin.z + frame.z.z * distance};
+  float from[3], to[3], up[3];
+  ToFloats(frame.origin, from);
+  ToFloats(target, to);
+  ToFloats(frame.y, up);
+  camera->SetOrientation(from, to, up);
+  return camera;
+}
+
+void SetClippingPlane(ReadSession& session, const CameraModel& camera, QELTDefaultVisualizationCapture* capture) {
+  if (camera.clippingPlanes.empty()) return;
+  const Placement& plane = camera.clippingPlanes.front();
+  float point[3], first[3], second[3];
+  ToFloats(plane.origin, point);
+  ToFloats(plane.x, first);
+  ToFloats(plane.y, second);
+  capture->SetClippingPlane(point, first, second);
+  if (camera.clippingPlanes.size() > 1) {
+    session.Warn("view " + Label(camera.id) + ": " + std::to_string(camera.clippingPlanes.size()) +
+                 " section planes, the capture keeps the first");
+  }
+}
+
+SavedView NewSavedView(ReadSession& session, const CameraModel& camera, int number,
+                       const std::vector<std::string>& bodies) {
+  SavedView saved;
+  saved.entityNumber = static_cast<int>(camera.id);
+  saved.positionKnown = true;
+  const std::string name = camera.name.empty() ? camera.draughtingModelName : camera.name;
+  const std::vector<std::string> annotations = ShownPids(session, camera);
+
+  saved.view = new QELTDefaultVisualizationView;
+  saved.view->SetDisplayName(ToQelt(name));
+  saved.view->SetPID(ToQelt("VIEW-" + std::to_string(number)));
+  saved.view->SetIsHidden(false);
+  float point[3], direction[3], up[3];
+  ToFloats(camera.placement.origin, point);
+  ToFloats(camera.placement.z, direction);
+  ToFloats(camera.placement.y, up);
+  saved.view->SetViewAxis(point, direction, up);
+  saved.view->SetAnnotationPIDs(NewPids(annotations));
+  saved.view->SetEntityID(NewEntityID(saved.entityNumber));
+
+  saved.capture = new QELTDefaultVisualizationCapture;
+  saved.capture->SetDisplayName(ToQelt(name));
+  saved.capture->SetPID(ToQelt("CAPTURE-" + std::to_string(number)));
+  saved.capture->SetIsHidden(false);
+  saved.capture->SetCamera(NewCamera(camera, name));
+  saved.capture->SetAnnotationPIDs(NewPids(annotations));
+  saved.capture->SetBodyPIDs(NewPids(bodies));
+  saved.capture->SetManagesGeometry(!bodies.empty());
+  saved.capture->SetEntityID(NewEntityID(saved.entityNumber));
+  SetClippingPlane(session, camera, saved.capture);
+  return saved;
+}
+
+}  // namespace
+
+void FillSavedViews(ReadSession& session) {
+  PresentationRead* read = DecodedText(session);
+  if (!read) {
+    FillViews(session);
+    return;
+  }
+  // Open CASCADE's views know the shapes each one shows; the camera models
+  // do not say it in a form the reader keeps.
+  const std::map<int, std::vector<std::string>> bodies = ViewBodyPids(session);
+  const std::vector<std::string> none;
+  int number = 0;
+  for (const CameraModel& camera : read->presentation.cameras) {
+    auto shapes = bodies.find(static_cast<int>(camera.id));
+    session.views.push_back(NewSavedView(session, camera, ++number, shapes == bodies.end() ? none : shapes->second));
+  }
+}
+
+}  // namespace qelt_step
