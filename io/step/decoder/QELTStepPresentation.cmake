@@ -36,7 +36,8 @@ endif()
 
 # The reader with it, on CTC-01 and on files the tests write.
 if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary AND TARGET QELTStepReader)
-  qelt_add_test_binary(QELTStepReaderAp242Tests ${PROJECT_SOURCE_DIR}/tests/io/step/StepReaderAp242Test.cpp)
+  qelt_add_test_binary(QELTStepReaderAp242Tests ${PROJECT_SOURCE_DIR}/tests/io/step/StepReaderAp242Test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/io/step/StepSampleAnnotationsTest.cpp)
   # Open CASCADE linked directly, as the reader's own tests do: its process-wide
   # objects are then still reachable when LeakSanitizer looks at exit.
   target_link_libraries(QELTStepReaderAp242Tests PRIVATE QELTStepReader ${QELT_STEP_OCCT_TOOLKITS})

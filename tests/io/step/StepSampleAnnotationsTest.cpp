@@ -1,0 +1,130 @@
+// The drawn annotations and saved views of every sample file in data/nist,
+// through the reader's public entry point: each annotation the file draws
+// shows in a PMI body, every framed text that splits has each cell inside
+// its cell of the body's own frame lines, one view per camera model.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QELTStepReader.h"
+#include "io/step/FramedCellCheck.h"
+#include "io/step/StepModelWalk.h"
+
+namespace {
+
+using namespace step_test;
+
+// Counted from each file's entities: its DRAUGHTING_CALLOUTs, else the
+// annotation occurrences (ANNOTATION_OCCURRENCE, ANNOTATION_CURVE_OCCURRENCE,
+// TESSELLATED_ANNOTATION_OCCURRENCE) that no callout holds; the framed texts
+// split into cells; the names of its CAMERA_MODEL_D3s in file order.
+struct SampleCase {
+  const char* file;
+  long long annotations;
+  std::size_t framedSplit;  // composite tolerances (two frames stacked in one callout) do not split yet
+  std::vector<std::string> views;
+  // Framed texts that split but whose cells do not stand inside the body's
+  // own frame lines: known faults, named so that a fix shows.
+  std::set<std::string> misplaced = {};
+};
+
+const SampleCase kSamples[] = {
+    {"nist_ctc_01_asme1_ap203.stp", 21, 0, {"MBD_0"}},
+    {"nist_ctc_01_asme1_ap242.stp", 23, 6, {"MBD_0"}},
+    {"nist_ctc_02_asme1_ap242-e1.stp", 46, 22,
+     {"Top", "Front", "Right", "Back", "Bottom", "Left", "Isometric", "Trimetric", "MBD_A", "MBD_B", "MBD_C"}},
+    {"nist_ctc_03_asme1_ap242-e2.stp", 29, 12, {"MBD_0"}},
+    {"nist_ctc_04_asme1_ap242-e1.stp", 27, 3, {"MBD_0"}, {"PMI-GeomTol-3"}},
+    {"nist_ftc_06_asme1_rd.stp", 0, 0, {}},
+    {"nist_ftc_09_asme1_ap242-e1.stp", 67, 27, {"MBD_A", "MBD_B", "MBD_C", "MBD_D"}},
+    {"nist_ftc_10_asme1_ap242-e2.stp", 91, 29, {"MBD_A", "MBD_B", "MBD_C", "MBD_D", "MBD_E"}},
+};
+
+std::string Name(QELTVisualizationCapture* capture) {
+  QELTString name;
+  capture->GetDisplayName(name);
+  return Utf8(name);
+}
+
+std::vector<std::string> Pids(QELTVisualizationPIDArray* array) {
+  std::vector<std::string> pids;
+  int count = 0;
+  if (array) array->GetPIDCount(count);
+  for (int i = 0; i < count; ++i) {
+    QELTString pid;
+    array->GetPID(i, pid);
+    pids.push_back(Utf8(pid));
+  }
+  return pids;
+}
+
+class SampleAnnotations : public testing::TestWithParam<SampleCase> {};
+
+TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) {
+  const SampleCase& sample = GetParam();
+  const std::string path = std::string(QELT_STEP_SAMPLE_DIR) + "/" + sample.file;
+  QELTImportedModel model;
+  std::string message;
+  ASSERT_EQ(QELTStepReader::Read(path.c_str(), QELTStepReaderOptions(), model, message), QELT_S_OK) << message;
+  EXPECT_EQ(model.GetCount("fileAnnotations"), sample.annotations);
+  EXPECT_EQ(model.GetCount("annotationsShown"), sample.annotations);
+
+  std::set<std::string> bodyPids, misplaced;
+  std::size_t split = 0;
+  QELTVisualizationSceneGraphNode* pmi = Child(SceneRoot(model), "PMI");
+  for (QELTVisualizationPMIBody* body : pmi ? PmiBodies(pmi) : std::vector<QELTVisualizationPMIBody*>()) {
+    QELTString pid;
+    body->GetPID(pid);
+    bodyPids.insert(Utf8(pid));
+    int wires = 0, texts = 0;
+    body->GetWireCount(wires);
+    body->GetTextCount(texts);
+    EXPECT_TRUE(wires > 0 || texts > 0) << Utf8(pid) << ": a body with nothing to show";
+    const std::vector<std::string>* sent = model.FindSentTexts(Utf8(pid));
+    const bool framed = sent && sent->size() == 1 && sent->front().find("\xE2\x97\x86") != std::string::npos;
+    if (!framed || texts < 2) continue;
+    ++split;
+    const std::string problems = framed_cell_check::CheckCells(*body);
+    if (!problems.empty()) misplaced.insert(Utf8(pid));
+    EXPECT_EQ(problems.empty(), !sample.misplaced.count(Utf8(pid))) << Utf8(pid) << " " << sent->front() << ": " << problems;
+  }
+  EXPECT_EQ(split, sample.framedSplit);
+  EXPECT_EQ(misplaced, sample.misplaced);
+
+  QELTVisualizationCaptureArray* captures = nullptr;
+  ASSERT_EQ(model.GetExporter().GetCaptures(captures), QELT_S_OK);
+  int count = 0;
+  captures->GetCaptureCount(count);
+  std::vector<std::string> names;
+  std::size_t showing = 0;
+  for (int i = 0; i < count; ++i) {
+    QELTVisualizationCapture* capture = nullptr;
+    captures->GetCapture(i, capture);
+    names.push_back(Name(capture));
+    QELTVisualizationPIDArray* shown = nullptr;
+    capture->GetAnnotationPIDs(shown);
+    const std::vector<std::string> pids = Pids(shown);
+    showing += pids.empty() ? 0 : 1;
+    for (const std::string& shownPid : pids) EXPECT_TRUE(bodyPids.count(shownPid)) << names.back() << ": " << shownPid;
+  }
+  EXPECT_EQ(names, sample.views);
+  // The views named MBD_ are those whose draughting models hold annotations.
+  std::size_t mbd = 0;
+  for (const std::string& name : sample.views) mbd += name.rfind("MBD_", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(showing, mbd);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataNist, SampleAnnotations, testing::ValuesIn(kSamples),
+                         [](const testing::TestParamInfo<SampleCase>& info) {
+                           std::string name = info.param.file;
+                           name = name.substr(0, name.find('.'));
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+}  // namespace
