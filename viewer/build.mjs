@@ -4,7 +4,14 @@
 //
 //   node build.mjs --cpp OUT.cpp   writes the two parts as C++ string literals
 //   node build.mjs --page IN.glb OUT.html   writes a page for one .glb
+//
+// The PMI texts' font is a subset of STIX General (Debian fonts-stix) made
+// with pyftsubset (Debian fonttools) and embedded in the bundle: QELT_STIX_FONT
+// and QELT_PYFTSUBSET name them when they are not in their Debian places.
 import { build } from 'esbuild';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { readFile, writeFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
@@ -15,8 +22,33 @@ const BUNDLE_SLOT = '@QELT_BUNDLE@';
 const RAW_DELIMITER = 'qeltpage';
 const RAW_CHUNK = 16000;
 
+// Latin, the dashes and primes, arrows, the mathematical signs of tolerances,
+// the GD&T symbols, circled modifiers and the frame's geometric shapes.
+const FONT_RANGES = [
+  '0020-007E', '00A0-00FF', '2013-2014', '2018-201D', '2022', '2026', '2032-2033', '2190-2199', '2212', '2215',
+  '2220-2221', '2225', '2261', '2264-2265', '2295', '229A', '2300-2330', '23E4-23E5', '24B6-24E9', '25A1', '25B3',
+  '25C6-25C7', '25CB', '25CE', '27C2',
+];
+
+export function fontSubset() {
+  const font = process.env.QELT_STIX_FONT || '/usr/share/fonts/opentype/stix/STIXGeneral-Regular.otf';
+  const subsetter = process.env.QELT_PYFTSUBSET || 'pyftsubset';
+  const dir = mkdtempSync(path.join(tmpdir(), 'qelt-font-'));
+  try {
+    const out = path.join(dir, 'subset.otf');
+    execFileSync(subsetter, [font, `--unicodes=${FONT_RANGES.map((r) => 'U+' + r).join(',')}`, `--output-file=${out}`,
+      '--no-hinting'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    return readFileSync(out);
+  } catch (e) {
+    throw new Error(`cannot subset the font ${font} with ${subsetter}: ${e.message.split('\n')[0]}`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 export async function pageParts() {
   const result = await build({
+    define: { __QELT_FONT__: JSON.stringify(fontSubset().toString('base64')) },
     entryPoints: [path.join(here, 'src', 'viewer.js')],
     bundle: true,
     minify: true,

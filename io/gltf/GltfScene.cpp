@@ -9,6 +9,7 @@
 #include "GltfBuffers.h"
 #include "GltfPlacement.h"
 #include "QELTIoConventions.h"
+#include "QELTIoStrokedSymbols.h"
 #include "QELTIoText.h"
 #include "QELTVisualizationAttributes.h"
 #include "QELTVisualizationCamera.h"
@@ -36,6 +37,8 @@ namespace {
 // many glTF nodes is refused rather than written without end.
 constexpr std::size_t kMaxNodes = 2000000;
 constexpr double kPi = 3.14159265358979323846;
+// The height of a text without a font, as every writer takes it.
+constexpr double kDefaultTextHeightMetres = 0.0035;
 
 Vec3 Apply(const Matrix& m, const Vec3& p) {
   return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
@@ -102,9 +105,47 @@ bool UnitVector(float* v, const float fallback[3]) {
 
 bool IsFinite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
+// The straight pieces of the lines a node's PMI body and wire body draw, in
+// the node's frame: what the texts' symbols may already be stroked with.
+std::vector<qelt_io::LinePiece> PmiLinePieces(const QELTVisualizationPMIBody* pmi,
+                                              const QELTVisualizationWireBody* wires) {
+  std::vector<qelt_io::LinePiece> pieces;
+  int count = 0;
+  pmi->GetWireCount(count);
+  for (int i = 0; i < count; ++i) {
+    QELTVisualizationWire* wire = nullptr;
+    if (pmi->GetWire(i, wire).IsSuccess() && wire != nullptr) qelt_io::AppendLinePieces(*wire, pieces);
+  }
+  count = 0;
+  if (wires != nullptr) wires->GetWireCount(count);
+  for (int i = 0; i < count; ++i) {
+    QELTVisualizationWire* wire = nullptr;
+    if (wires->GetWire(i, wire).IsSuccess() && wire != nullptr) qelt_io::AppendLinePieces(*wire, pieces);
+  }
+  return pieces;
+}
+
+// "drawn" and "drawnOffset" of a text entry whose symbols the body's lines
+// already stroke (left out when nothing is stroked).
+void AddDrawnText(tinygltf::Value::Object& entry, const std::string& text, const float* anchor,
+                  const float* direction, const float* normal, double height,
+                  const std::vector<qelt_io::LinePiece>& pieces) {
+  const double a[3] = {anchor[0], anchor[1], anchor[2]};
+  const double d[3] = {direction[0], direction[1], direction[2]};
+  const double n[3] = {normal[0], normal[1], normal[2]};
+  const qelt_io::DrawnText drawn = qelt_io::DrawnTextOf(text, a, d, n, height, pieces);
+  if (drawn.text != text) {
+    entry["drawn"] = tinygltf::Value(drawn.text);
+  }
+  if (drawn.offset != 0.0) {
+    entry["drawnOffset"] = tinygltf::Value(drawn.offset);
+  }
+}
+
 // The texts of a PMI body after its first text query (framed texts come
 // back cell by cell), in the node's frame.
-tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, Warnings& warnings, const std::string& path) {
+tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, const std::vector<qelt_io::LinePiece>& pieces,
+                                double defaultHeight, Warnings& warnings, const std::string& path) {
   static const float kReading[3] = {1, 0, 0};
   static const float kUp[3] = {0, 0, 1};
   tinygltf::Value::Array texts;
@@ -112,6 +153,11 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, Warnings& 
   body->GetTextCount(count);
   int unplaced = 0, defaulted = 0;
   double bodyHeight = 0.0;
+  struct Placed {
+    std::string text;
+    float anchor[3], direction[3], normal[3];
+  };
+  std::vector<Placed> placed;
   for (int i = 0; i < count; ++i) {
     QELTVisualizationText* text = nullptr;
     QELTString string;
@@ -128,7 +174,8 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, Warnings& 
     const bool facing = UnitVector(normal, kUp);
     defaulted += readable && facing ? 0 : 1;
     tinygltf::Value::Object entry;
-    entry["text"] = tinygltf::Value(qelt_io::ToUtf8(string));
+    const std::string utf8 = qelt_io::ToUtf8(string);
+    entry["text"] = tinygltf::Value(utf8);
     entry["anchor"] = Triple(anchor);
     entry["direction"] = Triple(direction);
     entry["normal"] = Triple(normal);
@@ -139,6 +186,8 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, Warnings& 
       entry["height"] = tinygltf::Value(double(height));
       bodyHeight = bodyHeight > 0.0 ? bodyHeight : height;
     }
+    placed.push_back({utf8, {anchor[0], anchor[1], anchor[2]}, {direction[0], direction[1], direction[2]},
+                      {normal[0], normal[1], normal[2]}});
     if (std::optional<Rgba> rgba = ReadColour(colour)) {
       entry["color"] = tinygltf::Value(tinygltf::Value::Array{
           tinygltf::Value(rgba->value[0]), tinygltf::Value(rgba->value[1]), tinygltf::Value(rgba->value[2])});
@@ -147,10 +196,14 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, Warnings& 
   }
   // The cells split off a framed text come without a font: they take the
   // height of the body's first text that has one.
-  for (tinygltf::Value& entry : texts) {
-    if (!entry.Has("height") && bodyHeight > 0.0) {
-      entry.Get<tinygltf::Value::Object>()["height"] = tinygltf::Value(bodyHeight);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    tinygltf::Value::Object& entry = texts[i].Get<tinygltf::Value::Object>();
+    if (!texts[i].Has("height") && bodyHeight > 0.0) {
+      entry["height"] = tinygltf::Value(bodyHeight);
     }
+    const double height = texts[i].Has("height") ? texts[i].Get("height").GetNumberAsDouble() : defaultHeight;
+    const Placed& p = placed[i];
+    AddDrawnText(entry, p.text, p.anchor, p.direction, p.normal, height, pieces);
   }
   if (unplaced > 0) {
     warnings.Add(path, std::to_string(unplaced) + " texts without a finite placement skipped");
@@ -175,8 +228,13 @@ struct Frame {
 
 class SceneWalk {
  public:
-  SceneWalk(const QELTGltfWriterOptions& options, tinygltf::Model& model, Warnings& warnings)
-      : m_options(options), m_model(model), m_warnings(warnings), m_buffers(model), m_meshes(model, m_buffers, warnings) {}
+  SceneWalk(const QELTGltfWriterOptions& options, double metresPerUnit, tinygltf::Model& model, Warnings& warnings)
+      : m_options(options),
+        m_defaultTextHeight(kDefaultTextHeightMetres / metresPerUnit),
+        m_model(model),
+        m_warnings(warnings),
+        m_buffers(model),
+        m_meshes(model, m_buffers, warnings) {}
 
   bool Walk(QELTVisualizationSceneGraphNode* root, int documentNode, std::string& error);
   void Cameras(QELTVisualizationCaptureArray* captures, double metresPerUnit, tinygltf::Scene& scene);
@@ -215,6 +273,7 @@ class SceneWalk {
   void GrowWorldBounds(int mesh, const Matrix& world);
 
   const QELTGltfWriterOptions& m_options;
+  double m_defaultTextHeight;  // in document units, for texts without a font
   tinygltf::Model& m_model;
   Warnings& m_warnings;
   GltfBuffers m_buffers;
@@ -382,7 +441,8 @@ void SceneWalk::Bodies(const Frame& frame, const Matrix& world, int gltfNode, ti
     extras["qelt"] = tinygltf::Value(std::string("pmi"));
     extras["pid"] = tinygltf::Value(qelt_io::ToUtf8(pid));
     extras["name"] = tinygltf::Value(qelt_io::ToUtf8(name));
-    tinygltf::Value::Array texts = PmiTexts(pmiBody, m_warnings, frame.path);
+    tinygltf::Value::Array texts =
+        PmiTexts(pmiBody, PmiLinePieces(pmiBody, bodies.wire), m_defaultTextHeight, m_warnings, frame.path);
     if (!texts.empty()) {
       extras["texts"] = tinygltf::Value(std::move(texts));
     }
@@ -398,6 +458,32 @@ std::string CaptureName(QELTVisualizationCapture* capture, QELTVisualizationCame
     return qelt_io::ToUtf8(name);
   }
   return "Capture " + std::to_string(index + 1);
+}
+
+// The capture's clipping plane as `section: {point, normal}` in the glTF
+// world (metres, Y up); the normal is the cross product of the plane's two
+// directions. Left out when the capture has none or it spans no plane.
+void AddSectionPlane(QELTVisualizationCapture* capture, double metresPerUnit, tinygltf::Value::Object& extras) {
+  float point[3], first[3], second[3];
+  if (!capture->GetClippingPlane(point, first, second).IsSuccess() || !IsFinite3(point) || !IsFinite3(first) ||
+      !IsFinite3(second)) {
+    return;
+  }
+  Vec3 normal = ToYUp(Cross({first[0], first[1], first[2]}, {second[0], second[1], second[2]}));
+  if (!Normalize(normal)) {
+    return;
+  }
+  Vec3 at = ToYUp({point[0], point[1], point[2]});
+  for (double& x : at) {
+    x *= metresPerUnit;
+  }
+  auto triple = [](const Vec3& v) {
+    return tinygltf::Value(tinygltf::Value::Array{tinygltf::Value(v[0]), tinygltf::Value(v[1]), tinygltf::Value(v[2])});
+  };
+  tinygltf::Value::Object section;
+  section["point"] = triple(at);
+  section["normal"] = triple(normal);
+  extras["section"] = tinygltf::Value(std::move(section));
 }
 
 void SceneWalk::Cameras(QELTVisualizationCaptureArray* captures, double metresPerUnit, tinygltf::Scene& scene) {
@@ -503,6 +589,7 @@ void SceneWalk::Cameras(QELTVisualizationCaptureArray* captures, double metresPe
     if (capture->GetBodyPIDs(pids).IsSuccess() && Strings(pids).ArrayLen() > 0) {
       extras["bodyPIDs"] = Strings(pids);
     }
+    AddSectionPlane(capture, metresPerUnit, extras);
     cameraNode.extras = tinygltf::Value(std::move(extras));
     scene.nodes.push_back(node);
   }
@@ -525,7 +612,7 @@ bool BuildScene(QELTVisualizationExporter& exporter, const QELTGltfWriterOptions
   model.asset.version = "2.0";
   model.asset.generator = "QELTGltfWriter";
   tinygltf::Scene scene;
-  SceneWalk walk(options, model, warnings);
+  SceneWalk walk(options, metresPerUnit, model, warnings);
   // The document node turns document units into metres and Z up into Y up.
   model.nodes.emplace_back();
   tinygltf::Node& document = model.nodes.back();

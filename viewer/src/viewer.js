@@ -1,18 +1,23 @@
-// The offline viewer page: reads the .glb embedded in the page, shows the
-// part shaded with its edges, the PMI wires and every PMI text as DOM text
-// placed in its own plane, a list of the saved views and a list of the PMI
-// groups. It publishes window.qeltViewer so that a test (or a user at the
-// console) can read where things land on the screen.
+// The offline viewer page: reads the .glb embedded in the page and shows the
+// part shaded with its edges, the PMI wires and every PMI text in the WebGL
+// scene (labels.js), the saved views (camera with its up vector, only their
+// annotations, their section plane), the PMI as a list by group, a section
+// tool and a PNG export. It publishes window.qeltViewer so that a test (or a
+// user at the console) can read where things land on the screen.
 import * as THREE from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
-import { CSS3DRenderer, CSS3DObject } from 'three/addons/renderers/CSS3DRenderer.js';
+import { loadFont } from './font.js';
+import { anchorWorld, createLabel, glyphCorners, labelCorners, updateLabel } from './labels.js';
+import { AnchorOcclusion } from './occlusion.js';
+import { buildPanel, markActiveView, refreshPmiList } from './panel.js';
+import { readHash, writeHash } from './hash.js';
 
-// Labels are laid out at this font size and scaled down to their model
-// height, so that the browser rasterises them sharply at any zoom.
-const LABEL_FONT_PX = 24;
-const FIT_MARGIN = 1.08;
+const FIT_MARGIN = 1.04;
 const DEFAULT_TEXT_HEIGHT_M = 0.0035;
+const FLY_MS = 350;
+const REST_MS = 120;
+const HIGHLIGHT = new THREE.Color(0xff6a00);
 
 const viewer = {
   ready: false,
@@ -20,7 +25,15 @@ const viewer = {
   views: [],
   groups: new Map(),
   pmiNodes: [],
+  byPid: new Map(),
   labels: [],
+  activeView: null,
+  showAll: false,
+  hiddenPids: new Set(),
+  selected: null,
+  viewSection: null,
+  toolSection: null,
+  dark: false,
 };
 window.qeltViewer = publicInterface();
 
@@ -36,10 +49,8 @@ function createStage() {
   const stage = document.getElementById('stage');
   const renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true, preserveDrawingBuffer: true });
   renderer.setPixelRatio(window.devicePixelRatio);
+  renderer.localClippingEnabled = false;
   stage.appendChild(renderer.domElement);
-  const labelRenderer = new CSS3DRenderer();
-  labelRenderer.domElement.id = 'labels';
-  stage.appendChild(labelRenderer.domElement);
 
   const scene = new THREE.Scene();
   scene.add(new THREE.HemisphereLight(0xffffff, 0x8d8d96, 2.0));
@@ -48,23 +59,33 @@ function createStage() {
   headLight.position.set(0.3, 0.5, 1);
   camera.add(headLight);
   scene.add(camera);
-
-  const controls = new OrbitControls(camera, renderer.domElement);
-  controls.enableDamping = false;
-  controls.screenSpacePanning = true;
-  Object.assign(viewer, { stage, renderer, labelRenderer, scene, camera, controls, halfHeight: 1 });
-  controls.addEventListener('change', render);
+  Object.assign(viewer, { stage, renderer, scene, camera, halfHeight: 1, occlusion: new AnchorOcclusion(renderer) });
+  makeControls(new THREE.Vector3(0, 1, 0));
   window.addEventListener('resize', resize);
   resize();
 }
 
+// Orbit controls keep the camera's up vector fixed: a view with another up
+// gets controls of its own.
+function makeControls(up) {
+  const target = viewer.controls ? viewer.controls.target.clone() : new THREE.Vector3();
+  viewer.controls?.dispose();
+  viewer.camera.up.copy(up).normalize();
+  const controls = new OrbitControls(viewer.camera, viewer.renderer.domElement);
+  controls.enableDamping = false;
+  controls.screenSpacePanning = true;
+  controls.zoomToCursor = true;
+  controls.target.copy(target);
+  controls.addEventListener('change', () => { render(); scheduleRest(); writeHash(viewer); });
+  viewer.controls = controls;
+}
+
 function resize() {
-  const { stage, renderer, labelRenderer } = viewer;
-  const width = stage.clientWidth, height = stage.clientHeight;
-  renderer.setSize(width, height);
-  labelRenderer.setSize(width, height);
+  const { stage, renderer } = viewer;
+  renderer.setSize(stage.clientWidth, stage.clientHeight);
   updateFrustum();
   render();
+  scheduleRest();
 }
 
 function updateFrustum() {
@@ -77,10 +98,40 @@ function updateFrustum() {
   camera.updateProjectionMatrix();
 }
 
+function pixelsPerUnit() {
+  const { camera, stage } = viewer;
+  return stage.clientHeight * camera.zoom / (camera.top - camera.bottom);
+}
+
 function render() {
-  if (!viewer.renderer) return;
+  if (!viewer.renderer || !viewer.model) return;
+  const ppu = pixelsPerUnit();
+  for (const label of viewer.labels) {
+    updateLabel(label, viewer.camera, ppu);
+    label.quad.visible = label.drawn.trim() !== '' && !label.hiddenByPart;
+  }
   viewer.renderer.render(viewer.scene, viewer.camera);
-  viewer.labelRenderer.render(viewer.scene, viewer.camera);
+}
+
+let restTimer = null;
+function scheduleRest() {
+  clearTimeout(restTimer);
+  restTimer = setTimeout(settle, REST_MS);
+}
+
+// At rest: which anchors the part covers, then a redraw without those labels.
+function settle() {
+  clearTimeout(restTimer);
+  if (!viewer.model) return;
+  viewer.scene.updateMatrixWorld(true);
+  const shown = viewer.labels.filter((l) => shownOnScreen(l.placement));
+  viewer.occlusion.update(viewer.scene, viewer.camera, shown, viewer.stage.clientWidth, viewer.stage.clientHeight,
+    (label) => label.height * worldScale(label) * 0.5);
+  render();
+}
+
+function worldScale(label) {
+  return new THREE.Vector3().setFromMatrixColumn(label.placement.matrixWorld, 0).length();
 }
 
 // Every mesh draws slightly behind its edges, which share its vertices.
@@ -94,16 +145,12 @@ function prepareMeshes(root) {
       material.polygonOffsetUnits = 1;
       material.side = THREE.DoubleSide;
     }
+    object.userData.qeltMaterial = object.material;
   });
 }
 
-function isPmiNode(object) {
-  return object.userData.qelt === 'pmi';
-}
-
-function isPmiGroup(object) {
-  return object.userData.qelt === 'pmiGroup';
-}
+const isPmiNode = (object) => object.userData.qelt === 'pmi';
+const isPmiGroup = (object) => object.userData.qelt === 'pmiGroup';
 
 function nearestGroup(object) {
   for (let node = object.parent; node; node = node.parent) {
@@ -122,20 +169,11 @@ function lineColourOf(object) {
   return colour || '#1a1a1a';
 }
 
-// A frame whose x axis is the reading direction and whose z axis is the
-// normal of the text plane; the y axis follows from the two.
-function textBasis(direction, normal) {
-  const x = new THREE.Vector3().fromArray(direction).normalize();
-  const z = new THREE.Vector3().fromArray(normal);
-  z.addScaledVector(x, -z.dot(x)).normalize();
-  const y = new THREE.Vector3().crossVectors(z, x);
-  return new THREE.Matrix4().makeBasis(x, y, z);
-}
-
 function validText(entry) {
   const ok3 = (v) => Array.isArray(v) && v.length === 3 && v.every(Number.isFinite);
   return entry && typeof entry.text === 'string' && ok3(entry.anchor) && ok3(entry.direction) && ok3(entry.normal) &&
-    (entry.height === undefined || (Number.isFinite(entry.height) && entry.height > 0)) && new THREE.Vector3().fromArray(entry.direction).lengthSq() > 0;
+    (entry.height === undefined || (Number.isFinite(entry.height) && entry.height > 0)) &&
+    new THREE.Vector3().fromArray(entry.direction).lengthSq() > 0;
 }
 
 function textColour(entry, fallback) {
@@ -151,23 +189,7 @@ function addLabels(node) {
   const labels = [];
   for (const entry of node.userData.texts || []) {
     if (!validText(entry)) continue;
-    const height = entry.height ?? viewer.defaultTextHeight;
-    const wrapper = document.createElement('div');
-    const span = document.createElement('span');
-    span.className = 'qelt-label';
-    span.textContent = entry.text;
-    span.style.fontSize = LABEL_FONT_PX + 'px';
-    span.style.color = textColour(entry, colour);
-    wrapper.appendChild(span);
-    const object = new CSS3DObject(wrapper);
-    wrapper.style.pointerEvents = 'none';
-    const placement = textBasis(entry.direction, entry.normal);
-    placement.setPosition(new THREE.Vector3().fromArray(entry.anchor));
-    placement.scale(new THREE.Vector3().setScalar(height / LABEL_FONT_PX));
-    object.matrixAutoUpdate = false;
-    object.matrix.copy(placement);
-    node.add(object);
-    const label = { node, entry, height, object, span };
+    const label = createLabel(node, entry, entry.height ?? viewer.defaultTextHeight, textColour(entry, colour));
     labels.push(label);
     viewer.labels.push(label);
   }
@@ -188,10 +210,14 @@ function collectPmi(root) {
     }
     if (isPmiNode(object)) {
       for (let group = nearestGroup(object); group; group = nearestGroup(group)) viewer.groups.get(group.id).count++;
-      viewer.pmiNodes.push({ node: object, labels: addLabels(object) });
+      const entry = { node: object, pid: object.userData.pid ?? null, labels: [], startsHidden: !object.visible };
+      viewer.pmiNodes.push(entry);
+      if (entry.pid) viewer.byPid.set(entry.pid, entry);
     }
     for (let i = object.children.length - 1; i >= 0; --i) stack.push({ object: object.children[i], depth: childDepth });
   }
+  // Labels are added after the walk so that it does not visit them.
+  for (const entry of viewer.pmiNodes) entry.labels = addLabels(entry.node);
 }
 
 function collectViews(gltf) {
@@ -199,42 +225,52 @@ function collectViews(gltf) {
     camera.updateWorldMatrix(true, false);
     const position = new THREE.Vector3(), quaternion = new THREE.Quaternion(), scale = new THREE.Vector3();
     camera.matrixWorld.decompose(position, quaternion, scale);
-    const direction = new THREE.Vector3(0, 0, -1).applyQuaternion(quaternion).normalize();
-    const up = new THREE.Vector3(0, 1, 0).applyQuaternion(quaternion).normalize();
+    const extras = camera.userData.qelt ? camera.userData : (camera.parent?.userData ?? {});
+    const list = Array.isArray(extras.annotationPIDs) ? extras.annotationPIDs.filter((p) => typeof p === 'string') : null;
     viewer.views.push({
       name: camera.name || `View ${index + 1}`,
-      position, direction, up,
-      orthographic: !!camera.isOrthographicCamera,
-      halfHeight: camera.isOrthographicCamera ? Math.abs(camera.top - camera.bottom) / 2 : null,
-      fov: camera.isPerspectiveCamera ? camera.fov : null,
+      position,
+      direction: new THREE.Vector3(0, 0, -1).applyQuaternion(quaternion).normalize(),
+      up: new THREE.Vector3(0, 1, 0).applyQuaternion(quaternion).normalize(),
+      active: extras.active === true,
+      annotations: list && list.length ? new Set(list) : null,
+      section: readSection(extras.section),
     });
   }
 }
 
-// The box of everything shown: faces, edges, PMI wires and points.
-function modelBounds() {
-  const box = new THREE.Box3();
-  viewer.model.traverse((object) => {
-    if ((object.isMesh || object.isLine || object.isPoints) && shownOnScreen(object)) box.expandByObject(object);
-  });
-  if (box.isEmpty()) box.set(new THREE.Vector3(-0.5, -0.5, -0.5), new THREE.Vector3(0.5, 0.5, 0.5));
-  return box;
+function readSection(section) {
+  const ok3 = (v) => Array.isArray(v) && v.length === 3 && v.every(Number.isFinite);
+  if (!section || !ok3(section.point) || !ok3(section.normal)) return null;
+  const normal = new THREE.Vector3().fromArray(section.normal);
+  if (normal.lengthSq() === 0) return null;
+  return { point: new THREE.Vector3().fromArray(section.point), normal: normal.normalize() };
 }
 
-function placeCamera(position, target, halfHeight) {
-  const { camera, controls } = viewer;
-  const sphere = modelBounds().getBoundingSphere(new THREE.Sphere());
-  const reach = sphere.radius + position.distanceTo(sphere.center);
-  camera.position.copy(position);
-  camera.near = -reach;
-  camera.far = 2 * reach + 1;
-  camera.zoom = 1;
-  viewer.halfHeight = halfHeight;
-  controls.target.copy(target);
-  updateFrustum();
-  controls.update();
-  render();
-  setActiveButton(null);
+function shownOnScreen(object) {
+  for (let node = object; node; node = node.parent) {
+    if (!node.visible) return false;
+  }
+  return true;
+}
+
+// Points that outline what is shown: the corners of every shown face, edge
+// and wire box, and the corners of every shown label.
+function contentPoints(filter = () => true) {
+  const points = [];
+  const box = new THREE.Box3();
+  viewer.model.traverse((object) => {
+    if (!(object.isMesh || object.isLine || object.isPoints) || object.userData.qeltLabel) return;
+    if (!shownOnScreen(object) || !filter(object)) return;
+    box.setFromObject(object);
+    if (!box.isEmpty()) points.push(...boxCorners(box));
+  });
+  for (const label of viewer.labels) {
+    if (shownOnScreen(label.placement) && filter(label.node)) {
+      points.push(...labelCorners(label).map((c) => new THREE.Vector3().fromArray(c)));
+    }
+  }
+  return points;
 }
 
 function boxCorners(box) {
@@ -247,40 +283,139 @@ function boxCorners(box) {
   return corners;
 }
 
-// Looks at the whole model from the front, right and above (Y is up),
-// framing the box of what is shown as it lands on the screen.
-function fitView(direction = new THREE.Vector3(-1, -1, -1).normalize()) {
-  const box = modelBounds();
-  const center = box.getCenter(new THREE.Vector3());
-  const distance = 3 * box.getBoundingSphere(new THREE.Sphere()).radius + 1e-6;
-  const axes = new THREE.Matrix4().lookAt(center.clone().addScaledVector(direction, -distance), center, viewer.camera.up);
-  const right = new THREE.Vector3().setFromMatrixColumn(axes, 0);
-  const up = new THREE.Vector3().setFromMatrixColumn(axes, 1);
+// The camera placement that frames `points` looking along `direction` with
+// `up`, the window fitted to the canvas's aspect.
+function framing(points, direction, up) {
+  if (!points.length) points = boxCorners(new THREE.Box3(new THREE.Vector3(-0.5, -0.5, -0.5), new THREE.Vector3(0.5, 0.5, 0.5)));
+  const back = direction.clone().normalize().negate();
+  const right = new THREE.Vector3().crossVectors(up, back).normalize();
+  const trueUp = new THREE.Vector3().crossVectors(back, right);
   const across = new THREE.Box2();
-  for (const corner of boxCorners(box)) {
-    const offset = corner.sub(center);
-    across.expandByPoint(new THREE.Vector2(offset.dot(right), offset.dot(up)));
+  const sphere = new THREE.Sphere().setFromPoints(points);
+  for (const p of points) {
+    const offset = p.clone().sub(sphere.center);
+    across.expandByPoint(new THREE.Vector2(offset.dot(right), offset.dot(trueUp)));
   }
   const middle = across.getCenter(new THREE.Vector2());
   const size = across.getSize(new THREE.Vector2());
-  const target = center.clone().addScaledVector(right, middle.x).addScaledVector(up, middle.y);
+  const target = sphere.center.clone().addScaledVector(right, middle.x).addScaledVector(trueUp, middle.y);
   const aspect = viewer.stage.clientWidth / Math.max(1, viewer.stage.clientHeight);
   const halfHeight = Math.max(size.y / 2, size.x / 2 / aspect) * FIT_MARGIN || 1;
-  placeCamera(target.clone().addScaledVector(direction, -distance), target, halfHeight);
-  setActiveButton('fit');
+  const distance = 2 * sphere.radius + 1e-6;
+  return { position: target.clone().addScaledVector(back, distance), target, up: trueUp, halfHeight, reach: 3 * sphere.radius + 1e-6 };
 }
 
-function selectView(name) {
+let flight = null;
+function placeCamera(goal, animate = false) {
+  const { camera } = viewer;
+  if (camera.up.distanceTo(goal.up) > 1e-6) makeControls(goal.up);
+  cancelAnimationFrame(flight);
+  viewer.flying = false;
+  const start = { position: camera.position.clone(), target: viewer.controls.target.clone(), halfHeight: viewer.halfHeight / camera.zoom };
+  const finish = () => {
+    camera.position.copy(goal.position);
+    viewer.controls.target.copy(goal.target);
+    viewer.halfHeight = goal.halfHeight;
+    camera.zoom = 1;
+    camera.near = -goal.reach;
+    camera.far = 2 * goal.reach + 1;
+    updateFrustum();
+    viewer.controls.update();
+    render();
+    settle();
+  };
+  if (!animate) { finish(); return; }
+  viewer.flying = true;
+  const began = performance.now();
+  const step = (now) => {
+    const t = Math.min(1, (now - began) / FLY_MS);
+    const s = t * t * (3 - 2 * t);
+    camera.position.lerpVectors(start.position, goal.position, s);
+    viewer.controls.target.lerpVectors(start.target, goal.target, s);
+    viewer.halfHeight = start.halfHeight + (goal.halfHeight - start.halfHeight) * s;
+    camera.zoom = 1;
+    camera.near = -goal.reach;
+    camera.far = 2 * goal.reach + 1;
+    updateFrustum();
+    camera.lookAt(viewer.controls.target);
+    render();
+    if (t < 1) flight = requestAnimationFrame(step); else { viewer.flying = false; finish(); }
+  };
+  flight = requestAnimationFrame(step);
+}
+
+// Looks at everything shown from the front, right and above, keeping the
+// current up vector.
+function fitView(direction = null) {
+  const up = viewer.camera.up.clone();
+  let look = direction;
+  if (!look) {
+    look = new THREE.Vector3(-1, -1, -1).normalize();
+    if (Math.abs(look.dot(up)) > 0.99) look = new THREE.Vector3(-1, 0, -1).normalize();
+  }
+  placeCamera(framing(contentPoints(), look, up));
+  viewer.activeView = null;
+  markActiveView(viewer);
+  writeHash(viewer);
+}
+
+function applySections() {
+  const planes = [];
+  for (const section of [viewer.activeView?.section && !viewer.showAll ? viewer.activeView.section : null, viewer.toolSection]) {
+    if (!section) continue;
+    planes.push(new THREE.Plane().setFromNormalAndCoplanarPoint(section.normal, section.point));
+  }
+  viewer.renderer.clippingPlanes = planes;
+}
+
+// Which annotations show: their group's box, their own box in the list, and
+// the active view's list unless every annotation is asked for.
+function applyAnnotationVisibility() {
+  const list = viewer.showAll ? null : viewer.activeView?.annotations ?? null;
+  for (const entry of viewer.pmiNodes) {
+    const inView = !list || (entry.pid !== null && list.has(entry.pid));
+    entry.node.visible = !entry.startsHidden && inView && !viewer.hiddenPids.has(entry.pid);
+  }
+  applySections();
+  refreshPmiList(viewer);
+}
+
+// The view's section plane cuts away what lies between the plane and the
+// eye: its normal is turned to point away from the eye.
+function orientSection(view) {
+  if (!view.section) return;
+  const toEye = view.position.clone().sub(view.section.point);
+  if (toEye.dot(view.section.normal) > 0) view.section.normal.negate();
+}
+
+function selectView(name, animate = false) {
   const view = viewer.views.find((v) => v.name === name);
   if (!view) throw new Error(`no saved view named "${name}"`);
-  const center = modelBounds().getCenter(new THREE.Vector3());
-  const along = center.clone().sub(view.position).dot(view.direction);
-  const target = view.position.clone().addScaledVector(view.direction, along);
-  let halfHeight = view.halfHeight;
-  if (!view.orthographic) halfHeight = Math.abs(along) * Math.tan(THREE.MathUtils.degToRad(view.fov) / 2);
-  if (!(halfHeight > 0)) halfHeight = modelBounds().getBoundingSphere(new THREE.Sphere()).radius * FIT_MARGIN;
-  placeCamera(view.position, target, halfHeight);
-  setActiveButton(name);
+  viewer.activeView = view;
+  orientSection(view);
+  applyAnnotationVisibility();
+  viewer.scene.updateMatrixWorld(true);
+  placeCamera(framing(contentPoints(), view.direction, view.up), animate);
+  markActiveView(viewer);
+  writeHash(viewer);
+}
+
+function nextView(step = 1) {
+  if (!viewer.views.length) return;
+  const at = viewer.views.indexOf(viewer.activeView);
+  selectView(viewer.views[(at + step + viewer.views.length) % viewer.views.length].name, true);
+}
+
+function firstView() {
+  return viewer.views.find((v) => v.active) ?? viewer.views[0] ?? null;
+}
+
+function setShowAll(all) {
+  viewer.showAll = !!all;
+  applyAnnotationVisibility();
+  render();
+  scheduleRest();
+  writeHash(viewer);
 }
 
 function setGroupVisible(id, visible) {
@@ -289,51 +424,133 @@ function setGroupVisible(id, visible) {
   group.node.visible = visible;
   const box = document.querySelector(`input[data-group="${id}"]`);
   if (box) box.checked = visible;
+  refreshPmiList(viewer);
+  render();
+  scheduleRest();
+}
+
+function setPmiVisible(pid, visible) {
+  if (!viewer.byPid.has(pid)) throw new Error(`no annotation ${pid}`);
+  if (visible) viewer.hiddenPids.delete(pid); else viewer.hiddenPids.add(pid);
+  applyAnnotationVisibility();
+  render();
+  scheduleRest();
+}
+
+// The faces an annotation applies to: the meshes whose node's PID or face
+// identifiers the annotation's links name.
+function linkedMeshes(entry) {
+  const links = entry.node.userData.appliesTo;
+  if (!Array.isArray(links) || !links.length) return [];
+  const wanted = new Set(links.map(String));
+  const meshes = [];
+  viewer.model.traverse((object) => {
+    if (!object.isMesh || object.userData.qeltLabel) return;
+    for (let node = object; node; node = node.parent) {
+      const ids = [node.userData.pid, ...(Array.isArray(node.userData.faceIds) ? node.userData.faceIds : [])];
+      if (ids.some((id) => id !== undefined && wanted.has(String(id)))) { meshes.push(object); break; }
+    }
+  });
+  return meshes;
+}
+
+function clearSelection() {
+  const selected = viewer.selected;
+  if (!selected) return;
+  for (const mesh of selected.meshes) mesh.material = mesh.userData.qeltMaterial;
+  for (const line of selected.lines) line.material = line.userData.qeltMaterial;
+  viewer.selected = null;
+  refreshPmiList(viewer);
+}
+
+function highlightMaterial(material) {
+  const copy = material.clone();
+  if (copy.color) copy.color.copy(HIGHLIGHT);
+  if (copy.emissive) copy.emissive.copy(HIGHLIGHT).multiplyScalar(0.35);
+  return copy;
+}
+
+// Flies to an annotation, frames it, draws it and the faces it applies to in
+// the highlight colour.
+function selectPmi(pid) {
+  const entry = viewer.byPid.get(pid);
+  if (!entry) throw new Error(`no annotation ${pid}`);
+  clearSelection();
+  if (!shownOnScreen(entry.node)) {
+    viewer.hiddenPids.delete(pid);
+    if (viewer.activeView?.annotations && !viewer.activeView.annotations.has(pid)) viewer.showAll = true;
+    for (let n = entry.node.parent; n; n = n.parent) if (isPmiGroup(n)) setGroupVisible(n.id, true);
+    applyAnnotationVisibility();
+  }
+  const lines = [];
+  entry.node.traverse((o) => {
+    if ((o.isLine || o.isLineSegments) && !o.userData.qeltLabel) {
+      o.userData.qeltMaterial ??= o.material;
+      o.material = highlightMaterial(o.userData.qeltMaterial);
+      lines.push(o);
+    }
+  });
+  const meshes = linkedMeshes(entry);
+  for (const mesh of meshes) {
+    const base = mesh.userData.qeltMaterial;
+    mesh.material = Array.isArray(base) ? base.map(highlightMaterial) : highlightMaterial(base);
+  }
+  viewer.selected = { pid, meshes, lines };
+  viewer.scene.updateMatrixWorld(true);
+  const points = contentPoints((object) => {
+    for (let n = object; n; n = n.parent) if (n === entry.node) return true;
+    return meshes.includes(object);
+  });
+  const goal = framing(points, viewer.camera.getWorldDirection(new THREE.Vector3()), viewer.camera.up.clone());
+  goal.halfHeight *= 1.6;
+  goal.reach = Math.max(goal.reach, framing(contentPoints(), viewer.camera.getWorldDirection(new THREE.Vector3()), viewer.camera.up.clone()).reach);
+  placeCamera(goal, true);
+  refreshPmiList(viewer);
+  writeHash(viewer);
+}
+
+// The section tool: a plane across one axis of the model's box, at `at`
+// (0..1 of the box), keeping the side beyond it; null axis removes it.
+function setSection(axis, at = 0.5, flip = false) {
+  if (!axis) {
+    viewer.toolSection = null;
+  } else {
+    const box = new THREE.Box3().setFromObject(viewer.model);
+    const index = { x: 0, y: 1, z: 2 }[axis];
+    const normal = new THREE.Vector3().setComponent(index, flip ? -1 : 1);
+    const point = box.min.clone().lerp(box.max, Math.min(1, Math.max(0, at)));
+    viewer.toolSection = { axis, at, flip, normal, point };
+  }
+  applySections();
+  render();
+  scheduleRest();
+}
+
+function setDark(dark) {
+  viewer.dark = !!dark;
+  document.body.classList.toggle('dark', viewer.dark);
   render();
 }
 
-function shownOnScreen(object) {
-  for (let node = object; node; node = node.parent) {
-    if (!node.visible) return false;
-  }
-  return true;
+// The drawing area as a PNG, texts included, on the page's background.
+function exportPng() {
+  const { renderer, scene } = viewer;
+  const background = scene.background;
+  scene.background = new THREE.Color(viewer.dark ? 0x20242c : 0xffffff);
+  render();
+  const url = renderer.domElement.toDataURL('image/png');
+  scene.background = background;
+  render();
+  return url;
 }
 
-function setActiveButton(name) {
-  for (const button of document.querySelectorAll('#views button')) {
-    button.classList.toggle('active', button.dataset.view === name);
-  }
-}
-
-function buildPanel(title) {
-  document.title = title;
-  document.getElementById('title').textContent = title;
-  const views = document.getElementById('views');
-  const fit = document.createElement('button');
-  fit.textContent = 'Fit all';
-  fit.dataset.view = 'fit';
-  fit.addEventListener('click', () => fitView());
-  views.appendChild(fit);
-  for (const view of viewer.views) {
-    const button = document.createElement('button');
-    button.textContent = view.name;
-    button.dataset.view = view.name;
-    button.addEventListener('click', () => selectView(view.name));
-    views.appendChild(button);
-  }
-  const groups = document.getElementById('groups');
-  if (viewer.groups.size === 0) groups.innerHTML = '<div class="empty">none</div>';
-  for (const group of viewer.groups.values()) {
-    const label = document.createElement('label');
-    label.style.paddingLeft = `${group.depth * 14}px`;
-    const box = document.createElement('input');
-    box.type = 'checkbox';
-    box.checked = group.node.visible;
-    box.dataset.group = String(group.id);
-    box.addEventListener('change', () => setGroupVisible(group.id, box.checked));
-    label.append(box, ` ${group.name} (${group.count})`);
-    groups.appendChild(label);
-  }
+function savePng() {
+  const link = document.createElement('a');
+  link.href = exportPng();
+  link.download = `${document.title || 'model'}.png`;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
 }
 
 // Straight pieces of every line object below a node, in world coordinates.
@@ -351,27 +568,24 @@ function worldSegments(node) {
   return segments;
 }
 
-// A label as it lands: its placement in world coordinates, the corners of
-// its laid-out box in world coordinates, and the box the browser gives it.
+// A label as it lands: its placement in world coordinates, its quad and
+// glyph box in world coordinates, and whether it is drawn.
 function describeLabel(label) {
   const matrix = label.node.matrixWorld;
-  const { entry, object, span } = label;
+  const { entry } = label;
   const direction = new THREE.Vector3().fromArray(entry.direction).transformDirection(matrix);
-  const scale = new THREE.Vector3().fromArray(entry.direction).normalize()
-    .applyMatrix3(new THREE.Matrix3().setFromMatrix4(matrix)).length();
-  const width = span.offsetWidth, height = span.offsetHeight;
-  const corners = [[0, 0], [width, 0], [width, height], [0, height]]
-    .map(([x, y]) => new THREE.Vector3(x, y, 0).applyMatrix4(object.matrixWorld).toArray());
-  const rect = span.getBoundingClientRect();
   return {
     text: entry.text,
-    anchor: new THREE.Vector3().fromArray(entry.anchor).applyMatrix4(matrix).toArray(),
+    drawn: label.drawn,
+    anchor: anchorWorld(label).toArray(),
     direction: direction.toArray(),
     normal: new THREE.Vector3().fromArray(entry.normal).transformDirection(matrix).toArray(),
-    height: label.height * scale,
-    shown: object.element.style.display !== 'none' && shownOnScreen(object),
-    corners,
-    box: { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom },
+    height: label.height * worldScale(label),
+    shown: shownOnScreen(label.placement) && label.quad.visible,
+    hiddenByPart: label.hiddenByPart,
+    flipped: label.flipped,
+    corners: labelCorners(label),
+    glyphs: glyphCorners(label),
   };
 }
 
@@ -387,26 +601,51 @@ function publicInterface() {
   return {
     get ready() { return viewer.ready; },
     get error() { return viewer.error; },
-    views: () => viewer.views.map((v) => ({ name: v.name, direction: v.direction.toArray(), up: v.up.toArray() })),
-    selectView,
-    fitView: () => fitView(),
+    views: () => viewer.views.map((v) => ({
+      name: v.name, direction: v.direction.toArray(), up: v.up.toArray(), active: v.active,
+      annotations: v.annotations ? [...v.annotations] : null, section: !!v.section,
+    })),
+    activeView: () => viewer.activeView?.name ?? null,
+    selectView: (name) => selectView(name),
+    nextView: () => nextView(1),
+    fitView: (direction) => fitView(direction ? new THREE.Vector3().fromArray(direction).normalize() : null),
+    get flying() { return viewer.flying; },
+    setShowAll,
     cameraDirection: () => viewer.camera.getWorldDirection(new THREE.Vector3()).toArray(),
     cameraState: () => ({
       position: viewer.camera.position.toArray(), target: viewer.controls.target.toArray(), zoom: viewer.camera.zoom,
+      up: viewer.camera.up.toArray(), halfHeight: viewer.halfHeight,
     }),
     groups: () => [...viewer.groups.values()].map((g) => ({
       id: g.id, name: g.name, depth: g.depth, visible: g.node.visible, count: g.count,
     })),
     setGroupVisible,
-    pmi: () => viewer.pmiNodes.map(({ node, labels }) => ({
-      pid: node.userData.pid ?? null,
+    setPmiVisible,
+    selectPmi,
+    clearSelection: () => { clearSelection(); render(); },
+    selection: () => viewer.selected && { pid: viewer.selected.pid, faces: viewer.selected.meshes.map((m) => m.name) },
+    pmi: () => viewer.pmiNodes.map(({ node, pid, labels }) => ({
+      pid,
       name: node.userData.name ?? node.name,
       group: nearestGroup(node)?.id ?? null,
       visible: shownOnScreen(node),
       segments: worldSegments(node),
       texts: labels.map(describeLabel),
     })),
+    setSection,
+    sections: () => viewer.renderer.clippingPlanes.map((p) => ({ normal: p.normal.toArray(), constant: p.constant })),
+    setDark,
+    exportPng,
+    settle: () => { viewer.scene.updateMatrixWorld(true); settle(); },
     project,
+    // The world point on the plane through the orbit target that lands on
+    // the screen point (x, y).
+    unproject: (x, y) => {
+      const canvas = viewer.renderer.domElement.getBoundingClientRect();
+      const ndc = new THREE.Vector3((x - canvas.left) / canvas.width * 2 - 1, 1 - (y - canvas.top) / canvas.height * 2, 0);
+      const depth = viewer.controls.target.clone().project(viewer.camera).z;
+      return ndc.setZ(depth).unproject(viewer.camera).toArray();
+    },
     canvasBox: () => {
       const r = viewer.renderer.domElement.getBoundingClientRect();
       return { left: r.left, top: r.top, width: r.width, height: r.height };
@@ -426,7 +665,31 @@ function fail(message) {
   console.error(message);
 }
 
-function start() {
+function onKey(event) {
+  if (event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;
+  const actions = {
+    f: () => fitView(),
+    n: () => nextView(1),
+    p: () => nextView(-1),
+    r: () => { const v = firstView(); if (v) selectView(v.name, true); else fitView(); },
+    a: () => setShowAll(!viewer.showAll),
+    d: () => setDark(!viewer.dark),
+    Escape: () => { clearSelection(); render(); },
+  };
+  const action = actions[event.key];
+  if (action) { action(); event.preventDefault(); }
+}
+
+function openStartView() {
+  const wanted = readHash();
+  if (wanted.all) viewer.showAll = true;
+  const named = wanted.view && viewer.views.find((v) => v.name === wanted.view);
+  const view = named || (wanted.view === 'fit' ? null : firstView());
+  if (view) selectView(view.name); else { applyAnnotationVisibility(); fitView(); }
+  if (wanted.pmi && viewer.byPid.has(wanted.pmi)) selectPmi(wanted.pmi);
+}
+
+async function start() {
   createStage();
   let buffer;
   try {
@@ -435,17 +698,25 @@ function start() {
     fail('The model embedded in this page cannot be decoded: ' + e.message);
     return;
   }
-  new GLTFLoader().parse(buffer, '', (gltf) => {
+  const fontReady = loadFont().catch((e) => console.warn('the embedded font cannot be loaded: ' + e.message));
+  new GLTFLoader().parse(buffer, '', async (gltf) => {
+    await fontReady;
     viewer.model = gltf.scene;
     viewer.scene.add(gltf.scene);
     gltf.scene.updateMatrixWorld(true);
     prepareMeshes(gltf.scene);
-    const metresPerUnit = gltf.scene.children.find((c) => c.userData.qelt === 'document')?.userData.metresPerUnit;
+    const documentNode = gltf.scene.children.find((c) => c.userData.qelt === 'document');
+    const metresPerUnit = documentNode?.userData.metresPerUnit;
     viewer.defaultTextHeight = DEFAULT_TEXT_HEIGHT_M / (metresPerUnit > 0 ? metresPerUnit : 1);
     collectPmi(gltf.scene);
     collectViews(gltf);
-    buildPanel(pageTitle());
-    fitView();
+    gltf.scene.updateMatrixWorld(true);
+    buildPanel(viewer, pageTitle(), {
+      selectView: (name) => selectView(name, true), fitView: () => fitView(), setShowAll, setGroupVisible,
+      setPmiVisible, selectPmi, setSection, setDark, savePng,
+    });
+    openStartView();
+    window.addEventListener('keydown', onKey);
     viewer.ready = true;
   }, (e) => fail('The embedded model cannot be shown: ' + (e.message || e)));
 }

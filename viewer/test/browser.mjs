@@ -35,10 +35,10 @@ export async function launch() {
   });
 }
 
-// Opens a page at 1200 x 800 and records every console error, page error and
-// request that leaves the page's own file.
-export async function openPage(browser, file) {
-  const page = await browser.newPage({ viewport: { width: 1200, height: 800 } });
+// Opens a page (1200 x 800 unless told) and records every console error,
+// page error and request that leaves the page's own file.
+export async function openPage(browser, file, viewport = { width: 1200, height: 800 }) {
+  const page = await browser.newPage({ viewport });
   const url = pathToFileURL(file).href;
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });

@@ -2,9 +2,13 @@
 // node (millimetres, Z-up turned Y-up), a shaded block with its edges, PMI
 // groups holding feature control frames in three different planes and
 // reading directions, one hidden frame, and an orthographic camera at the
-// scene root looking straight down on the block.
+// scene root looking straight down on the block, a note on the block's
+// underside that the block hides from above, and a second camera looking at
+// the front with a list of annotations and a section plane through the middle.
 export const PART_COLOUR = [192, 169, 249];
-export const SAVED_VIEW = { name: 'Top', direction: [0, -1, 0] };
+export const SAVED_VIEW = { name: 'Top', direction: [0, -1, 0], up: [0, 0, -1] };
+export const CUT_VIEW = { name: 'Cut', direction: [0, 0, -1], up: [0, 1, 0], annotations: ['FCF-FRONT', 'NOTE-1'] };
+export const UNDER_PID = 'NOTE-UNDER';
 
 // A frame of cells: its corner, its reading direction d, the normal n of its
 // plane, the cell widths and the height, each cell's text anchored 1 mm in
@@ -29,7 +33,7 @@ function frame(pid, name, corner, d, n, widths, height, texts, extra = {}) {
 }
 
 const FRAMES = [
-  frame('FCF-TOP', 'Position on top', [-18, -12, 10.5], [1, 0, 0], [0, 0, 1], [8, 14, 6, 6], 6,
+  frame('FCF-TOP', 'Position on top', [-19, -12, 10.5], [1, 0, 0], [0, 0, 1], [8, 20, 6, 6], 6,
     ['\u2316', '\u2300 0.75 \u24c2', 'A', 'B']),
   frame('FCF-SIDEWAYS', 'Flatness read along y', [19, -5, 10.5], [0, 1, 0], [0, 0, 1], [8, 12], 6,
     ['\u23e5', '0.2']),
@@ -164,12 +168,21 @@ export function fixtureGlb() {
   g.node({ name: 'Note', extras: { qelt: 'pmi', pid: 'NOTE-1', name: 'Note', texts: [
     { text: 'ALL EDGES 0.5 x 45\u00b0', anchor: [-20, -25, 0], direction: [1, 0, 0], normal: [0, 0, 1], height: 3, color: [20, 60, 160] },
   ] } }, notes);
+  g.node({ name: 'Under', extras: { qelt: 'pmi', pid: UNDER_PID, name: 'Under', texts: [
+    { text: 'UNDERSIDE', anchor: [-12, -3, -10.2], direction: [1, 0, 0], normal: [0, 0, -1], height: 5 },
+  ] } }, notes);
 
   // Looking down the model's -Z (glTF -Y) with the model's +Y (glTF -Z) up:
   // the camera's local axes x = (1,0,0), y = (0,0,-1), z = (0,1,0).
   g.json.cameras.push({ name: SAVED_VIEW.name, type: 'orthographic', orthographic: { xmag: 0.03, ymag: 0.03, znear: 0, zfar: 1 } });
   g.node({ name: SAVED_VIEW.name, camera: 0, matrix: [1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0.2, 0, 1],
     extras: { qelt: 'capture', pid: 'CAPTURE-TOP', active: true } });
+  // Looking along glTF -Z (the model's +Y) from the front, Y up; the section
+  // plane is the model's y = 0, glTF z = 0.
+  g.json.cameras.push({ name: CUT_VIEW.name, type: 'orthographic', orthographic: { xmag: 0.03, ymag: 0.03, znear: 0, zfar: 1 } });
+  g.node({ name: CUT_VIEW.name, camera: 1, translation: [0, 0, 0.2],
+    extras: { qelt: 'capture', pid: 'CAPTURE-CUT', annotationPIDs: CUT_VIEW.annotations,
+      section: { point: [0, 0, 0], normal: [0, 0, 1] } } });
   return g.toGlb();
 }
 

@@ -10,7 +10,9 @@ import { pageParts, composePage } from '../build.mjs';
 import { launch, openPage } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { cellAround, area, insideQuad } from './cells.mjs';
-import { fixtureGlb, PART_COLOUR, SAVED_VIEW, FIXTURE_FRAMES, FIXTURE_HIDDEN_PID } from './fixture.mjs';
+import {
+  fixtureGlb, PART_COLOUR, SAVED_VIEW, CUT_VIEW, UNDER_PID, FIXTURE_FRAMES, FIXTURE_HIDDEN_PID,
+} from './fixture.mjs';
 
 const SLACK_PX = 1.5;
 
@@ -41,7 +43,7 @@ async function partColourShare(page, colour) {
 }
 
 // Every text that sits in a closed cell of its body's lines, grouped by body,
-// with the cell and the label's box projected to the screen.
+// with the cell and the text's glyph box projected to the screen.
 async function framedLabels(page) {
   const bodies = await page.evaluate(() => window.qeltViewer.pmi());
   const frames = [];
@@ -51,7 +53,7 @@ async function framedLabels(page) {
       const cell = cellAround(text, body.segments);
       if (!cell) continue;
       const [quad, corners] = await page.evaluate(([c, k]) => [window.qeltViewer.project(c), window.qeltViewer.project(k)],
-        [cell, text.corners]);
+        [cell, text.glyphs]);
       cells.push({ text, quad, corners });
     }
     if (cells.length >= 2 && cells.length === body.texts.length) frames.push({ pid: body.pid, cells });
@@ -59,27 +61,72 @@ async function framedLabels(page) {
   return frames;
 }
 
-// Checks that each label of each frame lies inside its cell on the screen,
-// where the cell is not seen edge-on; returns the frames it could check.
+// Checks that the glyphs of each drawn label of each frame lie inside its
+// cell on the screen, where the cell is not seen edge-on; returns the frames
+// it could check.
 function assertLabelsInCells(frames, where) {
   const checked = new Set();
   for (const frame of frames) {
     for (const { text, quad, corners } of frame.cells) {
-      const xs = corners.map((c) => c[0]), ys = corners.map((c) => c[1]);
-      // The box the browser laid out agrees with the projected corners.
-      const box = text.box;
-      assert.ok(Math.abs(Math.min(...xs) - box.left) < 2 && Math.abs(Math.max(...xs) - box.right) < 2 &&
-        Math.abs(Math.min(...ys) - box.top) < 2 && Math.abs(Math.max(...ys) - box.bottom) < 2,
-      `${where}: "${text.text}" of ${frame.pid} is drawn at ${JSON.stringify(box)}, placed at ${JSON.stringify(corners)}`);
-      if (Math.abs(area(quad)) < 50) continue;
+      if (Math.abs(area(quad)) < 50 || !text.drawn.trim()) continue;
       for (const corner of corners) {
         assert.ok(insideQuad(corner, quad, SLACK_PX),
-          `${where}: "${text.text}" of ${frame.pid} reaches ${corner} outside its cell ${JSON.stringify(quad)}`);
+          `${where}: "${text.drawn}" of ${frame.pid} reaches ${corner} outside its cell ${JSON.stringify(quad)}`);
       }
       checked.add(frame.pid);
     }
   }
   return checked;
+}
+
+// Every drawn text as it lands on the screen: its glyph box's corners (lower
+// left, lower right, upper right, upper left in reading order), the height
+// of its em and whether it reads mirrored or upside down.
+async function screenTexts(page) {
+  return page.evaluate(() => {
+    const v = window.qeltViewer;
+    const out = [];
+    for (const body of v.pmi()) {
+      for (const t of body.texts) {
+        if (!t.shown || !t.drawn.trim()) continue;
+        const [ll, lr, ur, ul] = v.project(t.glyphs);
+        const cap = Math.hypot(ul[0] - ll[0], ul[1] - ll[1]);
+        let signed = 0;
+        const quad = [ll, lr, ur, ul];
+        for (let i = 0; i < 4; ++i) signed += quad[i][0] * quad[(i + 1) % 4][1] - quad[(i + 1) % 4][0] * quad[i][1];
+        out.push({ pid: body.pid, drawn: t.drawn, quad, em: cap / 0.662, area: signed / 2, up: [ul[0] - ll[0], ul[1] - ll[1]] });
+      }
+    }
+    return out;
+  });
+}
+
+// Texts seen face on (not edge-on) are not mirrored: a reading quad turns
+// counter-clockwise on a y-down screen. In a saved view, with its up vector,
+// they are not upside down either.
+function assertReadable(texts, where, { upright = true } = {}) {
+  for (const t of texts) {
+    if (Math.abs(t.area) < 20) continue;
+    assert.ok(t.area < 0, `${where}: "${t.drawn}" of ${t.pid} reads mirrored`);
+    if (upright) assert.ok(t.up[1] <= 0.25 * Math.hypot(...t.up), `${where}: "${t.drawn}" of ${t.pid} reads upside down`);
+  }
+}
+
+// The dark pixels of a PNG inside a screen box.
+function darkPixels(png, box) {
+  let dark = 0;
+  for (let y = Math.max(0, Math.floor(box.top)); y < Math.min(png.height, box.bottom); ++y) {
+    for (let x = Math.max(0, Math.floor(box.left)); x < Math.min(png.width, box.right); ++x) {
+      const [r, g, b] = png.pixel(x, y);
+      if (r + g + b < 200) ++dark;
+    }
+  }
+  return dark;
+}
+
+function boxOf(quad) {
+  const xs = quad.map((p) => p[0]), ys = quad.map((p) => p[1]);
+  return { left: Math.min(...xs), right: Math.max(...xs), top: Math.min(...ys), bottom: Math.max(...ys) };
 }
 
 function assertDirection(got, want, what) {
@@ -107,60 +154,151 @@ after(async () => {
 
 describe('viewer page on a fixture of frames in three placements', () => {
   let page, problems;
+  const shownPids = async () => (await page.evaluate(() => window.qeltViewer.pmi()))
+    .filter((b) => b.visible && b.texts.every((t) => t.shown)).map((b) => b.pid).sort();
   before(async () => {
     const file = path.join(workDir, 'fixture.html');
     writeFileSync(file, composePage(await pageParts(), fixtureGlb()));
     ({ page, problems } = await openPage(browser, file));
   });
 
-  it('loads from file:// without an error and without fetching anything', async () => {
+  it('loads from file:// without an error and without fetching anything, in its active view', async () => {
     assert.equal(await page.evaluate(() => window.qeltViewer.error), null);
     assertClean(problems);
-    assert.deepEqual(await page.evaluate(() => window.qeltViewer.views().map((v) => v.name)), [SAVED_VIEW.name]);
+    assert.deepEqual(await page.evaluate(() => window.qeltViewer.views().map((v) => v.name)), [SAVED_VIEW.name, CUT_VIEW.name]);
+    assert.equal(await page.evaluate(() => window.qeltViewer.activeView()), SAVED_VIEW.name);
+    assert.ok(await page.evaluate(() => document.fonts.check('12px "QELT STIX"', '\u2316\u2300\u24c2')),
+      'the embedded font draws the symbols');
   });
 
   it('shows the part in its colour in the middle of the drawing area', async () => {
+    await page.click('#views button[data-view="fit"]');
     const share = await partColourShare(page, PART_COLOUR);
     assert.ok(share > 0.5, `only ${(share * 100).toFixed(0)}% of the middle has the part's hue`);
   });
 
   it('puts every cell label inside its cell, in the fitted and in the saved view', async () => {
+    await page.click('#views button[data-view="fit"]');
     const fitted = assertLabelsInCells(await framedLabels(page), 'fitted view');
     await page.click(`#views button[data-view="${SAVED_VIEW.name}"]`);
+    await page.evaluate(() => window.qeltViewer.settle());
     const saved = assertLabelsInCells(await framedLabels(page), 'saved view');
     const frames = await framedLabels(page);
     assert.deepEqual(frames.map((f) => [f.pid, f.cells.length]).sort(),
       FIXTURE_FRAMES.map((f) => [f.pid, f.cells]).sort(), 'frames found by their cells');
     assert.deepEqual([...new Set([...fitted, ...saved])].sort(), FIXTURE_FRAMES.map((f) => f.pid).sort());
-    await page.click('#views button[data-view="fit"]');
   });
 
-  it('moves the camera to the saved view when its button is clicked', async () => {
-    await page.click(`#views button[data-view="${SAVED_VIEW.name}"]`);
-    assertDirection(await page.evaluate(() => window.qeltViewer.cameraDirection()), SAVED_VIEW.direction, 'after the click');
+  it('moves the camera to the saved view with its up vector, and keeps texts readable from either side', async () => {
     await page.click('#views button[data-view="fit"]');
-    const fitted = await page.evaluate(() => window.qeltViewer.cameraDirection());
-    assert.ok(Math.abs(fitted[1] + 1) > 0.1, 'fitting looks from another side');
+    await page.click(`#views button[data-view="${SAVED_VIEW.name}"]`);
+    await page.waitForFunction(() => !window.qeltViewer.flying);
+    const state = await page.evaluate(() => window.qeltViewer.cameraState());
+    assertDirection(await page.evaluate(() => window.qeltViewer.cameraDirection()), SAVED_VIEW.direction, 'after the click');
+    assertDirection(state.up, SAVED_VIEW.up, 'the camera\'s up');
+    assertReadable(await screenTexts(page), 'saved view');
+    const fromBelow = [-0.3, 1, 0.2];
+    await page.evaluate((d) => window.qeltViewer.fitView(d), fromBelow);
+    const below = await screenTexts(page);
+    assert.ok(below.length > 0, 'texts are seen from below');
+    assertReadable(below, 'from below, the frames\' planes facing away', { upright: false });
+    const flipped = await page.evaluate(() => window.qeltViewer.pmi().flatMap((b) => b.texts).filter((t) => t.flipped).length);
+    assert.ok(flipped > 0, 'texts facing away are turned');
+  });
+
+  it('hides a label whose anchor the part covers, and draws it when the part does not', async () => {
+    const under = async () => (await page.evaluate((pid) => window.qeltViewer.pmi().find((b) => b.pid === pid), UNDER_PID)).texts[0];
+    await page.evaluate((name) => window.qeltViewer.selectView(name), SAVED_VIEW.name);
+    const fromAbove = await under();
+    assert.equal(fromAbove.hiddenByPart, true, 'from above the block covers the underside note');
+    assert.equal(fromAbove.shown, false);
+    await page.evaluate(() => window.qeltViewer.fitView([0.2, 1, 0.3]));
+    const fromBelow = await under();
+    assert.equal(fromBelow.hiddenByPart, false, 'from below the note is in view');
+    assert.equal(fromBelow.shown, true);
+    const [quad] = await page.evaluate((g) => [window.qeltViewer.project(g)], fromBelow.glyphs);
+    assert.ok(darkPixels(decodePng(await page.screenshot()), boxOf(quad)) > 20, 'its glyphs are on the screen');
+  });
+
+  it('shows only a saved view\'s annotations unless every one is asked for, and applies its section plane', async () => {
+    await page.click(`#views button[data-view="${CUT_VIEW.name}"]`);
+    await page.waitForFunction(() => !window.qeltViewer.flying);
+    const visible = async () => (await page.evaluate(() => window.qeltViewer.pmi())).filter((b) => b.visible).map((b) => b.pid).sort();
+    assert.deepEqual(await visible(), [...CUT_VIEW.annotations].sort());
+    const sections = await page.evaluate(() => window.qeltViewer.sections());
+    assert.equal(sections.length, 1, 'the view\'s section plane is applied');
+    // The front frame lies in front of the plane: its glyphs are cut away.
+    const front = (await page.evaluate(() => window.qeltViewer.pmi())).find((b) => b.pid === 'FCF-FRONT');
+    const quads = await page.evaluate((t) => t.map((x) => window.qeltViewer.project(x.glyphs)), front.texts.filter((t) => t.drawn.trim()));
+    const png = decodePng(await page.screenshot());
+    for (const quad of quads) assert.equal(darkPixels(png, boxOf(quad)), 0, 'no glyph of the frame in front of the plane');
+    await page.check('#show-all');
+    assert.deepEqual(await visible(), [...FIXTURE_FRAMES.map((f) => f.pid), 'NOTE-1', UNDER_PID].sort());
+    assert.equal((await page.evaluate(() => window.qeltViewer.sections())).length, 0, 'every annotation, no cut');
+    await page.uncheck('#show-all');
+  });
+
+  it('cuts the model with the section tool', async () => {
+    await page.click('#views button[data-view="fit"]');
+    await page.selectOption('#section-axis', 'x');
+    const sections = await page.evaluate(() => window.qeltViewer.sections());
+    assert.deepEqual(sections.map((p) => p.normal.map(Math.round)), [[1, 0, 0]]);
+    await page.selectOption('#section-axis', '');
+    assert.equal((await page.evaluate(() => window.qeltViewer.sections())).length, 0);
+  });
+
+  it('exports a PNG that holds the texts', async () => {
+    await page.click(`#views button[data-view="${SAVED_VIEW.name}"]`);
+    await page.waitForFunction(() => !window.qeltViewer.flying);
+    const top = (await page.evaluate(() => window.qeltViewer.pmi())).find((b) => b.pid === 'FCF-TOP');
+    const quads = await page.evaluate((t) => t.map((x) => window.qeltViewer.project(x.glyphs)), top.texts.filter((t) => t.drawn.trim()));
+    const canvas = await page.evaluate(() => window.qeltViewer.canvasBox());
+    const exported = async () => decodePng(Buffer.from((await page.evaluate(() => window.qeltViewer.exportPng())).split(',')[1], 'base64'));
+    const inCanvas = (q) => boxOf(q.map(([x, y]) => [x - canvas.left, y - canvas.top]));
+    const withTexts = await exported();
+    const tolerances = (await page.evaluate(() => window.qeltViewer.groups())).find((g) => g.name === 'GeomTols');
+    await page.evaluate((id) => window.qeltViewer.setGroupVisible(id, false), tolerances.id);
+    const without = await exported();
+    await page.evaluate((id) => window.qeltViewer.setGroupVisible(id, true), tolerances.id);
+    for (const quad of quads) {
+      assert.ok(darkPixels(withTexts, inCanvas(quad)) > darkPixels(without, inCanvas(quad)) + 5,
+        'the exported image has the glyphs of the frame on top');
+    }
   });
 
   it('starts hidden nodes hidden and shows and hides a PMI group from its box', async () => {
-    const shownPids = async () => (await page.evaluate(() => window.qeltViewer.pmi()))
-      .filter((b) => b.visible && b.texts.every((t) => t.shown)).map((b) => b.pid).sort();
+    await page.click('#views button[data-view="fit"]');
+    await page.evaluate(() => window.qeltViewer.fitView([0.2, -1, -0.3]));
     const everyPid = [...FIXTURE_FRAMES.map((f) => f.pid), 'NOTE-1'].sort();
-    assert.deepEqual(await shownPids(), everyPid, `${FIXTURE_HIDDEN_PID} starts hidden`);
+    assert.deepEqual(await shownPids(), everyPid, `${FIXTURE_HIDDEN_PID} starts hidden, ${UNDER_PID} is under the block`);
     const groups = await page.evaluate(() => window.qeltViewer.groups());
-    assert.deepEqual(groups.map((g) => [g.name, g.depth, g.count]), [['PMI', 0, 5], ['GeomTols', 1, 4], ['Notes', 1, 1]]);
+    assert.deepEqual(groups.map((g) => [g.name, g.depth, g.count]), [['PMI', 0, 6], ['GeomTols', 1, 4], ['Notes', 1, 2]]);
     const tolerances = groups.find((g) => g.name === 'GeomTols');
     await page.uncheck(`input[data-group="${tolerances.id}"]`);
     assert.deepEqual(await shownPids(), ['NOTE-1']);
-    const hiddenLabels = await page.evaluate(() => [...document.querySelectorAll('.qelt-label')]
-      .filter((l) => l.getBoundingClientRect().width > 0).map((l) => l.textContent));
-    assert.deepEqual(hiddenLabels, ['ALL EDGES 0.5 x 45\u00b0']);
     await page.check(`input[data-group="${tolerances.id}"]`);
     assert.deepEqual(await shownPids(), everyPid);
   });
 
-  it('orbits, pans and zooms with the mouse', async () => {
+  it('flies to an annotation picked in the list and finds it by search', async () => {
+    await page.click('#views button[data-view="fit"]');
+    await page.fill('#pmi-search', 'sideways');
+    const rows = await page.evaluate(() => [...document.querySelectorAll('#groups .pmi')].filter((r) => !r.hidden).map((r) => r.dataset.pid));
+    assert.deepEqual(rows, ['FCF-SIDEWAYS']);
+    const before = await page.evaluate(() => window.qeltViewer.cameraState());
+    await page.click('#groups .pmi[data-pid="FCF-SIDEWAYS"] .pmi-name');
+    await page.waitForFunction(() => !window.qeltViewer.flying);
+    const after = await page.evaluate(() => window.qeltViewer.cameraState());
+    assert.equal((await page.evaluate(() => window.qeltViewer.selection())).pid, 'FCF-SIDEWAYS');
+    assert.ok(after.halfHeight < before.halfHeight * 0.8, 'the camera frames the annotation');
+    assert.match(await page.evaluate(() => location.hash), /pmi=FCF-SIDEWAYS/);
+    await page.fill('#pmi-search', '');
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => window.qeltViewer.selection()), null);
+  });
+
+  it('orbits, pans and zooms about the cursor with the mouse', async () => {
     await page.click('#views button[data-view="fit"]');
     const canvas = await page.evaluate(() => window.qeltViewer.canvasBox());
     const middle = [canvas.left + canvas.width / 2, canvas.top + canvas.height / 2];
@@ -179,9 +317,38 @@ describe('viewer page on a fixture of frames in three placements', () => {
     const panned = await state();
     assert.ok(Math.hypot(...panned.target.map((v, i) => v - orbited.target[i])) > 0, 'right drag moves the target');
     assertDirection(panned.direction, orbited.direction, 'panning keeps the direction');
-    await page.mouse.move(...middle);
+    // The model point under the cursor stays under it while zooming.
+    const cursor = [canvas.left + canvas.width * 0.3, canvas.top + canvas.height * 0.35];
+    const pointUnder = () => page.evaluate(([x, y]) => window.qeltViewer.unproject(x, y), cursor);
+    const before = await pointUnder();
+    await page.mouse.move(...cursor);
     await page.mouse.wheel(0, -300);
     await page.waitForFunction((z) => window.qeltViewer.cameraState().zoom > z, panned.zoom);
+    const [[x, y]] = await page.evaluate((p) => window.qeltViewer.project([p]), before);
+    assert.ok(Math.hypot(x - cursor[0], y - cursor[1]) < 3, `the point under the cursor moved to ${x}, ${y}`);
+  });
+
+  it('answers its keys: fit, next view, first view', async () => {
+    await page.click('#views button[data-view="fit"]');
+    await page.keyboard.press('n');
+    await page.waitForFunction(() => !window.qeltViewer.flying);
+    const next = await page.evaluate(() => window.qeltViewer.activeView());
+    assert.ok(next === SAVED_VIEW.name || next === CUT_VIEW.name);
+    await page.keyboard.press('f');
+    assert.equal(await page.evaluate(() => window.qeltViewer.activeView()), null);
+    await page.keyboard.press('r');
+    await page.waitForFunction(() => !window.qeltViewer.flying);
+    assert.equal(await page.evaluate(() => window.qeltViewer.activeView()), SAVED_VIEW.name);
+    assert.match(await page.evaluate(() => location.hash), new RegExp(`view=${SAVED_VIEW.name}`));
+  });
+
+  it('opens the view its URL names', async () => {
+    const url = await page.evaluate(() => location.href.replace(/#.*$/, ''));
+    await page.goto(`${url}#view=${CUT_VIEW.name}`);
+    await page.reload();
+    await page.waitForFunction(() => window.qeltViewer && window.qeltViewer.ready);
+    assert.equal(await page.evaluate(() => window.qeltViewer.activeView()), CUT_VIEW.name);
+    assertClean(problems);
   });
 });
 
@@ -197,18 +364,44 @@ const ctcSkip = !qeltviz || !existsSync(qeltviz) ? 'qeltviz is not built (QELTVI
 const CTC01_COLOUR = [192, 169, 249];
 const CTC01_VIEW = { name: 'MBD_0', direction: [-0.588, -0.577, -0.566] };
 const CTC01_CELLS = [5, 5, 5, 3, 3, 2];
+const STROKED_IN_CTC01 = /[\u2300\u2316\u2313\u23e5\u27c2]/;
 
 describe('viewer page of CTC-01', { skip: ctcSkip }, () => {
   let page, problems;
   before(async () => {
     const file = path.join(workDir, 'ctc01.html');
     execFileSync(qeltviz, ['view', ctc01, file], { stdio: ['ignore', 'ignore', 'inherit'] });
-    ({ page, problems } = await openPage(browser, file));
+    ({ page, problems } = await openPage(browser, file, { width: 1280, height: 800 }));
   });
 
-  it('loads without an error', async () => {
+  it('loads without an error and opens in its saved view', async () => {
     assert.equal(await page.evaluate(() => window.qeltViewer.error), null);
     assertClean(problems);
+    assert.equal(await page.evaluate(() => window.qeltViewer.activeView()), CTC01_VIEW.name);
+  });
+
+  it('draws every text at least 9 px high at 1280 x 800 in its saved view', async () => {
+    const texts = await screenTexts(page);
+    assert.ok(texts.length >= 25, `${texts.length} texts drawn`);
+    const small = texts.filter((t) => t.em < 9).map((t) => `"${t.drawn}" ${t.em.toFixed(1)} px`);
+    assert.deepEqual(small, [], 'texts under 9 px');
+    assertReadable(texts, CTC01_VIEW.name);
+    if (process.env.QELT_VIEWER_SCREENSHOT) await page.screenshot({ path: process.env.QELT_VIEWER_SCREENSHOT });
+  });
+
+  it('shows only the view\'s annotations', async () => {
+    const view = (await page.evaluate(() => window.qeltViewer.views()))[0];
+    const visible = (await page.evaluate(() => window.qeltViewer.pmi())).filter((b) => b.visible).map((b) => b.pid);
+    assert.deepEqual(visible.sort(), [...view.annotations].sort());
+  });
+
+  it('draws each symbol once: no text draws again a characteristic or diameter sign the file strokes', async () => {
+    // CTC-01 strokes every characteristic and every diameter sign among its lines.
+    const texts = (await page.evaluate(() => window.qeltViewer.pmi())).flatMap((b) => b.texts.map((t) => ({ pid: b.pid, ...t })));
+    const symbolled = texts.filter((t) => STROKED_IN_CTC01.test(t.text));
+    assert.ok(symbolled.length >= 13, `${symbolled.length} texts with a symbol`);
+    assert.deepEqual(symbolled.filter((t) => STROKED_IN_CTC01.test(t.drawn)).map((t) => `${t.pid} "${t.drawn}"`), []);
+    assert.ok(await page.evaluate(() => document.fonts.check('12px "QELT STIX"', '\u2316')), 'the embedded font is loaded');
   });
 
   it('shows the part in its colour in the middle', async () => {
@@ -217,28 +410,23 @@ describe('viewer page of CTC-01', { skip: ctcSkip }, () => {
     assert.ok(share > 0.25, `only ${(share * 100).toFixed(0)}% of the middle has the part's hue`);
   });
 
-  // Until the STEP reader reads PMI and views, these two report themselves
-  // skipped rather than failing on a page that has none.
-  const hasPmi = () => page.evaluate(() => window.qeltViewer.pmi().length > 0);
-  const hasView = () => page.evaluate((name) => window.qeltViewer.views().some((v) => v.name === name), CTC01_VIEW.name);
-
-  it('puts each cell label of the six frames inside its cell', async (t) => {
-    if (!(await hasPmi())) return t.skip('the STEP reader gave no PMI for CTC-01');
-    if (!(await hasView())) return t.skip(`the STEP reader gave no saved view ${CTC01_VIEW.name}`);
+  it('puts each cell label of the six frames inside its cell', async () => {
+    await page.check('#show-all');
     await page.click('#views button[data-view="fit"]');
     const frames = await framedLabels(page);
     assert.deepEqual(frames.map((f) => f.cells.length).sort(), [...CTC01_CELLS].sort(), 'frames found by their cells');
     const fitted = assertLabelsInCells(frames, 'fitted view');
     await page.click(`#views button[data-view="${CTC01_VIEW.name}"]`);
+    await page.waitForFunction(() => !window.qeltViewer.flying);
     const saved = assertLabelsInCells(await framedLabels(page), 'saved view');
     assert.equal(new Set([...fitted, ...saved]).size, CTC01_CELLS.length, 'every frame was seen face on');
+    await page.uncheck('#show-all');
   });
 
-  it('moves the camera to the saved view when its button is clicked', async (t) => {
-    if (!(await hasView())) return t.skip(`the STEP reader gave no saved view ${CTC01_VIEW.name}`);
+  it('moves the camera to the saved view when its button is clicked', async () => {
     await page.click('#views button[data-view="fit"]');
     await page.click(`#views button[data-view="${CTC01_VIEW.name}"]`);
+    await page.waitForFunction(() => !window.qeltViewer.flying);
     assertDirection(await page.evaluate(() => window.qeltViewer.cameraDirection()), CTC01_VIEW.direction, 'after the click');
-    if (process.env.QELT_VIEWER_SCREENSHOT) await page.screenshot({ path: process.env.QELT_VIEWER_SCREENSHOT });
   });
 });
