@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "QELTIoConventions.h"
+#include "QELTIoStrokedSymbols.h"
 #include "QELTIoText.h"
 #include "QELTIoVisualization.h"
 #include "QELTOutputFile.h"
@@ -44,6 +45,8 @@ struct PlacedText {
   std::string text;
   Vec3 anchor, direction, normal;
   float height;  // 0 when the text's font gives none
+  std::string drawn;  // the text without the symbols the lines stroke
+  float offset = 0;   // where the drawn text starts along the reading direction
 };
 
 struct Segment {
@@ -96,7 +99,7 @@ bool ReadText(const QELTVisualizationText& text, PlacedText& placed) {
       !properties->GetTextProperties(anchor, direction, normal).IsSuccess()) {
     return false;
   }
-  placed = {qelt_io::ToUtf8(string), Load(anchor), Load(direction), Load(normal), 0.0f};
+  placed = {qelt_io::ToUtf8(string), Load(anchor), Load(direction), Load(normal), 0.0f, "", 0.0f};
   QELTVisualizationFontHandle font;
   float height = 0;
   if (properties->GetFont(font).IsSuccess() && font && font->GetTextHeight(height).IsSuccess() &&
@@ -180,16 +183,22 @@ std::string Svg(const std::string& title, const std::vector<Segment>& segments, 
   }
   const std::string font = XmlEscape(options.fontFamily);
   for (const PlacedText& text : texts) {
-    const float x = plane.X(text.anchor), y = plane.Y(text.anchor);
+    if (text.drawn.empty()) {
+      continue;
+    }
     // The text's own reading direction, as an angle in the drawing (y down).
     const Vec3 d = Normalized(text.direction);
+    const Vec3 start{text.anchor.x + text.offset * d.x, text.anchor.y + text.offset * d.y,
+                     text.anchor.z + text.offset * d.z};
+    const float x = plane.X(start), y = plane.Y(start);
     const double degrees = std::atan2(-Dot(d, plane.up), Dot(d, plane.u)) * 180.0 / 3.14159265358979323846;
     out += Format("<circle cx=\"%.3f\" cy=\"%.3f\" r=\"0.5\" fill=\"#d03030\"/>\n", x, y);
-    out += Format("<text x=\"%.3f\" y=\"%.3f\" font-size=\"%.3f\"", x, y, text.height);
+    // The height is the capitals'; STIX General's are 0.662 em.
+    out += Format("<text x=\"%.3f\" y=\"%.3f\" font-size=\"%.3f\"", x, y, text.height / 0.662f);
     if (std::fabs(degrees) > 0.01) {
       out += Format(" transform=\"rotate(%.3f %.3f %.3f)\"", degrees, x, y);
     }
-    out += " font-family=\"" + font + "\">" + XmlEscape(text.text) + "</text>\n";
+    out += " font-family=\"" + font + "\">" + XmlEscape(text.drawn) + "</text>\n";
   }
   out += "</svg>\n";
   return out;
@@ -300,8 +309,20 @@ QELTResult QELTSvgWriter::WriteBody(const QELTVisualizationPMIBody& body, const 
       break;
     }
   }
+  // Each symbol is drawn once: the symbols the lines stroke are left out.
+  std::vector<qelt_io::LinePiece> pieces;
+  pieces.reserve(segments.size());
+  for (const Segment& g : segments) {
+    pieces.push_back({g.a.x, g.a.y, g.a.z, g.b.x, g.b.y, g.b.z});
+  }
   for (PlacedText& text : texts) {
     text.height = text.height > 0 ? text.height : height;
+    const double anchor[3] = {text.anchor.x, text.anchor.y, text.anchor.z};
+    const double direction[3] = {text.direction.x, text.direction.y, text.direction.z};
+    const double normal[3] = {text.normal.x, text.normal.y, text.normal.z};
+    const qelt_io::DrawnText drawn = qelt_io::DrawnTextOf(text.text, anchor, direction, normal, text.height, pieces);
+    text.drawn = drawn.text;
+    text.offset = static_cast<float>(drawn.offset);
   }
   return WriteWhole(path, Svg(qelt_io::ToUtf8(name), segments, texts, options), message) ? QELT_S_OK : QELT_E_FAIL;
 }

@@ -85,16 +85,16 @@ class SvgWriterTest : public ::testing::Test {
   }
 
   // The frame of three cells from 0 to 30 along x, 4 high, borders at 10 and
-  // 20, with "A", "B", "C" sent as one framed text at (2, 0.5).
-  void AddFrame(const char* pid) {
+  // 20, with `sent` ("A", "B", "C") as one framed text at (2, 0.5).
+  QELTDefaultVisualizationPMIBody* AddFrame(const char* pid, const QELTString& sent = Framed({"A", "B", "C"})) {
     QELTDefaultVisualizationPMIBody* body = AddBody(pid, "Frame <A & B>");
     body->AddWire(MakePolyline({0, 0, 0, 30, 0, 0, 30, 4, 0, 0, 4, 0}, 2));
     body->AddWire(MakePolyline({10, 0, 0, 10, 4, 0}, 1));
     body->AddWire(MakePolyline({20, 0, 0, 20, 4, 0}, 1));
     QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText());
-    MakeText(text.operator->(), Framed({"A", "B", "C"}),
-             WithHeight(MakeProperties({2, 0.5f, 0}, {1, 0, 0}, {0, 0, 1}), 2.5f));
+    MakeText(text.operator->(), sent, WithHeight(MakeProperties({2, 0.5f, 0}, {1, 0, 0}, {0, 0, 1}), 2.5f));
     body->AddText(text);
+    return body;
   }
 
   QELTResult Write() {
@@ -126,10 +126,24 @@ TEST_F(SvgWriterTest, DrawsEachCellTextInsideItsCellInTheTextPlane) {
     EXPECT_GT(texts[i].x, 10.0f * i) << texts[i].text;
     EXPECT_LT(texts[i].x + texts[i].size * 0.6f, 10.0f * (i + 1)) << texts[i].text;
     EXPECT_FLOAT_EQ(texts[i].y, -0.5f);
-    EXPECT_FLOAT_EQ(texts[i].size, 2.5f);
+    // 2.5 is the capitals' height; STIX General's capitals are 0.662 em.
+    EXPECT_NEAR(texts[i].size, 2.5f / 0.662f, 1e-3);
   }
   EXPECT_EQ(Count(svg, std::string("font-family=\"") + kQELTSvgFontStack + "\""), 3);
   EXPECT_FALSE(std::filesystem::exists(paths[0] + ".partial"));
+}
+
+// The frame's lines stroke the characteristic in the first cell: its text
+// draws it no second time.
+TEST_F(SvgWriterTest, DrawsASymbolTheLinesStrokeOnce) {
+  QELTDefaultVisualizationPMIBody* body = AddFrame("PMI-FCF-2", QELTString(u"\u27c2\u25c6B\u25c6C"));
+  body->AddWire(MakePolyline({5, 0.8f, 0, 5, 3.2f, 0}, 1));
+  body->AddWire(MakePolyline({3.5f, 0.8f, 0, 6.5f, 0.8f, 0}, 1));
+  ASSERT_EQ(Write(), QELT_S_OK) << message;
+  const std::vector<SvgText> texts = Texts(Read(paths.at(0)));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, "B");
+  EXPECT_EQ(texts[1].text, "C");
 }
 
 TEST_F(SvgWriterTest, SkipsWhatCannotBeDrawnAndSaysSo) {
