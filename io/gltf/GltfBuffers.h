@@ -12,14 +12,11 @@
 
 #include <tiny_gltf.h>
 
+#include "QELTSceneWalk.h"
+
 namespace qelt_gltf {
 
-// An sRGB colour with alpha, 0..255 each, as the model holds it.
-struct Rgba {
-  std::array<int, 4> value{};
-  bool operator<(const Rgba& other) const { return value < other.value; }
-  bool operator==(const Rgba& other) const { return value == other.value; }
-};
+using Rgba = qelt_io::Rgba;
 
 enum class MaterialKind { Face, Edge, Wire, Pmi, Points };
 

@@ -9,7 +9,9 @@
 
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
+#include "QELTFaceReader.h"
 #include "QELTIoVisualization.h"
+#include "QELTSceneWalk.h"
 #include "QELTVisualizationColor.h"
 #include "QELTVisualizationLineDefinitionArray.h"
 #include "QELTVisualizationMesh.h"
@@ -37,14 +39,7 @@ const Rgba kDefaultPmi{{0, 0, 0, 255}};
 
 bool IsFinite(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
-// A coordinate offset names point offset / 3 when it is a multiple of three
-// inside the block; -1 otherwise.
-int PointNumber(int offset, int pointCount) {
-  if (offset < 0 || offset % 3 != 0 || offset / 3 >= pointCount) {
-    return -1;
-  }
-  return offset / 3;
-}
+using qelt_io::PointNumber;
 
 Rgba Pick(const std::optional<Rgba>& own, const std::optional<Rgba>& inherited, const Rgba& fallback) {
   return own ? *own : (inherited ? *inherited : fallback);
@@ -54,34 +49,6 @@ std::string BodyName(const QELTVisualizationBody* body) {
   QELTString name;
   const_cast<QELTVisualizationBody*>(body)->GetDisplayName(name);
   return qelt_io::ToUtf8(name);
-}
-
-// Triangles of one tessellation group as coordinate offsets, by the group
-// formats of io/common. False for a format this writer does not know.
-bool GroupTriangles(int format, const int* indices, int count, std::vector<std::array<int, 3>>& triangles) {
-  switch (format) {
-    case qelt_io::kTessellationTriangleList:
-      for (int i = 0; i + 2 < count; i += 3) {
-        triangles.push_back({indices[i], indices[i + 1], indices[i + 2]});
-      }
-      return true;
-    case qelt_io::kTessellationTriangleStrip:
-      for (int i = 0; i + 2 < count; ++i) {
-        if (i % 2 == 0) {
-          triangles.push_back({indices[i], indices[i + 1], indices[i + 2]});
-        } else {
-          triangles.push_back({indices[i + 1], indices[i], indices[i + 2]});
-        }
-      }
-      return true;
-    case qelt_io::kTessellationTriangleFan:
-      for (int i = 0; i + 2 < count; ++i) {
-        triangles.push_back({indices[0], indices[i + 1], indices[i + 2]});
-      }
-      return true;
-    default:
-      return false;
-  }
 }
 
 void Normalize(float* n) {
@@ -106,24 +73,6 @@ struct PairHash {
 };
 
 }  // namespace
-
-std::optional<Rgba> ReadColour(const QELTVisualizationColor* colour) {
-  if (colour == nullptr) {
-    return std::nullopt;
-  }
-  unsigned short rgb[3] = {0, 0, 0};
-  if (!colour->GetRGBColor(rgb).IsSuccess()) {
-    return std::nullopt;
-  }
-  unsigned short alpha = 255;
-  if (!colour->GetAlpha(alpha).IsSuccess()) {
-    alpha = 255;
-  }
-  // Another producer's colour class might hand out more than 255; glTF's
-  // factors must stay within [0, 1].
-  auto component = [](unsigned short value) { return std::min<int>(value, 255); };
-  return Rgba{{component(rgb[0]), component(rgb[1]), component(rgb[2]), component(alpha)}};
-}
 
 // The primitives of one mesh while it is filled: one open primitive per mode
 // and material, closed when the next piece would push it past 16-bit indices.
@@ -273,51 +222,21 @@ struct FaceParts {
 };
 
 struct FaceProblems {
-  int badIndices = 0;       // triangles naming a point outside the block
-  int nonFinite = 0;        // triangles touching a non-finite point
-  int unknownFormats = 0;   // groups of a format this writer does not know
+  qelt_io::FaceTriangleCounts read;  // what the face reader left out
+  long long nonFinite = 0;           // triangles touching a non-finite point
 };
 
-FaceParts ReadFace(QELTVisualizationMesh* face, FaceProblems& problems) {
-  FaceParts parts;
-  QELTVisualizationPointsArray* pointArray = nullptr;
-  QELTVisualizationTessellationArray* tessellation = nullptr;
-  QELTVisualizationColor* colour = nullptr;
-  const float* points = nullptr;
-  int pointCount = 0;
-  if (!face->GetPoints(pointArray).IsSuccess() || !pointArray->GetPoints(points, pointCount).IsSuccess() ||
-      !face->GetMeshDefinition(tessellation, colour).IsSuccess()) {
-    return parts;
-  }
-  std::vector<std::array<int, 3>> triangles;
-  int groupCount = 0;
-  tessellation->GetTessellationCount(groupCount);
-  for (int g = 0; g < groupCount; ++g) {
-    QELTVisualizationTessellationArray::QELTVisualizationTessellationFormat format{};
-    const int* indices = nullptr;
-    int count = 0;
-    if (tessellation->GetTessellationData(g, format, indices, count).IsSuccess() &&
-        !GroupTriangles(static_cast<int>(format), indices, count, triangles)) {
-      ++problems.unknownFormats;
-    }
-  }
-  // Keep the points the triangles use, in first-use order. Faces may share
-  // one large points array, so the lookup is a table only when the face uses
-  // a good part of the array, else a hash map: the work stays in proportion to
-  // the face, not to the array.
-  PointRemap remap(pointCount, 3 * triangles.size());
+// Keeps the triangles that draw something (finite, three distinct points),
+// their points compacted in first-use order; returns the kept point numbers.
+std::vector<int> KeepDrawnTriangles(const qelt_io::FaceBlocks& blocks, const std::vector<std::array<int, 3>>& triangles,
+                                    FaceProblems& problems, FaceParts& parts) {
+  // Faces may share one large points array, so the lookup is a table only
+  // when the face uses a good part of the array, else a hash map: the work
+  // stays in proportion to the face, not to the array.
+  PointRemap remap(blocks.pointCount, 3 * triangles.size());
   std::vector<int> kept;
-  for (const auto& triangle : triangles) {
-    std::array<int, 3> p{};
-    bool valid = true;
-    for (int k = 0; k < 3; ++k) {
-      p[k] = PointNumber(triangle[k], pointCount);
-      valid = valid && p[k] >= 0;
-    }
-    if (!valid) {
-      ++problems.badIndices;
-      continue;
-    }
+  const float* points = blocks.points;
+  for (const auto& p : triangles) {
     if (!IsFinite(points + 3 * p[0]) || !IsFinite(points + 3 * p[1]) || !IsFinite(points + 3 * p[2])) {
       ++problems.nonFinite;
       continue;
@@ -332,19 +251,49 @@ FaceParts ReadFace(QELTVisualizationMesh* face, FaceProblems& problems) {
   for (int point : kept) {
     parts.positions.insert(parts.positions.end(), points + 3 * point, points + 3 * point + 3);
   }
-  // Normals as given where they are usable, else the area-weighted normal of
-  // the triangles around the point.
-  QELTVisualizationNormalsArray* normalArray = nullptr;
-  const float* normals = nullptr;
-  int normalCount = 0;
-  const bool haveNormals = face->GetNormals(normalArray).IsSuccess() && normalArray != nullptr &&
-                           normalArray->GetNormals(normals, normalCount).IsSuccess() && normalCount == pointCount;
+  return kept;
+}
+
+// The area-weighted normal of the triangles around each kept point, for the
+// points whose normal is not `given`.
+void AddComputedNormals(const std::vector<bool>& given, FaceParts& parts) {
+  std::vector<double> sums(parts.positions.size(), 0.0);
+  for (std::size_t t = 0; t < parts.triangles.size(); t += 3) {
+    const float* a = &parts.positions[3 * parts.triangles[t]];
+    const float* b = &parts.positions[3 * parts.triangles[t + 1]];
+    const float* c = &parts.positions[3 * parts.triangles[t + 2]];
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double w[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    for (int k = 0; k < 3; ++k) {
+      for (int j = 0; j < 3; ++j) {
+        sums[3 * parts.triangles[t + k] + j] += n[j];
+      }
+    }
+  }
+  for (std::size_t v = 0; v < given.size(); ++v) {
+    if (given[v]) {
+      continue;
+    }
+    float n[3] = {static_cast<float>(sums[3 * v]), static_cast<float>(sums[3 * v + 1]),
+                  static_cast<float>(sums[3 * v + 2])};
+    if (!IsUsableNormal(n)) {
+      n[0] = 0.0f, n[1] = 0.0f, n[2] = 1.0f;  // a point of zero-area triangles only
+    }
+    Normalize(n);
+    std::copy(n, n + 3, &parts.normals[3 * v]);
+  }
+}
+
+// Normals as given where they are usable, else computed.
+void AddNormals(const qelt_io::FaceBlocks& blocks, const std::vector<int>& kept, FaceParts& parts) {
   parts.normals.assign(parts.positions.size(), 0.0f);
   std::vector<bool> given(kept.size(), false);
   bool missing = false;
   for (std::size_t v = 0; v < kept.size(); ++v) {
-    if (haveNormals && IsUsableNormal(normals + 3 * kept[v])) {
-      std::copy(normals + 3 * kept[v], normals + 3 * kept[v] + 3, &parts.normals[3 * v]);
+    const float* normal = blocks.normals != nullptr ? blocks.normals + 3 * kept[v] : nullptr;
+    if (normal != nullptr && IsUsableNormal(normal)) {
+      std::copy(normal, normal + 3, &parts.normals[3 * v]);
       Normalize(&parts.normals[3 * v]);
       given[v] = true;
     } else {
@@ -352,37 +301,24 @@ FaceParts ReadFace(QELTVisualizationMesh* face, FaceProblems& problems) {
     }
   }
   if (missing) {
-    std::vector<double> sums(parts.positions.size(), 0.0);
-    for (std::size_t t = 0; t < parts.triangles.size(); t += 3) {
-      const float* a = &parts.positions[3 * parts.triangles[t]];
-      const float* b = &parts.positions[3 * parts.triangles[t + 1]];
-      const float* c = &parts.positions[3 * parts.triangles[t + 2]];
-      const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
-      const double w[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
-      const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-      for (int k = 0; k < 3; ++k) {
-        for (int j = 0; j < 3; ++j) {
-          sums[3 * parts.triangles[t + k] + j] += n[j];
-        }
-      }
-    }
-    for (std::size_t v = 0; v < kept.size(); ++v) {
-      if (given[v]) {
-        continue;
-      }
-      float n[3] = {static_cast<float>(sums[3 * v]), static_cast<float>(sums[3 * v + 1]),
-                    static_cast<float>(sums[3 * v + 2])};
-      if (!IsUsableNormal(n)) {
-        n[0] = 0.0f, n[1] = 0.0f, n[2] = 1.0f;  // a point of zero-area triangles only
-      }
-      Normalize(n);
-      std::copy(n, n + 3, &parts.normals[3 * v]);
-    }
+    AddComputedNormals(given, parts);
   }
+}
+
+FaceParts ReadFace(const QELTVisualizationMesh* face, FaceProblems& problems) {
+  FaceParts parts;
+  qelt_io::FaceBlocks blocks;
+  if (!qelt_io::ReadFaceBlocks(*face, blocks)) {
+    return parts;
+  }
+  std::vector<std::array<int, 3>> triangles;
+  qelt_io::ReadFaceTriangles(blocks, triangles, problems.read);
+  const std::vector<int> kept = KeepDrawnTriangles(blocks, triangles, problems, parts);
+  AddNormals(blocks, kept, parts);
   return parts;
 }
 
-void Report(Warnings& warnings, const std::string& nodePath, int count, const std::string& what) {
+void Report(Warnings& warnings, const std::string& nodePath, long long count, const std::string& what) {
   if (count > 0) {
     warnings.Add(nodePath, std::to_string(count) + " " + what);
   }
@@ -537,9 +473,10 @@ void GltfMeshes::AddMeshBody(Builder& builder, const QELTVisualizationMeshBody* 
                                             doubleSided);
     builder.AddFace(material, parts.positions, parts.normals, parts.triangles);
   }
-  Report(m_warnings, nodePath, problems.badIndices, "triangles with indices outside the points block skipped");
+  Report(m_warnings, nodePath, problems.read.badIndices, "triangles with indices outside the points block skipped");
   Report(m_warnings, nodePath, problems.nonFinite, "triangles with non-finite coordinates skipped");
-  Report(m_warnings, nodePath, problems.unknownFormats, "tessellation groups of an unknown format skipped");
+  Report(m_warnings, nodePath, problems.read.unknownFormats, "tessellation groups of an unknown format skipped");
+  Report(m_warnings, nodePath, problems.read.unreadGroups, "tessellation groups that cannot be read skipped");
   Report(m_warnings, nodePath, emptyFaces, "faces without a triangle to draw skipped");
 
   int edgeCount = 0;

@@ -27,6 +27,8 @@ class QELTVisualizationWireBody;
 
 namespace qelt_gltf {
 
+using qelt_io::ReadColour;
+
 // Problems skipped past, one line each, naming the node.
 class Warnings {
  public:
@@ -50,9 +52,6 @@ struct Box {
     }
   }
 };
-
-// The colour a model object gives, if any: rgb defined, alpha 255 when undefined.
-std::optional<Rgba> ReadColour(const QELTVisualizationColor* colour);
 
 // The bodies one model node holds; any may be null.
 struct NodeBodies {

@@ -117,18 +117,6 @@ Matrix FromColumns(const Mat3& a, const float* t) {
 
 }  // namespace
 
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-  Matrix out{};
-  for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r) {
-      double sum = 0.0;
-      for (int k = 0; k < 4; ++k) sum += a[k * 4 + r] * b[c * 4 + k];
-      out[c * 4 + r] = sum;
-    }
-  }
-  return out;
-}
-
 Placement PlaceTransform(const float (&m)[3][3], const float (&t)[3]) {
   Placement placement;
   Mat3 a{};

@@ -8,14 +8,15 @@
 #include <array>
 #include <string>
 
+#include "QELTSceneWalk.h"
+
 namespace qelt_gltf {
 
-using Matrix = std::array<double, 16>;  // column-major, as glTF stores it
+using Matrix = qelt_io::Matrix4;  // column-major, as glTF stores it
 using Vec3 = std::array<double, 3>;
 
-constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-Matrix Multiply(const Matrix& a, const Matrix& b);
+constexpr Matrix kIdentity = qelt_io::kIdentity4;
+using qelt_io::Multiply;
 
 inline double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline Vec3 Cross(const Vec3& a, const Vec3& b) {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "QELTIoConventions.h"
 #include "QELTIoStrokedSymbols.h"
 #include "QELTIoText.h"
+#include "QELTSceneWalk.h"
 #include "QELTVisualizationAttributes.h"
 #include "QELTVisualizationCamera.h"
 #include "QELTVisualizationCapture.h"
@@ -33,9 +33,6 @@ namespace qelt_gltf {
 
 namespace {
 
-// A model that expands (through nodes shared by several parents) past this
-// many glTF nodes is refused rather than written without end.
-constexpr std::size_t kMaxNodes = 2000000;
 constexpr double kPi = 3.14159265358979323846;
 // The height of a text without a font, as every writer takes it.
 constexpr double kDefaultTextHeightMetres = 0.0035;
@@ -215,18 +212,14 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, const std:
   return texts;
 }
 
-struct Frame {
-  QELTVisualizationSceneGraphNode* node = nullptr;
-  int parent = -1;     // glTF node that receives this one as a child
-  int parentName = -1;  // the parent's entry in SceneWalk::m_names
-  std::string path;     // set for the node being entered: how warnings name it
-  std::optional<Rgba> colour;
-  bool inPmi = false;
-  Matrix world = kIdentity;  // parent's frame to model world
-  bool leaving = false;      // marks the end of node's subtree
+// What the walk keeps of a model node whose children it is writing.
+struct OpenNode {
+  int gltfNode;  // receives the children
+  bool inPmi;    // the node or an ancestor is the PMI grouping node
+  Matrix world;  // the node's frame to model world, as written
 };
 
-class SceneWalk {
+class SceneWalk : public qelt_io::SceneVisitor {
  public:
   SceneWalk(const QELTGltfWriterOptions& options, double metresPerUnit, tinygltf::Model& model, Warnings& warnings)
       : m_options(options),
@@ -236,8 +229,16 @@ class SceneWalk {
         m_buffers(model),
         m_meshes(model, m_buffers, warnings) {}
 
-  bool Walk(QELTVisualizationSceneGraphNode* root, int documentNode, std::string& error);
+  bool Walk(QELTVisualizationSceneGraphNode* root, int documentNode, std::string& error) {
+    m_documentNode = documentNode;
+    return qelt_io::WalkScene(root, *this, error) == qelt_io::WalkEnd::kDone;
+  }
   void Cameras(QELTVisualizationCaptureArray* captures, double metresPerUnit, tinygltf::Scene& scene);
+
+  Next Enter(const qelt_io::SceneNode& node) override;
+  void ChildUnreadable(const qelt_io::SceneNode& parent, int index) override {
+    m_warnings.Add(parent.path, "child " + std::to_string(index) + " cannot be read; skipped");
+  }
 
  private:
   int NewNode(int parent, std::string name) {
@@ -254,22 +255,8 @@ class SceneWalk {
       m_model.nodes[static_cast<std::size_t>(node)].matrix.assign(matrix.begin(), matrix.end());
     }
   }
-  // "Root/Geometry/Part" for warnings; only the last levels of a deep path,
-  // so that naming every node stays linear in the size of the tree.
-  std::string PathOf(int entry) const {
-    constexpr int kShown = 16;
-    std::vector<const std::string*> parts;
-    for (; entry >= 0 && parts.size() < kShown; entry = m_names[static_cast<std::size_t>(entry)].parent) {
-      parts.push_back(&m_names[static_cast<std::size_t>(entry)].name);
-    }
-    std::string path = entry >= 0 ? ".../" : "";
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-      path += (part == parts.rbegin() ? "" : "/") + **part;
-    }
-    return path;
-  }
-  void Enter(const Frame& frame, std::vector<Frame>& stack);
-  void Bodies(const Frame& frame, const Matrix& world, int gltfNode, tinygltf::Value::Object& extras);
+  int PlaceNode(const qelt_io::SceneNode& node, const Placement& placement, int parent);
+  void Bodies(const qelt_io::SceneNode& node, const Matrix& world, int gltfNode, tinygltf::Value::Object& extras);
   void GrowWorldBounds(int mesh, const Matrix& world);
 
   const QELTGltfWriterOptions& m_options;
@@ -278,83 +265,15 @@ class SceneWalk {
   Warnings& m_warnings;
   GltfBuffers m_buffers;
   GltfMeshes m_meshes;
-  std::unordered_multiset<const QELTVisualizationSceneGraphNode*> m_onPath;
-  struct NameEntry {
-    std::string name;
-    int parent;
-  };
-  std::vector<NameEntry> m_names;  // one per node entered, with its parent's entry
+  int m_documentNode = -1;
+  std::vector<OpenNode> m_open;  // by depth: the ancestors of the node entered
   Box m_world;  // what the scene draws, in model world coordinates
 };
 
-bool SceneWalk::Walk(QELTVisualizationSceneGraphNode* root, int documentNode, std::string& error) {
-  // Depth first with an explicit stack: the tree's depth is the producer's
-  // choice and must not become ours.
-  std::vector<Frame> stack;
-  Frame first;
-  first.node = root;
-  first.parent = documentNode;
-  stack.push_back(first);
-  while (!stack.empty()) {
-    Frame frame = std::move(stack.back());
-    stack.pop_back();
-    if (frame.leaving) {
-      m_onPath.erase(m_onPath.find(frame.node));
-      continue;
-    }
-    if (m_onPath.count(frame.node) > 0) {
-      error = "the scene graph has a cycle through " + PathOf(frame.parentName);
-      return false;
-    }
-    if (m_model.nodes.size() >= kMaxNodes) {
-      error = "the scene expands to more than " + std::to_string(kMaxNodes) + " nodes";
-      return false;
-    }
-    Enter(frame, stack);
-  }
-  return true;
-}
-
-void SceneWalk::Enter(const Frame& frame, std::vector<Frame>& stack) {
-  QELTVisualizationSceneGraphNode* node = frame.node;
-  QELTString name;
-  node->GetName(name);
-  const std::string utf8 = qelt_io::ToUtf8(name);
-  m_names.push_back({utf8, frame.parentName});
-  const int nameEntry = static_cast<int>(m_names.size()) - 1;
-  const std::string path = PathOf(nameEntry);
-
-  std::optional<Rgba> colour = frame.colour;
-  bool hidden = false;
-  QELTVisualizationAttributes* attributes = nullptr;
-  if (node->GetAttributes(attributes).IsSuccess() && attributes != nullptr) {
-    QELTVisualizationColorHandle held;
-    if (attributes->GetColor(held).IsSuccess()) {
-      if (std::optional<Rgba> own = ReadColour(held)) {
-        colour = own;
-      }
-    }
-    QELTVisualizationHiddenHandle hiddenFlag;
-    if (attributes->GetHidden(hiddenFlag).IsSuccess()) {
-      hiddenFlag->GetHidden(hidden);
-    }
-  }
-  if (hidden && !m_options.keepHidden) {
-    return;
-  }
-  Placement placement;
-  QELTVisualizationTransform* transform = nullptr;
-  float m[3][3];
-  float t[3];
-  if (node->GetTransform(transform).IsSuccess() && transform != nullptr && transform->GetTransform(m, t).IsSuccess()) {
-    placement = PlaceTransform(m, t);
-  }
-  if (!placement.valid) {
-    m_warnings.Add(path, placement.why + "; the node and everything below it skipped");
-    return;
-  }
-  const Matrix world = Multiply(frame.world, placement.local);
-  int gltfNode = NewNode(frame.parent, utf8);
+// The glTF node (or two, for a sheared placement) of a model node under
+// `parent`; returns the one that takes the model node's content.
+int SceneWalk::PlaceNode(const qelt_io::SceneNode& node, const Placement& placement, int parent) {
+  int gltfNode = NewNode(parent, node.name);
   SetMatrix(gltfNode, placement.outer);
   if (placement.split) {
     // Sheared: this node holds translation, rotation and scale, a child of
@@ -362,46 +281,47 @@ void SceneWalk::Enter(const Frame& frame, std::vector<Frame>& stack) {
     tinygltf::Value::Object marker;
     marker["qelt"] = tinygltf::Value(std::string("placement"));
     m_model.nodes[static_cast<std::size_t>(gltfNode)].extras = tinygltf::Value(std::move(marker));
-    gltfNode = NewNode(gltfNode, utf8);
+    gltfNode = NewNode(gltfNode, node.name);
     SetMatrix(gltfNode, placement.inner);
   }
+  return gltfNode;
+}
 
-  const bool inPmi = frame.inPmi || name.equals(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);
+qelt_io::SceneVisitor::Next SceneWalk::Enter(const qelt_io::SceneNode& node) {
+  m_open.resize(static_cast<std::size_t>(node.depth));
+  if (node.ownHidden && !m_options.keepHidden) {
+    return Next::kSkipChildren;
+  }
+  Placement placement;
+  if (node.hasTransform) {
+    placement = PlaceTransform(node.matrix, node.translation);
+  }
+  if (!placement.valid) {
+    m_warnings.Add(node.path, placement.why + "; the node and everything below it skipped");
+    return Next::kSkipChildren;
+  }
+  const OpenNode* parent = m_open.empty() ? nullptr : &m_open.back();
+  const Matrix world = Multiply(parent != nullptr ? parent->world : kIdentity, placement.local);
+  const int gltfNode = PlaceNode(node, placement, parent != nullptr ? parent->gltfNode : m_documentNode);
+  QELTString name;
+  node.node->GetName(name);
+  const bool inPmi =
+      (parent != nullptr && parent->inPmi) || name.equals(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);
   int childCount = 0;
-  node->GetChildCount(childCount);
+  node.node->GetChildCount(childCount);
   tinygltf::Value::Object extras;
-  if (hidden) {
+  if (node.ownHidden) {
     extras["hidden"] = tinygltf::Value(true);
   }
   if (childCount > 0 && inPmi) {
     extras["qelt"] = tinygltf::Value(std::string("pmiGroup"));
   }
-  Frame leaving;
-  leaving.node = node;
-  leaving.leaving = true;
-  m_onPath.insert(node);
-  stack.push_back(leaving);
-  // Children go on the stack last to first so that they come off in order.
-  for (int i = childCount - 1; i >= 0; --i) {
-    QELTVisualizationSceneGraphNode* child = nullptr;
-    if (node->GetChildAt(i, child).IsSuccess() && child != nullptr) {
-      Frame next;
-      next.node = child;
-      next.parent = gltfNode;
-      next.parentName = nameEntry;
-      next.colour = colour;
-      next.inPmi = inPmi;
-      next.world = world;
-      stack.push_back(std::move(next));
-    }
-  }
-  Frame self = frame;
-  self.path = path;
-  self.colour = colour;
-  Bodies(self, world, gltfNode, extras);
+  Bodies(node, world, gltfNode, extras);
   if (!extras.empty()) {
     m_model.nodes[static_cast<std::size_t>(gltfNode)].extras = tinygltf::Value(std::move(extras));
   }
+  m_open.push_back({gltfNode, inPmi, world});
+  return Next::kChildren;
 }
 
 void SceneWalk::GrowWorldBounds(int mesh, const Matrix& world) {
@@ -415,8 +335,9 @@ void SceneWalk::GrowWorldBounds(int mesh, const Matrix& world) {
 
 // Everything the node's bodies draw is one glTF mesh on the node; a PMI
 // body's PID and texts go in the node's extras.
-void SceneWalk::Bodies(const Frame& frame, const Matrix& world, int gltfNode, tinygltf::Value::Object& extras) {
-  QELTVisualizationSceneGraphNode* node = frame.node;
+void SceneWalk::Bodies(const qelt_io::SceneNode& entered, const Matrix& world, int gltfNode,
+                       tinygltf::Value::Object& extras) {
+  QELTVisualizationSceneGraphNode* node = entered.node;
   QELTVisualizationMeshBody* meshBody = nullptr;
   QELTVisualizationWireBody* wireBody = nullptr;
   QELTVisualizationPointBody* pointBody = nullptr;
@@ -429,7 +350,7 @@ void SceneWalk::Bodies(const Frame& frame, const Matrix& world, int gltfNode, ti
   if (bodies.mesh == nullptr && bodies.wire == nullptr && bodies.points == nullptr && bodies.pmi == nullptr) {
     return;
   }
-  const int mesh = m_meshes.NodeMesh(bodies, frame.colour, frame.path);
+  const int mesh = m_meshes.NodeMesh(bodies, entered.colour, entered.path);
   if (mesh >= 0) {
     m_model.nodes[static_cast<std::size_t>(gltfNode)].mesh = mesh;
     GrowWorldBounds(mesh, world);
@@ -442,7 +363,7 @@ void SceneWalk::Bodies(const Frame& frame, const Matrix& world, int gltfNode, ti
     extras["pid"] = tinygltf::Value(qelt_io::ToUtf8(pid));
     extras["name"] = tinygltf::Value(qelt_io::ToUtf8(name));
     tinygltf::Value::Array texts =
-        PmiTexts(pmiBody, PmiLinePieces(pmiBody, bodies.wire), m_defaultTextHeight, m_warnings, frame.path);
+        PmiTexts(pmiBody, PmiLinePieces(pmiBody, bodies.wire), m_defaultTextHeight, m_warnings, entered.path);
     if (!texts.empty()) {
       extras["texts"] = tinygltf::Value(std::move(texts));
     }

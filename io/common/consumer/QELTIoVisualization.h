@@ -34,6 +34,16 @@ inline QELTResult PreProcessVisualization(QELTVisualizationExporter* exporter) {
   return result == QELT_E_NOT_IMPLEMENTED ? QELTResult(QELT_S_OK) : result;
 }
 
+// Index blocks (tessellation groups, line definitions, point sets) hold
+// coordinate offsets into a points block: point offset / 3 when the offset is
+// a multiple of three inside a block of `pointCount` points, else -1.
+inline int PointNumber(int offset, int pointCount) {
+  if (offset < 0 || offset % 3 != 0 || offset / 3 >= pointCount) {
+    return -1;
+  }
+  return offset / 3;
+}
+
 // What a wire draws from, borrowed from its arrays (the wire keeps them):
 // the points block (3 floats a point), the line definition's format and its
 // indices (coordinate offsets into the block, which ReadWireBlocks does not
