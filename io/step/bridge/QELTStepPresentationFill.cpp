@@ -129,8 +129,15 @@ MeasureUnit ShownUnit(const MeasureUnit& unit) {
   return degrees;
 }
 
-// A tolerance's value from the file's own measure, in its own unit; the
-// projected zone's length Open CASCADE gives in the document's unit follows it.
+// A length of the file in `unit`; one the file gives no unit is taken to be
+// in the document's.
+double InUnit(const Annotation::Length& length, const MeasureUnit& unit, const MeasureUnit& document) {
+  const double metres = length.metres > 0.0 ? length.metres : document.factor;
+  return metres > 0.0 && unit.factor > 0.0 ? length.value * metres / unit.factor : length.value;
+}
+
+// A tolerance's value from the file's own measure, in its own unit; its
+// other lengths (projected zone, unit basis) follow it.
 void FillToleranceValue(Annotation& annotation, const ToleranceValue& value, const MeasureUnit& document) {
   const Handle(XCAFDimTolObjects_GeomToleranceObject)& tolerance = annotation.tolerance;
   if (value.allAround && !HasAllAround(tolerance)) tolerance->AddModifier(XCAFDimTolObjects_GeomToleranceModif_All_Around);
@@ -140,8 +147,11 @@ void FillToleranceValue(Annotation& annotation, const ToleranceValue& value, con
   }
   tolerance->SetValue(value.value);
   if (tolerance->GetZoneModifier() == XCAFDimTolObjects_GeomToleranceZoneModif_Projected) {
-    tolerance->SetValueOfZoneModifier(ConvertMeasure(tolerance->GetValueOfZoneModifier(), document, value.unit));
+    tolerance->SetValueOfZoneModifier(InUnit(annotation.projectedLength, value.unit, document));
   }
+  annotation.unitSize.value = InUnit(annotation.unitSize, value.unit, document);
+  annotation.secondUnitSize.value = InUnit(annotation.secondUnitSize, value.unit, document);
+  annotation.unitSize.metres = annotation.secondUnitSize.metres = value.unit.factor;
   annotation.valueUnit = value.unit.name;
 }
 
@@ -260,10 +270,11 @@ std::shared_ptr<PresentationRead> DecodeFileText(const std::string& path) {
   }
   DecodePresentation(read->file, read->presentation);
   read->tessellation = DecodeTessellatedGeometry(read->file);
-  // The instances the decoders parsed are asked for again only when the
-  // file's semantics are read from its text as well (tessellated geometry):
-  // otherwise they are freed here, by the thread that parsed them, which
-  // frees them several times faster than the reading thread could.
+  DecodeSemantics(read->file, read->semantics);
+  // The instances the decoders parsed are asked for again only for the
+  // tessellated geometry: otherwise they are freed here, by the thread that
+  // parsed them, which frees them several times faster than the reading
+  // thread could.
   if (read->tessellation.empty()) read->file.ForgetParsed();
   return read;
 }
@@ -301,7 +312,7 @@ void ReadPresentation(ReadSession& session) {
   // geometry took the text first.
   ReportWarnings(session, *read);
   session.model.AddToCount("droppedGlyphTriangles", read->presentation.glyphTriangles);
-  if (session.annotations.empty() && !read->tessellation.empty()) AddFileSemantics(session, read->file);
+  if (session.annotations.empty()) AddFileSemantics(session, read->semantics);
   const auto callouts = CalloutsByAnnotation(read->presentation);
   const MeasureUnit document = DocumentUnit(session);
   std::vector<std::pair<Annotation*, std::vector<const Callout*>>> presented;
@@ -345,6 +356,7 @@ void ReadPresentation(ReadSession& session) {
   }
   long long shown = 0;
   for (const Callout& callout : read->presentation.callouts) shown += session.drawnPids.count(callout.id) ? 1 : 0;
+  BindGdtLabels(session);
   session.model.AddToCount("fileAnnotations", static_cast<long long>(read->presentation.callouts.size()));
   session.model.AddToCount("annotationsShown", shown);
   ReportWarnings(session, *read);

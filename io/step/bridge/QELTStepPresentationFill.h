@@ -12,6 +12,7 @@
 
 #include "occt/QELTStepInternal.h"
 #include "decoder/QELTStepPresentation.h"
+#include "decoder/QELTStepSemantics.h"
 #include "decoder/QELTStepTessellation.h"
 
 namespace qelt_step {
@@ -22,6 +23,7 @@ struct PresentationRead {
   StepFile file;
   PresentationData presentation;
   std::vector<TessellatedGroup> tessellation;
+  SemanticData semantics;  // the file's tolerances, dimensions and datums
   std::size_t warningsReported = 0;  // the file's warnings already in the model
 };
 
@@ -49,21 +51,23 @@ double FileLengthUnitMetres(ReadSession& session);
 void AddTessellatedGeometry(ReadSession& session);
 
 // One annotation per dimension, geometric tolerance and datum of the file's
-// own text, with the semantic objects FillPmi would take from Open CASCADE
-// (values come later, from the presentation's measures). For files whose
-// GD&T Open CASCADE cannot read because it transferred no shape.
+// own text, with the semantic objects its texts are composed from (values
+// come later, from the presentation's measures). The reader's source of
+// semantic PMI for every file; the second form decodes `file` first.
+void AddFileSemantics(ReadSession& session, const SemanticData& semantics);
 void AddFileSemantics(ReadSession& session, StepFile& file);
 
-// After FillPmi: every annotation's drawing as wires (cell strokes in a wire
-// body of the same node), its text placement in the drawing's plane, the
-// values Open CASCADE reads as 0; the count of dropped glyph triangles; the
+// The file's semantic annotations (AddFileSemantics, unless annotations were
+// made before), then every annotation's drawing as wires (cell strokes in a
+// wire body of the same node), its text placement in the drawing's plane, its
+// values from the file's measures; the count of dropped glyph triangles; the
 // decoder's warnings. A drawing shows in the bodies whose meaning gives its
 // text, else in a text-less body that presents it; a drawing that no body
 // presents becomes a note of its own (with its filled glyphs as a mesh body
 // on the same node when it has no meaning). Counts the file's annotations
-// ("fileAnnotations") and those shown ("annotationsShown"). When Open
-// CASCADE gave no annotation and the file's geometry is tessellated, the
-// annotations come from AddFileSemantics first.
+// ("fileAnnotations") and those shown ("annotationsShown"). Ties Open
+// CASCADE's GD&T labels to the bodies by their entities, for the saved views
+// that name them; needs the STEP model.
 void ReadPresentation(ReadSession& session);
 
 // One view and one capture per camera model of the file's text, in file

@@ -104,6 +104,24 @@ const NamedValue<XCAFDimTolObjects_DatumSingleModif> kDatumModifiers[] = {
     {"TRANSLATION", XCAFDimTolObjects_DatumSingleModif_Translation},
 };
 
+// What the annotation applies to; its texts stand at the centre of those
+// shapes until its presentation places them.
+void SetAppliedItems(Annotation& annotation, const std::vector<AppliedItem>& items) {
+  for (const AppliedItem& item : items) {
+    if (item.id > INT_MAX) continue;
+    annotation.appliedEntities.push_back(static_cast<int>(item.id));
+    annotation.appliesTo.push_back(item.type + " #" + std::to_string(item.id));
+  }
+  annotation.placement.anchorAtShapes = true;
+}
+
+Annotation::Length LengthOf(const Measure& measure) {
+  Annotation::Length length;
+  length.value = measure.value;
+  if (measure.unit.IsLength()) length.metres = measure.unit.factor;
+  return length;
+}
+
 Handle(XCAFDimTolObjects_DatumObject) NewDatum(const std::string& letter) {
   Handle(XCAFDimTolObjects_DatumObject) datum = new XCAFDimTolObjects_DatumObject;
   datum->SetName(new TCollection_HAsciiString(letter.c_str()));
@@ -128,6 +146,7 @@ void AddDimension(ReadSession& session, const SemanticDimension& dimension) {
       unnamedLocation ? QELTVisualizationSceneGraphNode::QELT_VIS_NODE_DIMENSION_DISTANCE : DimensionNodeName(probe));
   annotation.dimension = probe.dimension;
   annotation.entityNumber = static_cast<int>(dimension.id);
+  SetAppliedItems(annotation, dimension.appliesTo);
 }
 
 void AddTolerance(ReadSession& session, const SemanticTolerance& semantic) {
@@ -149,9 +168,17 @@ void AddTolerance(ReadSession& session, const SemanticTolerance& semantic) {
       STEPCAFControl_GDTProperty::GetTolValueType(new TCollection_HAsciiString(semantic.zoneForm.c_str()), zone)) {
     tolerance->SetTypeOfValue(zone);
   }
+  if (semantic.projected) tolerance->SetZoneModifier(XCAFDimTolObjects_GeomToleranceZoneModif_Projected);
+  if (semantic.nonUniform) tolerance->SetZoneModifier(XCAFDimTolObjects_GeomToleranceZoneModif_NonUniform);
   Annotation& annotation = AddAnnotation(session, AnnotationKind::GeometricTolerance, ToleranceNodeName(type));
+  annotation.projectedLength = LengthOf(semantic.projectedLength);
+  annotation.perUnit = semantic.perUnit;
+  annotation.unitSize = LengthOf(semantic.unitSize);
+  annotation.secondUnitSize = LengthOf(semantic.secondUnitSize);
+  annotation.areaForm = semantic.areaForm;
   annotation.tolerance = tolerance;
   annotation.entityNumber = static_cast<int>(semantic.id);
+  SetAppliedItems(annotation, semantic.appliesTo);
   for (const SemanticDatumReference& reference : semantic.datums) {
     Handle(XCAFDimTolObjects_DatumObject) datum = NewDatum(reference.letter);
     datum->SetPosition(reference.position);
@@ -172,6 +199,7 @@ void AddDatum(ReadSession& session, const SemanticDatum& datum) {
   annotation.entityNumber = static_cast<int>(datum.id);
   annotation.relatedNumbers.push_back(static_cast<int>(datum.id));
   for (long long feature : datum.features) annotation.relatedNumbers.push_back(static_cast<int>(feature));
+  SetAppliedItems(annotation, datum.appliesTo);
 }
 
 }  // namespace
@@ -179,6 +207,10 @@ void AddDatum(ReadSession& session, const SemanticDatum& datum) {
 void AddFileSemantics(ReadSession& session, StepFile& file) {
   SemanticData data;
   DecodeSemantics(file, data);
+  AddFileSemantics(session, data);
+}
+
+void AddFileSemantics(ReadSession& session, const SemanticData& data) {
   // Annotations name their entity by an int, as Open CASCADE does.
   const auto fits = [&session](long long id) {
     if (id <= INT_MAX) return true;

@@ -31,12 +31,13 @@ QELTDefaultVisualizationPIDArrayHandle NewPids(const std::vector<std::string>& p
 // The PIDs of the bodies that show the annotations the camera's draughting
 // model shows, in its order, each once; bodies left out (nothing to show) are
 // not named. A view lists its tolerances, dimensions and datums, as Open
-// CASCADE's views do: notes stay out of it.
+// CASCADE's views do, and the drawings without meaning it holds (an AP203
+// file's dimensions): notes with a text of their own stay out of it.
 std::vector<std::string> ShownPids(const ReadSession& session, const CameraModel& camera) {
   std::vector<std::string> pids;
   std::set<std::string> seen;
   for (const Annotation& annotation : session.annotations) {
-    if (annotation.kind == AnnotationKind::Note) seen.insert(annotation.pid);
+    if (annotation.kind == AnnotationKind::Note && annotation.drawingName.empty()) seen.insert(annotation.pid);
   }
   for (long long annotation : camera.shown) {
     auto found = session.drawnPids.find(annotation);

@@ -100,6 +100,14 @@ MeasureUnit UnitOf(StepFile& file, long long id) { return UnitAt(file, id, 0); }
 
 MeasureUnit UnitOfMeasure(StepFile& file, long long id) { return MeasureUnitAt(file, id, 0); }
 
+bool ReadMeasure(StepFile& file, long long id, Measure& measure) {
+  const StepInstance* instance = file.Get(id);
+  const StepPart* part = instance ? MeasurePart(*instance) : nullptr;
+  if (!part || !NumberIn(Param(part, 0), measure.value)) return false;
+  measure.unit = UnitAt(file, RefOf(Param(part, 1)), 0);
+  return true;
+}
+
 double ConvertMeasure(double value, const MeasureUnit& from, const MeasureUnit& to) {
   if (from.factor <= 0.0 || to.factor <= 0.0 || from.angle != to.angle || from.name == to.name) return value;
   return value * from.factor / to.factor;

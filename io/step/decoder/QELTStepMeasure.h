@@ -32,6 +32,16 @@ MeasureUnit UnitOf(StepFile& file, long long id);
 // or as a part of a complex instance).
 MeasureUnit UnitOfMeasure(StepFile& file, long long id);
 
+// A measure's value and unit.
+struct Measure {
+  double value = 0.0;
+  MeasureUnit unit;
+};
+
+// The value_component and unit of the measure instance #id; false when it is
+// no measure or its value is no finite number (the unit may still be unknown).
+bool ReadMeasure(StepFile& file, long long id, Measure& measure);
+
 // `value` given in `from`, expressed in `to`; unchanged when either unit is
 // unknown or they are of different kinds.
 double ConvertMeasure(double value, const MeasureUnit& from, const MeasureUnit& to);

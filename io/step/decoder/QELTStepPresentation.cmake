@@ -7,6 +7,7 @@ add_library(QELTStepPresentation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentationModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepSemantics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QELTStepSemanticTargets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepTessellation.cpp)
 qelt_configure_target(QELTStepPresentation)
 set_target_properties(QELTStepPresentation PROPERTIES
@@ -27,6 +28,7 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepMeasureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticsTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticFormsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepTessellationTest.cpp)
   target_link_libraries(QELTStepPresentationTests PRIVATE QELTStepPresentation)
   target_compile_definitions(QELTStepPresentationTests PRIVATE

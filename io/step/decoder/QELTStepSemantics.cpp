@@ -63,6 +63,7 @@ class Decoder {
     DecodeDimensions();
     DecodeTolerances();
     DecodeZoneForms();
+    DecodeZoneDefinitions();
   }
 
  private:
@@ -77,7 +78,7 @@ class Decoder {
         continue;
       }
       m_datumIndex[id] = m_data.datums.size();
-      m_data.datums.push_back({id, letter->text, {}});
+      m_data.datums.push_back({id, letter->text, {}, {}});
     }
     // SHAPE_ASPECT_RELATIONSHIP(name, description, relating, related): a
     // datum feature and its datum, in either order.
@@ -88,6 +89,10 @@ class Decoder {
       const long long related = RefOf(Param(part, 3));
       if (!LinkFeature(relating, related)) LinkFeature(related, relating);
     }
+  }
+
+  static void AddAspect(long long id, std::vector<long long>& aspects) {
+    if (id > 0) aspects.push_back(id);
   }
 
   bool LinkFeature(long long feature, long long datum) {
@@ -120,6 +125,11 @@ class Decoder {
         continue;
       }
       dimension.name = name->text;
+      if (dimension.location) {
+        for (std::size_t i : {std::size_t(2), std::size_t(3)}) AddAspect(RefOf(Param(part, i)), dimension.aspects);
+      } else {
+        AddAspect(RefOf(Param(part, 0)), dimension.aspects);
+      }
       m_data.dimensions.push_back(dimension);
     }
   }
@@ -142,15 +152,44 @@ class Decoder {
       SemanticTolerance tolerance;
       tolerance.id = id;
       tolerance.name = StringOf(Param(base, 0));
+      AddAspect(RefOf(Param(base, 3)), tolerance.aspects);
       for (const StepPart& part : instance->parts) {
         if (IsToleranceSubtype(part.type)) tolerance.type = part.type;
         const std::size_t first = &part == base ? 4 : 0;
+        if (ReadUnitBasis(id, part, first, tolerance)) continue;
         const bool condition = part.type == "MODIFIED_GEOMETRIC_TOLERANCE";
         for (std::size_t i = first; i < part.params.size(); ++i) AddTolerancePart(part.params[i], condition, tolerance);
       }
       m_toleranceIndex[id] = m_data.tolerances.size();
       m_data.tolerances.push_back(std::move(tolerance));
     }
+  }
+
+  // GEOMETRIC_TOLERANCE_WITH_DEFINED_UNIT(unit_size) and its subtype
+  // _AREA_UNIT(area_type, second_unit_size), as parts of a complex instance;
+  // false for other parts.
+  // A simple instance has the four parameters of GEOMETRIC_TOLERANCE first.
+  bool ReadUnitBasis(long long id, const StepPart& part, std::size_t first, SemanticTolerance& tolerance) {
+    if (part.type == "GEOMETRIC_TOLERANCE_WITH_DEFINED_UNIT") {
+      tolerance.perUnit = ReadMeasure(m_file, RefOf(Param(part, first)), tolerance.unitSize);
+      if (!tolerance.perUnit) m_file.Warn(Label(id) + " " + part.type + ": unit size unreadable, left out");
+      return true;
+    }
+    if (part.type != "GEOMETRIC_TOLERANCE_WITH_DEFINED_AREA_UNIT") return false;
+    // A simple instance gives its unit size before the area's parameters.
+    if (first > 0) {
+      tolerance.perUnit = ReadMeasure(m_file, RefOf(Param(part, first)), tolerance.unitSize);
+      if (!tolerance.perUnit) m_file.Warn(Label(id) + " " + part.type + ": unit size unreadable, left out");
+      ++first;
+    }
+    const StepValue* form = Param(part, first);
+    if (form && form->kind == StepValue::Kind::Enumeration) tolerance.areaForm = form->text;
+    // A square or circular area has one size; a rectangular one its second here.
+    if (Param(part, first + 1) && !ReadMeasure(m_file, RefOf(Param(part, first + 1)), tolerance.secondUnitSize) &&
+        tolerance.areaForm == "RECTANGULAR") {
+      m_file.Warn(Label(id) + " " + part.type + ": second unit size unreadable, left out");
+    }
+    return true;
   }
 
   // Lists of modifiers or datum systems; the one enumeration of a
@@ -257,6 +296,35 @@ class Decoder {
     }
   }
 
+  // TOLERANCE_ZONE_DEFINITION(zone, boundaries) and its subtypes:
+  // PROJECTED_ZONE_DEFINITION(.., projection_end, projected_length),
+  // NON_UNIFORM_ZONE_DEFINITION; zone a TOLERANCE_ZONE naming its tolerances.
+  void DecodeZoneDefinitions() {
+    const auto isDefinition = [](const std::string& type) {
+      return type == "PROJECTED_ZONE_DEFINITION" || type == "NON_UNIFORM_ZONE_DEFINITION";
+    };
+    for (long long id : m_file.FindWhere(isDefinition)) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* projected = instance ? instance->Find("PROJECTED_ZONE_DEFINITION") : nullptr;
+      const StepPart* part = projected ? projected : (instance ? instance->Find("NON_UNIFORM_ZONE_DEFINITION") : nullptr);
+      const StepInstance* zone = m_file.Get(RefOf(Param(part, 0)));
+      const StepValue* defining = ListOf(Param(zone ? zone->Find("TOLERANCE_ZONE") : nullptr, 4));
+      Measure length;
+      if (!defining || (projected && !ReadMeasure(m_file, RefOf(Param(projected, 3)), length))) {
+        m_file.Warn(Label(id) + " " + (part ? part->type : std::string("zone definition")) + ": unreadable, skipped");
+        continue;
+      }
+      for (const StepValue& item : defining->items) {
+        auto found = m_toleranceIndex.find(RefOf(&item));
+        if (found == m_toleranceIndex.end()) continue;
+        SemanticTolerance& tolerance = m_data.tolerances[found->second];
+        tolerance.projected = tolerance.projected || projected;
+        if (projected) tolerance.projectedLength = length;
+        tolerance.nonUniform = tolerance.nonUniform || !projected;
+      }
+    }
+  }
+
   StepFile& m_file;
   SemanticData& m_data;
   std::unordered_map<long long, std::size_t> m_datumIndex;
@@ -268,6 +336,7 @@ class Decoder {
 void DecodeSemantics(StepFile& file, SemanticData& data) {
   Decoder decoder(file, data);
   decoder.Run();
+  FindAppliedItems(file, data);
 }
 
 }  // namespace qelt_step

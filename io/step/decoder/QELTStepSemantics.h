@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "QELTStepFile.h"
+#include "QELTStepMeasure.h"
 
 namespace qelt_step {
 
@@ -24,6 +25,13 @@ struct SemanticDatumReference {
   int position = 0;  // 1 for the primary compartment; references sharing one form a common datum
   std::string letter;
   std::vector<std::string> modifiers;
+};
+
+// A geometric item an annotation applies to, as the file identifies it
+// (GEOMETRIC_ITEM_SPECIFIC_USAGE): its #n and entity type ("ADVANCED_FACE").
+struct AppliedItem {
+  long long id = 0;
+  std::string type;
 };
 
 struct SemanticTolerance {
@@ -37,6 +45,20 @@ struct SemanticTolerance {
   std::vector<std::string> modifiers;
   std::string zoneForm;  // the name of its TOLERANCE_ZONE's form; empty when none
   std::vector<SemanticDatumReference> datums;  // in frame order
+  // Zone definitions: a projected zone with its length (Ⓟ 6.6), a
+  // non-uniform zone (UZ).
+  bool projected = false;
+  Measure projectedLength;
+  bool nonUniform = false;
+  // A tolerance per unit length or area (GEOMETRIC_TOLERANCE_WITH_DEFINED_UNIT,
+  // _AREA_UNIT): 0.2/15, 0.05/25x25; areaForm "RECTANGULAR", "SQUARE",
+  // "CIRCULAR" or empty for a length.
+  bool perUnit = false;
+  Measure unitSize;
+  Measure secondUnitSize;
+  std::string areaForm;
+  std::vector<long long> aspects;              // its toleranced shape aspect
+  std::vector<AppliedItem> appliesTo;          // the geometry behind the aspects, each once
 };
 
 struct SemanticDimension {
@@ -44,12 +66,15 @@ struct SemanticDimension {
   std::string name;  // "diameter", "linear distance", ...
   bool location = false;  // a DIMENSIONAL_LOCATION (a distance) rather than a size
   bool angular = false;   // ANGULAR_LOCATION / ANGULAR_SIZE
+  std::vector<long long> aspects;      // applies_to of a size; relating and related of a location
+  std::vector<AppliedItem> appliesTo;  // the geometry behind the aspects, each once
 };
 
 struct SemanticDatum {
   long long id = 0;  // the DATUM instance
   std::string letter;
   std::vector<long long> features;  // its DATUM_FEATUREs (through SHAPE_ASPECT_RELATIONSHIP), in file order
+  std::vector<AppliedItem> appliesTo;  // the geometry behind the features, each once
 };
 
 struct SemanticData {
@@ -58,8 +83,17 @@ struct SemanticData {
   std::vector<SemanticDatum> datums;
 };
 
-// Decodes the semantic annotations of an indexed file. Warnings go to file.Warn.
+// Decodes the semantic annotations of an indexed file, with the geometry
+// each applies to (FindAppliedItems). Warnings go to file.Warn.
 void DecodeSemantics(StepFile& file, SemanticData& data);
+
+// Sets appliesTo of every annotation in `data` from its shape aspects: the
+// items GEOMETRIC_ITEM_SPECIFIC_USAGE identifies for each aspect and for the
+// aspects it is made of (SHAPE_ASPECT_RELATIONSHIP from a composite, an
+// all-around or a derived aspect to its members), in file order, each once.
+// A tolerance on a dimension's feature of size applies to that dimension's
+// aspects.
+void FindAppliedItems(StepFile& file, SemanticData& data);
 
 }  // namespace qelt_step
 

@@ -137,6 +137,18 @@ struct Annotation {
   // keeps it unsigned); unset when the file gives none.
   double signedLowerTolerance = 0.0;
   bool hasSignedLowerTolerance = false;
+  // A tolerance's lengths besides its value, as the file gives them; brought
+  // into the value's unit when the values are filled.
+  struct Length {
+    double value = 0.0;
+    double metres = 0.0;  // per unit; 0 when unknown
+  };
+  Length projectedLength;  // of a projected zone (the tolerance's zone modifier)
+  // Per unit length or area: 0.2/15, 0.05/25x25 (rectangular, square), 0.1/⌀10.
+  bool perUnit = false;
+  Length unitSize;
+  Length secondUnitSize;  // a rectangular area's other side
+  std::string areaForm;   // "RECTANGULAR", "SQUARE", "CIRCULAR"; empty for a length
   // The unit the values are in, as the file gives them ("mm", "in", "deg");
   // empty while they are Open CASCADE's, in the document's unit.
   std::string valueUnit;
@@ -144,6 +156,10 @@ struct Annotation {
   // The body's name when it shows a drawing without meaning (no text): the
   // drawing's own name. Empty otherwise.
   std::string drawingName;
+  // The faces and edges it applies to: their #n, and their identifiers as the
+  // model keeps them ("ADVANCED_FACE #12"), in the same order.
+  std::vector<int> appliedEntities;
+  std::vector<std::string> appliesTo;
 
   TextPlacement placement;
 };
@@ -205,6 +221,8 @@ struct ReadSession {
   NCollection_DataMap<TDF_Label, double, TDF_LabelMapHasher> deflections;
   // STEP entity number of each transferred shape, by its TShape.
   std::unordered_map<const TopoDS_TShape*, int, ShapeKey> shapeEntities;
+  // And the transferred shape of each such entity, by its number.
+  std::unordered_map<int, TopoDS_Shape> entityShapes;
 
   std::deque<Annotation> annotations;  // a deque: references stay valid as it grows
   // The group nodes under "PMI", by name, in the order created.
@@ -290,6 +308,11 @@ QELTResult FillGeometry(ReadSession& session, std::string& message);
 // Needs CreateRootNodes; anchors that come from the shapes' box wait for
 // AnchorAtReferredShapes.
 void FillPmi(ReadSession& session);
+// Ties each GD&T label Open CASCADE made to the body of the annotation made
+// from the same entity (session.gdtPids), and every datum label to the body
+// of its letter, for the saved views that name the labels; needs the STEP
+// model.
+void BindGdtLabels(ReadSession& session);
 // Sets the anchor of every annotation that is still approximate and has
 // `anchorAtShapes`; after the meshing, whose triangles bound the shapes.
 void AnchorAtReferredShapes(ReadSession& session);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include <Bnd_Box.hxx>
 #include <BRepBndLib.hxx>
@@ -182,6 +183,10 @@ std::u16string Signed(double value, NumberStyle style) {
   return (value < 0.0 ? u"\u2212" : u"+") + Number(std::fabs(value), style);
 }
 
+std::string DatumLetterUtf8(const Handle(XCAFDimTolObjects_DatumObject) & datum) {
+  return datum->GetName().IsNull() ? std::string() : ToUtf8(datum->GetName());
+}
+
 std::u16string DatumLetter(const Handle(XCAFDimTolObjects_DatumObject) & datum) {
   return datum->GetName().IsNull() ? std::u16string() : Utf16(ToUtf8(datum->GetName()));
 }
@@ -284,7 +289,21 @@ std::u16string DimensionText(const Annotation& annotation) {
   return text;
 }
 
-std::u16string ValueCell(const Handle(XCAFDimTolObjects_GeomToleranceObject) & tolerance, NumberStyle style) {
+// "/15" of a tolerance per unit length, "/25×25" per rectangular or square
+// area, "/⌀10" per circular area; empty for others.
+std::u16string UnitBasis(const Annotation& annotation, NumberStyle style) {
+  if (!annotation.perUnit) return std::u16string();
+  const std::u16string size = Number(annotation.unitSize.value, style);
+  if (annotation.areaForm == "CIRCULAR") return u"/\u2300" + size;
+  if (annotation.areaForm == "SQUARE") return u"/" + size + u"\u00D7" + size;
+  if (annotation.areaForm == "RECTANGULAR") {
+    return u"/" + size + u"\u00D7" + Number(annotation.secondUnitSize.value, style);
+  }
+  return u"/" + size;
+}
+
+std::u16string ValueCell(const Annotation& annotation, NumberStyle style) {
+  const Handle(XCAFDimTolObjects_GeomToleranceObject)& tolerance = annotation.tolerance;
   std::u16string cell;
   if (tolerance->GetTypeOfValue() == XCAFDimTolObjects_GeomToleranceTypeValue_Diameter) cell += u"\u2300";
   if (tolerance->GetTypeOfValue() == XCAFDimTolObjects_GeomToleranceTypeValue_SphericalDiameter) cell += u"S\u2300";
@@ -294,6 +313,7 @@ std::u16string ValueCell(const Handle(XCAFDimTolObjects_GeomToleranceObject) & t
   if (tolerance->GetValue() != 0.0 || material != XCAFDimTolObjects_GeomToleranceMatReqModif_None) {
     cell += Number(tolerance->GetValue(), style);
   }
+  cell += UnitBasis(annotation, style);
   if (material == XCAFDimTolObjects_GeomToleranceMatReqModif_M) cell += u" \u24C2";
   if (material == XCAFDimTolObjects_GeomToleranceMatReqModif_L) cell += u" \u24C1";
   const XCAFDimTolObjects_GeomToleranceModifiersSequence& modifiers = tolerance->GetModifiers();
@@ -329,7 +349,7 @@ std::u16string ToleranceText(const Annotation& annotation) {
   const ToleranceKind* kind = FindToleranceKind(annotation.tolerance->GetType());
   std::u16string text = kind ? kind->symbol : u"";
   text += qelt_io::kCellSeparator;
-  text += ValueCell(annotation.tolerance, StyleOf(annotation));
+  text += ValueCell(annotation, StyleOf(annotation));
   for (const std::u16string& cell : DatumCells(annotation.datumReferences)) {
     text += qelt_io::kCellSeparator;
     text += cell;
@@ -647,14 +667,60 @@ std::u16string ComposeText(const Annotation& annotation) {
   return std::u16string();
 }
 
+// The centre of the box of the shapes an annotation of the file's own
+// semantics applies to; false when none of them was transferred.
+static bool AppliedShapesCentre(const ReadSession& session, const Annotation& annotation, gp_Pnt& centre) {
+  Bnd_Box box;
+  for (int number : annotation.appliedEntities) {
+    auto found = session.entityShapes.find(number);
+    if (found != session.entityShapes.end()) BRepBndLib::Add(found->second, box);
+  }
+  if (box.IsVoid()) return false;
+  centre = (box.CornerMin().XYZ() + box.CornerMax().XYZ()) / 2.0;
+  return true;
+}
+
 void AnchorAtReferredShapes(ReadSession& session) {
   Handle(XCAFDoc_DimTolTool) tool;
   for (Annotation& annotation : session.annotations) {
     TextPlacement& placement = annotation.placement;
     if (!placement.anchorAtShapes || !placement.approximate) continue;
-    if (tool.IsNull()) tool = XCAFDoc_DocumentTool::DimTolTool(session.document->Main());
     gp_Pnt centre;
+    if (annotation.label.IsNull()) {
+      if (AppliedShapesCentre(session, annotation, centre)) placement.anchor = centre;
+      continue;
+    }
+    if (tool.IsNull()) tool = XCAFDoc_DocumentTool::DimTolTool(session.document->Main());
     if (ReferredShapesCentre(session, tool, annotation.label, centre)) placement.anchor = centre;
+  }
+}
+
+void BindGdtLabels(ReadSession& session) {
+  std::unordered_map<int, std::string> pidOfEntity;
+  std::map<std::string, std::string> pidOfLetter;
+  for (const Annotation& annotation : session.annotations) {
+    if (annotation.entityNumber > 0) pidOfEntity.emplace(annotation.entityNumber, annotation.pid);
+    for (int number : annotation.relatedNumbers) pidOfEntity.emplace(number, annotation.pid);
+    if (annotation.kind == AnnotationKind::Datum && !annotation.datum.IsNull()) {
+      pidOfLetter.emplace(DatumLetterUtf8(annotation.datum), annotation.pid);
+    }
+  }
+  for (GdtMap::Iterator it(GdtEntityMap(*session.reader)); it.More(); it.Next()) {
+    auto found = pidOfEntity.find(session.EntityNumber(it.Key()));
+    if (found != pidOfEntity.end() && !session.gdtPids.IsBound(it.Value())) session.gdtPids.Bind(it.Value(), found->second);
+  }
+  Handle(XCAFDoc_DimTolTool) tool = XCAFDoc_DocumentTool::DimTolTool(session.document->Main());
+  if (tool.IsNull()) return;
+  TDF_LabelSequence labels;
+  tool->GetDatumLabels(labels);
+  for (int i = 1; i <= labels.Length(); ++i) {
+    Handle(XCAFDoc_Datum) attribute;
+    if (session.gdtPids.IsBound(labels.Value(i)) || !labels.Value(i).FindAttribute(XCAFDoc_Datum::GetID(), attribute) ||
+        attribute->GetObject().IsNull()) {
+      continue;
+    }
+    auto found = pidOfLetter.find(DatumLetterUtf8(attribute->GetObject()));
+    if (found != pidOfLetter.end()) session.gdtPids.Bind(labels.Value(i), found->second);
   }
 }
 
@@ -752,6 +818,7 @@ void WritePmiTexts(ReadSession& session) {
     }
     const std::string unit = UnitOfValues(session, annotation);
     if (!unit.empty()) session.model.SetPmiUnit(annotation.pid, unit);
+    if (!annotation.appliesTo.empty()) session.model.SetAppliesTo(annotation.pid, annotation.appliesTo);
     annotation.body->AddText(NewText(text, FittedToDrawing(annotation.placement, text, height), height));
     session.model.AddSentText(annotation.pid, Utf8(text));
     if (annotation.placement.approximate) session.model.MarkApproximateTextPlacement(annotation.pid);

@@ -196,13 +196,16 @@ bool FileIsReadable(const char* path, long& size) {
 void MapShapeEntities(ReadSession& session) {
   const int mapped = session.process->NbMapped();
   session.shapeEntities.reserve(static_cast<std::size_t>(mapped));
+  session.entityShapes.reserve(static_cast<std::size_t>(mapped));
   for (int i = 1; i <= mapped; ++i) {
     const Handle(Transfer_Binder)& binder = session.process->MapItem(i);
     if (binder.IsNull() || !binder->HasResult()) continue;
     const TopoDS_Shape shape = TransferBRep::ShapeResult(binder);
     if (shape.IsNull()) continue;
     const int number = session.EntityNumber(session.process->Mapped(i));
-    if (number > 0) session.shapeEntities.emplace(shape.TShape().get(), number);
+    if (number <= 0) continue;
+    session.shapeEntities.emplace(shape.TShape().get(), number);
+    session.entityShapes.emplace(number, shape);
   }
 }
 
@@ -347,7 +350,6 @@ void ReadAnnotations(qelt_step::ReadSession& session, const char*& step) {
   qelt_step::CreateRootNodes(session);
   if (session.options.readPmi) {
     step = "reading the PMI";
-    qelt_step::FillPmi(session);
     qelt_step::ReadPresentation(session);
   }
   if (session.options.readViews) {

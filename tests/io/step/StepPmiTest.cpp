@@ -20,6 +20,7 @@
 #include <STEPCAFControl_Writer.hxx>
 #include <STEPControl_Controller.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TColStd_HArray1OfReal.hxx>
 #include <TopExp_Explorer.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDimTolObjects_GeomToleranceObject.hxx>
@@ -323,6 +324,82 @@ TEST(StepTextComposition, DimensionsWithTheirTolerances) {
     annotation.dimension->SetUpperTolValue(c.upper);
     annotation.dimension->SetLowerTolValue(c.lower);
     annotation.hasSignedLowerTolerance = c.fileSign;
+    annotation.signedLowerTolerance = c.signedLower;
+    EXPECT_EQ(Utf8(QELTString(qelt_step::ComposeText(annotation).c_str())), Utf8(QELTString(c.expected.c_str())))
+        << "case " << c.name;
+  }
+}
+
+// Values in the unit the file gives them: inch values without their leading
+// zero, metric ones with it; a tolerance per unit length or area after its
+// value, a projected zone's length in the value's style.
+TEST(StepTextComposition, InchValuesAndUnitBases) {
+  using qelt_step::Annotation;
+  struct ToleranceCase {
+    const char* name;
+    const char* unit;
+    double value;
+    bool perUnit;
+    double size;
+    const char* area;
+    double second;
+    double projected;  // 0: no projected zone
+    std::u16string expected;
+  };
+  const ToleranceCase tolerances[] = {
+      {"inch", "in", 0.005, false, 0, "", 0, 0, u"\u23E5\u25C6.005"},
+      {"metric keeps its zero", "mm", 0.2, false, 0, "", 0, 0, u"\u23E5\u25C60.2"},
+      {"per unit length", "mm", 0.2, true, 15, "", 0, 0, u"\u23E5\u25C60.2/15"},
+      {"per rectangular area, inch", "in", 0.005, true, 0.25, "RECTANGULAR", 0.5, 0, u"\u23E5\u25C6.005/.25\u00D7.5"},
+      {"per square area", "mm", 0.05, true, 25, "SQUARE", 0, 0, u"\u23E5\u25C60.05/25\u00D725"},
+      {"per circular area", "mm", 0.05, true, 10, "CIRCULAR", 0, 0, u"\u23E5\u25C60.05/\u230010"},
+      {"projected zone, inch", "in", 0.01, false, 0, "", 0, 0.26, u"\u23E5\u25C6.01 \u24C5 .26"},
+  };
+  for (const ToleranceCase& c : tolerances) {
+    Annotation annotation;
+    annotation.kind = qelt_step::AnnotationKind::GeometricTolerance;
+    annotation.valueUnit = c.unit;
+    annotation.tolerance = new XCAFDimTolObjects_GeomToleranceObject;
+    annotation.tolerance->SetType(XCAFDimTolObjects_GeomToleranceType_Flatness);
+    annotation.tolerance->SetValue(c.value);
+    if (c.projected > 0.0) {
+      annotation.tolerance->SetZoneModifier(XCAFDimTolObjects_GeomToleranceZoneModif_Projected);
+      annotation.tolerance->SetValueOfZoneModifier(c.projected);
+    }
+    annotation.perUnit = c.perUnit;
+    annotation.unitSize.value = c.size;
+    annotation.secondUnitSize.value = c.second;
+    annotation.areaForm = c.area;
+    EXPECT_EQ(Utf8(QELTString(qelt_step::ComposeText(annotation).c_str())), Utf8(QELTString(c.expected.c_str())))
+        << "case " << c.name;
+  }
+
+  struct DimensionCase {
+    const char* name;
+    XCAFDimTolObjects_DimensionType type;
+    std::vector<double> values;  // nominal, lower, upper; or lower and upper limits
+    double signedLower;
+    std::u16string expected;
+  };
+  const DimensionCase dimensions[] = {
+      {"inch plus/minus", XCAFDimTolObjects_DimensionType_Size_Diameter, {0.438, 0.005, 0.005}, -0.005,
+       u"\u2300.438 \u00B1.005"},
+      {"inch above one keeps its digits", XCAFDimTolObjects_DimensionType_Size_Diameter, {1.5, 0.005, 0.005}, -0.005,
+       u"\u23001.5 \u00B1.005"},
+      {"inch limits", XCAFDimTolObjects_DimensionType_Size_Radius, {0.012, 0.022}, 0.0, u"R.012\u2013.022"},
+      {"inch unilateral: zero unsigned", XCAFDimTolObjects_DimensionType_Size_Diameter, {0.25, 0.0, 0.003}, 0.0,
+       u"\u2300.25 +.003/0"},
+  };
+  for (const DimensionCase& c : dimensions) {
+    Annotation annotation;
+    annotation.kind = qelt_step::AnnotationKind::Dimension;
+    annotation.valueUnit = "in";
+    annotation.dimension = new XCAFDimTolObjects_DimensionObject;
+    annotation.dimension->SetType(c.type);
+    Handle(TColStd_HArray1OfReal) values = new TColStd_HArray1OfReal(1, static_cast<int>(c.values.size()));
+    for (std::size_t i = 0; i < c.values.size(); ++i) values->SetValue(static_cast<int>(i) + 1, c.values[i]);
+    annotation.dimension->SetValues(values);
+    annotation.hasSignedLowerTolerance = c.values.size() == 3;
     annotation.signedLowerTolerance = c.signedLower;
     EXPECT_EQ(Utf8(QELTString(qelt_step::ComposeText(annotation).c_str())), Utf8(QELTString(c.expected.c_str())))
         << "case " << c.name;

@@ -1,0 +1,128 @@
+// Semantic forms beyond a frame's kind and datums, decoded from a file's own
+// instances: what each annotation applies to (through composite aspects, sets
+// of items, a dimension's two aspects, a tolerance on a feature of size),
+// projected and non-uniform zones, tolerances per unit length and area, and a
+// common datum whose elements carry their own modifiers; broken instances
+// left out with a warning that names them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "decoder/QELTStepSemantics.h"
+
+namespace {
+
+using qelt_step::AppliedItem;
+using qelt_step::SemanticData;
+using qelt_step::SemanticTolerance;
+
+const char kSeed[] = QELT_STEP_FUZZ_CORPUS_DIR "/semantic-forms.stp";
+
+class StepSemanticFormsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream in(kSeed, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string message;
+    ASSERT_TRUE(m_file.Index(std::move(text), message)) << message;
+    qelt_step::DecodeSemantics(m_file, m_data);
+  }
+
+  const SemanticTolerance& Tolerance(long long id) {
+    for (const SemanticTolerance& tolerance : m_data.tolerances) {
+      if (tolerance.id == id) return tolerance;
+    }
+    ADD_FAILURE() << "no tolerance #" << id;
+    static const SemanticTolerance kNone;
+    return kNone;
+  }
+
+  bool Warned(const std::string& what) const {
+    for (const std::string& warning : m_file.Warnings()) {
+      if (warning.find(what) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  qelt_step::StepFile m_file;
+  SemanticData m_data;
+};
+
+std::vector<std::string> Names(const std::vector<AppliedItem>& items) {
+  std::vector<std::string> names;
+  for (const AppliedItem& item : items) names.push_back(item.type + " #" + std::to_string(item.id));
+  return names;
+}
+
+TEST_F(StepSemanticFormsTest, EachAnnotationAppliesToTheGeometryBehindItsAspects) {
+  const std::vector<std::string> pattern{"ADVANCED_FACE #11", "ADVANCED_FACE #12", "EDGE_CURVE #13"};
+  // A composite aspect's members, a set of items, #11 twice but kept once,
+  // and a relationship back to the composite that must not loop.
+  EXPECT_EQ(Names(Tolerance(30).appliesTo), pattern);
+  // A tolerance on a dimension applies to the dimension's feature.
+  EXPECT_EQ(Names(Tolerance(52).appliesTo), (std::vector<std::string>{"ADVANCED_FACE #12", "EDGE_CURVE #13",
+                                                                      "ADVANCED_FACE #11"}));
+  ASSERT_EQ(m_data.dimensions.size(), 2u);
+  // A location applies to both its aspects, relating first.
+  EXPECT_EQ(Names(m_data.dimensions[0].appliesTo), (std::vector<std::string>{"ADVANCED_FACE #11", "ADVANCED_FACE #14"}));
+  ASSERT_EQ(m_data.datums.size(), 3u);
+  EXPECT_EQ(Names(m_data.datums[0].appliesTo), std::vector<std::string>{"ADVANCED_FACE #14"});
+  EXPECT_TRUE(m_data.datums[1].appliesTo.empty()) << "datum F has no feature in this file";
+}
+
+TEST_F(StepSemanticFormsTest, ZonesAndUnitBases) {
+  const SemanticTolerance& position = Tolerance(30);
+  EXPECT_TRUE(position.projected);
+  EXPECT_DOUBLE_EQ(position.projectedLength.value, 0.26);
+  EXPECT_EQ(position.projectedLength.unit.name, "in");
+  EXPECT_EQ(position.zoneForm, "cylindrical or circular");
+
+  const struct {
+    long long id;
+    const char* type;
+    bool perUnit;
+    double size;
+    const char* area;
+    double second;
+    bool nonUniform;
+  } cases[] = {
+      {40, "", true, 15.0, "", 0.0, false},                          // simple, per unit length
+      {43, "FLATNESS_TOLERANCE", true, 15.0, "RECTANGULAR", 25.0, false},  // complex, per area
+      {45, "SURFACE_PROFILE_TOLERANCE", false, 0.0, "", 0.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const SemanticTolerance& tolerance = Tolerance(c.id);
+    EXPECT_EQ(tolerance.type, c.type);
+    EXPECT_EQ(tolerance.perUnit, c.perUnit);
+    EXPECT_DOUBLE_EQ(tolerance.unitSize.value, c.size);
+    EXPECT_EQ(tolerance.unitSize.unit.name, c.perUnit ? "mm" : "");
+    EXPECT_EQ(tolerance.areaForm, c.area);
+    EXPECT_DOUBLE_EQ(tolerance.secondUnitSize.value, c.second);
+    EXPECT_EQ(tolerance.nonUniform, c.nonUniform);
+    EXPECT_FALSE(tolerance.projected);
+  }
+}
+
+TEST_F(StepSemanticFormsTest, CommonDatumKeepsEachElementsOwnModifiersOnce) {
+  const SemanticTolerance& position = Tolerance(30);
+  ASSERT_EQ(position.datums.size(), 3u);
+  const char* letters[] = {"E", "F", "G"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(position.datums[i].position, 1);
+    EXPECT_EQ(position.datums[i].letter, letters[i]);
+    EXPECT_EQ(position.datums[i].modifiers, std::vector<std::string>{"MAXIMUM_MATERIAL_REQUIREMENT"});
+  }
+}
+
+TEST_F(StepSemanticFormsTest, BrokenInstancesAreNamedInWarnings) {
+  EXPECT_TRUE(Warned("#80 GEOMETRIC_ITEM_SPECIFIC_USAGE")) << "usage without a definition";
+  EXPECT_TRUE(Warned("#95")) << "an item that is missing";
+  EXPECT_TRUE(Warned("#82 PROJECTED_ZONE_DEFINITION")) << "projected zone without a length";
+  EXPECT_FALSE(Tolerance(45).projected) << "the broken definition sets nothing";
+}
+
+}  // namespace
