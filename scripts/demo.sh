@@ -37,7 +37,9 @@ done
 [[ -f $input ]] || { echo "no file $input" >&2; exit 1; }
 
 qelt_require_packages demo "$install_mode"
-qelt_install_viewer_packages
+# Without the viewer's npm packages the demo writes everything but the page.
+with_page=1
+qelt_install_viewer_packages or-skip || with_page=0
 
 # Runs a build step with its output in a log; on a terminal one line shows how
 # far the build is, elsewhere a line every tenth of the way. A failing step
@@ -66,10 +68,10 @@ run_logged() {
   fi
 }
 
-echo "configuring $build (Release; the STEP reader, the glTF, page and SVG writers, qeltviz)"
+echo "configuring $build (Release; the STEP and mesh readers, the glTF, page and SVG writers, qeltviz)"
 run_logged configure configure cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQELT_BUILD_TESTS=OFF \
   -DQELT_BUILD_BENCHMARKS=OFF -DQELT_BUILD_TOOLS=ON -DQELT_INSTALL=OFF \
-  -DQELT_BUILD_STEP=ON -DQELT_BUILD_GLTF=ON -DQELT_BUILD_SVG=ON -DQELT_BUILD_VIEWER=ON
+  -DQELT_BUILD_STEP=ON -DQELT_BUILD_MESH=ON -DQELT_BUILD_GLTF=ON -DQELT_BUILD_SVG=ON -DQELT_BUILD_VIEWER=ON
 run_logged building build cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target qeltviz
 qeltviz=$build/tools/qeltviz/qeltviz
 echo "built $qeltviz"
@@ -92,7 +94,13 @@ python3 scripts/lib/summary.py <"$output/$stem.json"
 echo
 echo "== writing into $output/"
 convert convert "$input" "$output/$stem.glb"
-convert view "$input" "$output/$stem.html"
+if ((with_page)); then
+  convert view "$input" "$output/$stem.html"
+  page_text="the viewer page: one self-contained file, nothing fetched, works offline"
+else
+  rm -f "$output/$stem.html"
+  page_text="left out: the viewer's npm packages are not installed (npm ci --prefix viewer)"
+fi
 rm -rf "$output/svg"
 pmi_bodies=$(python3 -c 'import json, sys; print(json.load(sys.stdin)["counts"]["pmiBodies"])' <"$output/$stem.json")
 if ((pmi_bodies > 0)); then
@@ -105,14 +113,15 @@ else
 fi
 printf '  %-30s %s\n' \
   "$stem.glb" "glTF 2.0: the part shaded, its edges, the PMI wires, the texts in extras, the views as cameras" \
-  "$stem.html" "the viewer page: one self-contained file, nothing fetched, works offline" \
+  "$stem.html" "$page_text" \
   "$drawings" "$drawings_text" \
   "$stem.json" "the whole model as qeltviz info --json prints it"
 
-page=$(cd "$output" && pwd)/$stem.html
+((with_page)) || exit 0
+page_path=$(cd "$output" && pwd)/$stem.html
 echo
 echo "Open the page in a browser; it needs nothing else and works offline:"
-echo "  file://$page"
+echo "  file://$page_path"
 echo "  (from a desktop session: xdg-open $output/$stem.html)"
 echo "Its side bar lists the saved views (a click moves the camera there) and the PMI groups to"
 echo "show or hide; drag to orbit, right-drag to pan, wheel to zoom."

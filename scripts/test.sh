@@ -246,7 +246,13 @@ for line in "${stages[@]}"; do
   log=$logs/$name.log
   stage_skip_note=$logs/$name.skip
   rm -f "$stage_skip_note"
-  [[ -t 1 ]] && printf '%-10s running (%s) ...\r' "$name" "$text"
+  # On a terminal the line is rewritten with the result; in a file or a pipe
+  # it stays, so a long stage shows what is running.
+  if [[ -t 1 ]]; then
+    printf '%-10s running (%s) ...\r' "$name" "$text"
+  else
+    printf '%-10s started  %6s  %s\n' "$name" "" "$text"
+  fi
   start=$SECONDS
   set +e
   if ((verbose)); then

@@ -90,13 +90,20 @@ qelt_require_packages() {
     exit 2
   fi
 
-  local sudo=""
-  [[ $(id -u) == 0 ]] || sudo="sudo "
+  local install="apt-get install --no-install-recommends ${qelt_missing[*]}" how
+  if [[ $(id -u) == 0 ]]; then
+    how="Install them all with (or run scripts/$command.sh without --no-install, which installs them):"
+  elif command -v sudo >/dev/null 2>&1; then
+    how="Install them all as root (a run of scripts/$command.sh as root installs them itself):"
+    install="sudo $install"
+  else
+    how="Install them all as root, e.g. after su (a run of scripts/$command.sh as root installs them itself):"
+  fi
   {
     echo "scripts/$command.sh needs these Debian packages, which are not installed:"
     printf '%s\n' "${qelt_missing_why[@]}"
-    echo "Install them all with:"
-    echo "  ${sudo}apt-get install --no-install-recommends ${qelt_missing[*]}"
+    echo "$how"
+    echo "  $install"
   } >&2
   if [[ $mode == continue ]]; then
     echo "continuing without them (--skip-missing): the stages that need them are skipped" >&2
@@ -125,13 +132,34 @@ qelt_find_symbolizer() {
 # Installs the npm packages of viewer/ (the page's bundler and three.js, and
 # the browser tests' driver) from its lock file when they are missing or the
 # lock file changed since the last install.
+#   qelt_install_viewer_packages [or-skip]
+# By default a failing npm ci fails the caller. With or-skip (the demo), a
+# failure (offline, a proxy, a certificate) is one line on stderr that says
+# the page is left out and what to run later; npm's own output goes to
+# build/logs/npm-ci.log, whatever npm ci left half installed is removed (so
+# the build sees no packages rather than broken ones), and the function
+# returns 1.
 qelt_install_viewer_packages() {
+  local mode=${1:-fail}
   [[ -f viewer/package-lock.json ]] || return 0
   command -v npm >/dev/null 2>&1 || return 0
   local stamp=viewer/node_modules/.qelt-lock-hash hash
   hash=$(sha256sum viewer/package-lock.json | cut -d' ' -f1)
   [[ -f $stamp && $(cat "$stamp") == "$hash" ]] && return 0
   echo "installing the viewer's npm packages (npm ci in viewer/)"
-  npm ci --prefix viewer --no-audit --no-fund --loglevel=error
-  echo "$hash" >"$stamp"
+  if [[ $mode != or-skip ]]; then
+    npm ci --prefix viewer --no-audit --no-fund --loglevel=error
+    echo "$hash" >"$stamp"
+    return 0
+  fi
+  local log=build/logs/npm-ci.log
+  mkdir -p "${log%/*}"
+  if npm ci --prefix viewer --no-audit --no-fund --loglevel=error >"$log" 2>&1; then
+    echo "$hash" >"$stamp"
+    return 0
+  fi
+  rm -rf viewer/node_modules
+  echo "the viewer page is left out: npm ci could not install the viewer's packages (see $log);" \
+    "once the npm registry can be reached, run: npm ci --prefix viewer, then this command again" >&2
+  return 1
 }
