@@ -71,7 +71,7 @@ run_logged() {
 echo "configuring $build (Release; the STEP and mesh readers, the glTF, page and SVG writers, qeltviz)"
 run_logged configure configure cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQELT_BUILD_TESTS=OFF \
   -DQELT_BUILD_BENCHMARKS=OFF -DQELT_BUILD_TOOLS=ON -DQELT_INSTALL=OFF \
-  -DQELT_BUILD_STEP=ON -DQELT_BUILD_MESH=ON -DQELT_BUILD_GLTF=ON -DQELT_BUILD_SVG=ON -DQELT_BUILD_VIEWER=ON
+  -DQELT_BUILD_STEP=ON -DQELT_BUILD_MESH=ON -DQELT_BUILD_GLTF=ON -DQELT_BUILD_SVG=ON -DQELT_BUILD_VIEWER="$( ((with_page)) && echo ON || echo OFF)"
 run_logged building build cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target qeltviz
 qeltviz=$build/tools/qeltviz/qeltviz
 echo "built $qeltviz"
