@@ -13,6 +13,7 @@
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/version.h>
 
 #include "QELTImportedModel.h"
 #include "QELTIoText.h"
@@ -238,7 +239,11 @@ QELTResult QELTMeshReader::Read(const char* path, const QELTMeshReaderOptions& o
       if (scene->mMeshes[m] != nullptr) qelt_mesh::JoinIdenticalVertices(*scene->mMeshes[m]);
     }
     options.progress.Report("filling the model");
-    qelt_mesh::BuildModel(*scene, options, LearnFacts(path, *scene), model);
+    qelt_mesh::FileFacts facts = LearnFacts(path, *scene);
+    if (options.up != QELTMeshReaderOptions::kUpFromFile) {
+      facts.yUp = options.up == QELTMeshReaderOptions::kUpY;
+    }
+    qelt_mesh::BuildModel(*scene, options, facts, model);
     return QELT_S_OK;
   } catch (const qelt_mesh::BuildFailure& failure) {
     message = std::string(path) + ": " + failure.what();
@@ -250,4 +255,37 @@ QELTResult QELTMeshReader::Read(const char* path, const QELTMeshReaderOptions& o
     message = std::string(path) + ": the import failed with an unknown exception";
   }
   return QELT_E_FAIL;
+}
+
+namespace {
+
+QELTResult ReadDescribed(const char* path, const QELTReadRequest& request, QELTImportedModel& model,
+                         std::string& message) {
+  QELTMeshReaderOptions options;
+  options.progress = request.progress;
+  const auto up = request.options.find("up");
+  if (up != request.options.end()) {
+    if (up->second != "y" && up->second != "z") {
+      message = "--up takes y or z, not \"" + up->second + "\"";
+      return QELT_E_INVALID_ARGUMENT;
+    }
+    options.up = up->second == "y" ? QELTMeshReaderOptions::kUpY : QELTMeshReaderOptions::kUpZ;
+  }
+  return QELTMeshReader::Read(path, options, model, message);
+}
+
+}  // namespace
+
+QELTReaderDescription QELTMeshReader::Description() {
+  QELTReaderDescription description;
+  description.name = "mesh";
+  description.library = "Assimp " + std::to_string(aiGetVersionMajor()) + "." + std::to_string(aiGetVersionMinor()) +
+                        "." + std::to_string(aiGetVersionPatch());
+  for (std::string& extension : Extensions()) {
+    description.extensions.push_back({std::move(extension), kQELTReaderPriorityGeneric});
+  }
+  description.options.push_back(
+      {"up", "y|z", "the file's up axis (default: +Y where the format states it, as glTF does, else +Z)"});
+  description.read = &ReadDescribed;
+  return description;
 }

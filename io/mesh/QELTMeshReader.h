@@ -17,7 +17,8 @@
 //   to a first child leaf of the same name and the identity transform. The
 //   model is +Z up: for formats that are +Y up (glTF, X3D, Collada as Assimp
 //   delivers it, FBX with UpAxis Y) "Geometry" carries the rotation of +90
-//   degrees about X that turns the file's +Y into +Z.
+//   degrees about X that turns the file's +Y into +Z (QELTMeshReaderOptions::up
+//   says otherwise for any file).
 // - Bodies: the meshes a node references form its bodies, and nodes that
 //   reference the same meshes share the same bodies (one body per distinct
 //   set of Assimp meshes, held by every such node through the counting rule:
@@ -75,6 +76,7 @@
 
 #include "QELTBase.h"
 #include "QELTProgress.h"
+#include "QELTReaderRegistry.h"
 
 class QELTImportedModel;
 
@@ -95,6 +97,11 @@ struct QELT_MESH_API QELTMeshReaderOptions {
   bool readCameras = true;
   // Told "reading" as Assimp starts and "filling the model" once it is done.
   QELTProgress progress;
+  // The file's up axis: kUpFromFile takes +Y for the formats that state it
+  // (see above) and +Z for the others (OBJ, STL, PLY, ... state none);
+  // kUpY and kUpZ say so for any file. A +Y file gets the rotation above.
+  enum UpAxis { kUpFromFile, kUpY, kUpZ };
+  UpAxis up = kUpFromFile;
 };
 
 class QELT_MESH_API QELTMeshReader {
@@ -116,6 +123,11 @@ class QELT_MESH_API QELTMeshReader {
   // The file extensions Read takes, lower case without the dot, as Assimp
   // lists them, less "stp" and "step" (STEP files belong to the STEP reader).
   static std::vector<std::string> Extensions();
+
+  // The reader as a program's reader registry takes it: "mesh", Assimp and
+  // its version, Extensions() at the generic priority, and the option "up"
+  // (y or z: UpAxis) that Read through the description accepts.
+  static QELTReaderDescription Description();
 };
 
 #endif  // QELT_MESH_READER_H

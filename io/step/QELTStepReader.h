@@ -77,9 +77,11 @@
 // When no thread can be started, all of it runs on the caller's thread.
 
 #include <string>
+#include <vector>
 
 #include "QELTBase.h"
 #include "QELTProgress.h"
+#include "QELTReaderRegistry.h"
 
 class QELTImportedModel;
 
@@ -117,6 +119,15 @@ class QELT_STEP_API QELTStepReader {
   // partly filled (release it).
   static QELTResult Read(const char* path, const QELTStepReaderOptions& options, QELTImportedModel& model,
                          std::string& message);
+
+  // The file extensions of STEP, lower case without the dot. Inline, so a
+  // program can match names against them without loading the reader.
+  static std::vector<std::string> Extensions() { return {"stp", "step", "p21"}; }
+
+  // The reader as a program's reader registry takes it: "STEP", Open
+  // CASCADE and its version, Extensions() at the dedicated priority, no
+  // options (Read through it uses the default QELTStepReaderOptions).
+  static QELTReaderDescription Description();
 };
 
 #endif  // QELT_STEP_READER_H

@@ -88,6 +88,8 @@ class ModelJsonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     model.GetDocument().SetUnit(QELT_UNIT_MILLIMETER);
+    model.AddLayer("BODY-1", "Outline");
+    model.AddLayer("BODY-1", "Print");
     auto root = NewNode(u"Root");
     auto geometry = NewNode(u"Geometry");
     auto body = NewSquareBody();
@@ -206,8 +208,12 @@ TEST_F(ModelJsonTest, TreeNestsNodesWithTransformsAndSharedBodies) {
     EXPECT_EQ(body["id"].number, 0);
     EXPECT_EQ(body["pid"].string, "BODY-1");
     EXPECT_EQ(body["triangles"].number, 2);
+    ASSERT_EQ(body["layers"].items.size(), 2u);
+    EXPECT_EQ(body["layers"][1].string, "Print");
   }
-  EXPECT_EQ(geometry["children"][2]["bodies"][0]["kind"].string, "wire");
+  const JsonValue& wireBody = geometry["children"][2]["bodies"][0];
+  EXPECT_EQ(wireBody["kind"].string, "wire");
+  EXPECT_TRUE(wireBody["layers"].items.empty());
 }
 
 TEST_F(ModelJsonTest, PmiKeepsTheSentTextAndListsTheCells) {
@@ -261,10 +267,10 @@ TEST_F(ModelJsonTest, TextDescriptionNamesEveryNodeAndTheCells) {
   std::string failure, text;
   QELTVisualizationExporter* exporter = qeltviz::PrepareExporter(model, failure);
   ASSERT_NE(exporter, nullptr) << failure;
-  ASSERT_TRUE(qeltviz::DescribeModel(*exporter, text, failure)) << failure;
+  ASSERT_TRUE(qeltviz::DescribeModel(model, *exporter, text, failure)) << failure;
   for (const char* expected : {"unit: mm", "\n  Geometry/\n", "\n    Square#2\n", "rows (0, -1, 0)",
-                               "mesh body \"Square\" PID BODY-1: 1 face (4 points", "text 1 \"\u23000.1\"",
-                               "view \"Front\"", "capture \"Front capture\": camera \"\" orthographic, zoom 120"}) {
+                               "mesh body \"Square\" PID BODY-1, layers Outline, Print: 1 face (4 points", "text 1 \"\u23000.1\"",
+                               "view \"Front\"", "capture \"Front capture\": camera orthographic, zoom 120\n    annotations FCF-1\n"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << "missing \"" << expected << "\" in\n" << text;
   }
 }

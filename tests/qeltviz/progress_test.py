@@ -75,8 +75,9 @@ with tempfile.TemporaryDirectory() as work:
         code, _, err = run(arguments, terminal=True)
         check(f"{name}: no progress", code == 0 and err == "", f"{code} {err!r}")
 
-    code, _, err = run(["convert", large, os.path.join(work, "missing", "out.glb")], terminal=True)
-    failure = [line for line in err.split("\n") if "missing" in line]
+    # A file where the folder should be: the write fails after the progress line.
+    code, _, err = run(["convert", large, os.path.join(small, "out.glb")], terminal=True)
+    failure = [line for line in err.split("\n") if "out.glb" in line]
     check("failure line starts its own line", code == 3 and failure and failure[0].startswith("qeltviz: "),
           f"{code} {err!r}")
 

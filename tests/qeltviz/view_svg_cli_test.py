@@ -42,7 +42,7 @@ with tempfile.TemporaryDirectory() as work:
         handle.write("x\n")
     folder_named_html = os.path.join(work, "folder.html")
     os.mkdir(folder_named_html)
-    missing = os.path.join(work, "missing", "deeper")
+    below_file = os.path.join(plain_file, "deeper")
 
     cases = [
         # name, arguments, exit code, words in the one failure line
@@ -50,10 +50,13 @@ with tempfile.TemporaryDirectory() as work:
         ("view to another extension", ["view", CTC01, os.path.join(work, "page.txt")], 1, [".html"]),
         ("view with two outputs", ["view", CTC01, "a.html", "b.html"], 1, ["OUT.html"]),
         ("svg without DIR", ["svg", CTC01], 1, ["DIR"]),
-        ("view into a missing folder", ["view", CTC01, os.path.join(missing, "page.html")], 3, ["page.html"]),
+        ("view below a file", ["view", CTC01, os.path.join(below_file, "page.html")], 3, ["page.html"]),
         ("view onto a folder", ["view", CTC01, folder_named_html], 3, ["folder.html"]),
         ("svg into a file", ["svg", CTC01, plain_file], 3, ["plain.txt", "not a folder"]),
-        ("svg below a missing folder", ["svg", CTC01, missing], 3, ["deeper"]),
+        ("svg below a file", ["svg", CTC01, below_file], 3, ["deeper"]),
+        # The folders made for the output go again when the input cannot be read.
+        ("view of a missing file into new folders", ["view", CTC01 + ".none", os.path.join(work, "new", "a.html")],
+         2, [".none"]),
     ]
     for name, arguments, code, words in cases:
         got, out, err = run(*arguments)
@@ -75,6 +78,14 @@ with tempfile.TemporaryDirectory() as work:
         check("page", html.startswith("<!DOCTYPE html>") and "Z2xURg" in html, html[:200])
         check("view leaves only the page", sorted(os.listdir(work)) == ["ctc01.html", "folder.html", "plain.txt"],
               os.listdir(work))
+
+    # Folders that do not exist yet are made, for the page and for the drawings.
+    nested_page = os.path.join(work, "made", "for", "page.html")
+    got, out, err = run("view", CTC01, nested_page)
+    check("view into new folders", got == 0 and os.path.isfile(nested_page), f"exit {got}: {err!r}")
+    nested_drawings = os.path.join(work, "made", "for", "svg", "here")
+    got, out, err = run("svg", CTC01, nested_drawings)
+    check("svg into new folders", got == 0 and len(os.listdir(nested_drawings)) > 0, f"exit {got}: {err!r}")
 
     drawings = os.path.join(work, "svg")
     got, out, err = run("svg", CTC01, drawings)

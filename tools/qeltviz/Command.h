@@ -112,6 +112,23 @@ const Command& SvgCommand();  // built with the SVG writer
 // The table of commands (Commands.cpp), in the order the usage lists them.
 const std::vector<const Command*>& AllCommands();
 
+// The writers built into this tool (each an optional library).
+struct BuiltWriters {
+  bool gltf = false;
+  bool svg = false;
+};
+BuiltWriters WritersBuilt();
+
+// The exit codes and what each means, for the usage and the man page.
+struct ExitCode {
+  const char* code;
+  const char* meaning;
+};
+const std::vector<ExitCode>& ExitCodes();
+
+// The options every command takes (--quiet, --timeout, --max-memory).
+const std::vector<OptionSpec>& CommonOptions();
+
 // Prints the failure line "qeltviz: FILE: STEP: DETAIL" on stderr.
 void PrintFailure(const std::string& file, const std::string& step, const std::string& detail);
 

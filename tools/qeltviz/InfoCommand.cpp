@@ -1,5 +1,5 @@
-// qeltviz info FILE [--json]: the model read from FILE as a tree of text, or
-// as JSON for other tools.
+// qeltviz info FILE... [--json]: the model read from FILE as a tree of text,
+// or as JSON for other tools.
 
 #include <cstdio>
 #include <string>
@@ -12,12 +12,9 @@ namespace qeltviz {
 
 namespace {
 
-std::string PlanInfo(const Invocation& invocation, std::vector<std::string>&) {
-  if (!invocation.operands.empty()) {
-    return "info takes one FILE, not also \"" + invocation.operands.front() + "\"";
-  }
-  return "";
-}
+// Several files and folders are split into one run each before this
+// (main.cpp), so there is nothing to check here.
+std::string PlanInfo(const Invocation&, std::vector<std::string>&) { return ""; }
 
 // How many annotations the file draws and how many show in PMI bodies; the
 // model has no place for the first, so the reader counts it.
@@ -37,8 +34,8 @@ int RunInfo(CommandContext& context) {
   }
   std::string text;
   const bool json = context.GetInvocation().Has("json");
-  const bool described =
-      json ? ModelJson(context.GetModel(), *exporter, file, text, failure) : DescribeModel(*exporter, text, failure);
+  const bool described = json ? ModelJson(context.GetModel(), *exporter, file, text, failure)
+                              : DescribeModel(context.GetModel(), *exporter, text, failure);
   if (!described) {
     return context.Fail(kExitBadInput, file, "info", "reading the model: " + failure);
   }
@@ -59,8 +56,8 @@ int RunInfo(CommandContext& context) {
 const Command& InfoCommand() {
   static const Command command{
       "info",
-      "FILE [--json]",
-      "print the model read from FILE: its tree, bodies, views and captures",
+      "FILE... [--json]",
+      "print the model read from each FILE (or each file a folder holds): its tree, bodies, views and captures",
       {{"json", nullptr, "print JSON instead of text (docs/qeltviz.md)"}},
       &PlanInfo,
       &RunInfo,

@@ -22,9 +22,11 @@ namespace qeltviz {
 QELTVisualizationExporter* PrepareExporter(QELTImportedModel& model, std::string& failure);
 
 // The tree as text: unit, every node with its attributes, transform and
-// bodies, then views and captures. False with `failure` naming the query
+// bodies (with the layers the reader kept for them), then views and
+// captures; a list the model leaves empty is left out. False with `failure` naming the query
 // that failed.
-bool DescribeModel(QELTVisualizationExporter& exporter, std::string& text, std::string& failure);
+bool DescribeModel(const QELTImportedModel& model, QELTVisualizationExporter& exporter, std::string& text,
+                   std::string& failure);
 
 // The JSON of `info --json` (docs/qeltviz.md). Counts are over distinct
 // objects: a body shared by several nodes counts once. False with `failure`

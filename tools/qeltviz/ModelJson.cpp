@@ -138,7 +138,8 @@ class JsonWalk {
     return {where->second, added};
   }
 
-  static void WriteBodyHeader(const char* kind, int id, QELTVisualizationBody* body, JsonWriter& json) {
+  void WriteBodyHeader(const char* kind, int id, QELTVisualizationBody* body, JsonWriter& json) const {
+    const std::string pid = BodyPID(body);
     json.Key("kind");
     json.String(kind);
     json.Key("id");
@@ -146,7 +147,15 @@ class JsonWalk {
     json.Key("name");
     json.String(BodyName(body));
     json.Key("pid");
-    json.String(BodyPID(body));
+    json.String(pid);
+    json.Key("layers");
+    json.BeginArray();
+    if (const std::vector<std::string>* layers = pid.empty() ? nullptr : m_model.FindLayers(pid)) {
+      for (const std::string& layer : *layers) {
+        json.String(layer);
+      }
+    }
+    json.EndArray();
   }
 
   void WriteBodies(Node* node, const std::string& parentName, JsonWriter& json) {

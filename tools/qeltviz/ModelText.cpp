@@ -6,6 +6,7 @@
 
 #include "ModelInfo.h"
 #include "ModelRead.h"
+#include "QELTImportedModel.h"
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
 #include "QELTVisualizationRep.h"
@@ -29,10 +30,26 @@ void Line(std::string& out, int depth, const std::string& text) {
   out += '\n';
 }
 
-std::string BodyHeader(QELTVisualizationBody* body) {
+// The layers the reader kept for the body, "" when none.
+std::string LayerText(const QELTImportedModel& model, const std::string& pid) {
+  const std::vector<std::string>* layers = pid.empty() ? nullptr : model.FindLayers(pid);
+  if (layers == nullptr || layers->empty()) {
+    return "";
+  }
+  std::string text = layers->size() == 1 ? ", layer " : ", layers ";
+  for (size_t i = 0; i < layers->size(); ++i) {
+    text += (i ? ", " : "") + (*layers)[i];
+  }
+  return text;
+}
+
+// "NAME" PID P, kind, layers: each part only where the model has it.
+std::string BodyHeader(QELTVisualizationBody* body, const QELTImportedModel& model) {
   const std::string pid = BodyPID(body);
+  const std::string name = BodyName(body);
   const char* kind = body->IsPart() ? ", part" : body->IsConstruction() ? ", construction" : "";
-  return "\"" + BodyName(body) + "\" PID " + (pid.empty() ? "-" : pid) + kind;
+  return (name.empty() ? std::string("(no name)") : "\"" + name + "\"") + (pid.empty() ? "" : " PID " + pid) + kind +
+         LayerText(model, pid);
 }
 
 void DescribeAttributes(Node* node, int depth, std::string& out) {
@@ -75,7 +92,7 @@ void DescribePlacement(Node* node, int depth, std::string& out) {
   }
 }
 
-void DescribeBodies(Node* node, int depth, std::string& out) {
+void DescribeBodies(Node* node, int depth, const QELTImportedModel& model, std::string& out) {
   QELTVisualizationMeshBody* mesh = nullptr;
   QELTVisualizationWireBody* wire = nullptr;
   QELTVisualizationPointBody* point = nullptr;
@@ -84,8 +101,8 @@ void DescribeBodies(Node* node, int depth, std::string& out) {
     std::set<const void*> seen;
     const MeshFigures f = ReadMeshFigures(mesh, seen);
     Line(out, depth,
-         "mesh body " + BodyHeader(mesh) + ": " + Count(f.faces, "face") + " (" + Count(f.points, "point") + ", " +
-             Count(f.groups, "tessellation group") + ", " + Format("%lld indices", f.indices) + "), " +
+         "mesh body " + BodyHeader(mesh, model) + ": " + Count(f.faces, "face") + " (" + Count(f.points, "point") +
+             ", " + Count(f.groups, "tessellation group") + ", " + Format("%lld indices", f.indices) + "), " +
              Count(f.edges, "edge"));
   }
   if (node->GetVisualizationWireBody(wire).IsSuccess() && wire != nullptr) {
@@ -97,19 +114,21 @@ void DescribeBodies(Node* node, int depth, std::string& out) {
       Require(wire->GetWire(i, one), "GetWire");
       points += WirePointCount(one);
     }
-    Line(out, depth, "wire body " + BodyHeader(wire) + ": " + Count(wires, "wire") + ", " + Count(points, "point"));
+    Line(out, depth,
+         "wire body " + BodyHeader(wire, model) + ": " + Count(wires, "wire") + ", " + Count(points, "point"));
   }
   if (node->GetVisualizationPointBody(point).IsSuccess() && point != nullptr) {
     const PointFigures f = ReadPointFigures(point);
-    Line(out, depth,
-         "point body " + BodyHeader(point) + ": " + Count(f.sets, "point set") + ", " + Count(f.points, "point"));
+    Line(
+        out, depth,
+        "point body " + BodyHeader(point, model) + ": " + Count(f.sets, "point set") + ", " + Count(f.points, "point"));
   }
   if (node->GetVisualizationPMIBody(pmi).IsSuccess() && pmi != nullptr) {
     int wires = 0;
     Require(pmi->GetWireCount(wires), "GetWireCount (PMI)");
     const std::vector<PlacedText> texts = ReadTexts(pmi);
     Line(out, depth,
-         "PMI body " + BodyHeader(pmi) + ": " + Count(wires, "wire") + ", " +
+         "PMI body " + BodyHeader(pmi, model) + ": " + Count(wires, "wire") + ", " +
              Count(static_cast<long long>(texts.size()), "text"));
     for (size_t i = 0; i < texts.size(); ++i) {
       Line(out, depth + 1, Format("text %zu \"%s\" at ", i, texts[i].text.c_str()) + Triple(texts[i].anchor));
@@ -125,6 +144,18 @@ std::string PIDText(const std::vector<std::string>& pids) {
   return text;
 }
 
+// "; annotations A, B; bodies C": each list that is not empty, every one
+// after `lead`.
+std::string ListsText(const std::vector<std::pair<const char*, std::vector<std::string>>>& lists, const char* lead) {
+  std::string text;
+  for (const auto& [title, pids] : lists) {
+    if (!pids.empty()) {
+      text += (text.empty() ? std::string(lead) : std::string("; ")) + title + " " + PIDText(pids);
+    }
+  }
+  return text;
+}
+
 void DescribeViews(QELTVisualizationExporter& exporter, std::string& out) {
   for (QELTVisualizationView* view : ReadViews(exporter)) {
     QELTString name;
@@ -135,7 +166,7 @@ void DescribeViews(QELTVisualizationExporter& exporter, std::string& out) {
          "view \"" + Utf8(name) + "\": " +
              (axis ? "axis at " + Triple(point) + " along " + Triple(first) + " and " + Triple(second)
                    : std::string("no axis")) +
-             "; annotations " + PIDText(ReadPIDs(AnnotationPIDs(view))));
+             ListsText({{"annotations", ReadPIDs(AnnotationPIDs(view))}}, "; "));
   }
 }
 
@@ -146,14 +177,16 @@ std::string DescribeCamera(QELTVisualizationCapture* capture) {
   }
   QELTString name;
   camera->GetCameraName(name);
+  const std::string text = Utf8(name);
+  const std::string named = text.empty() ? "camera" : "camera \"" + text + "\"";
   float zoom = 0, angle = 0;
   if (camera->GetOrthographicZoomFactor(zoom).IsSuccess()) {
-    return "camera \"" + Utf8(name) + Format("\" orthographic, zoom %g", zoom);
+    return named + Format(" orthographic, zoom %g", zoom);
   }
   if (camera->GetPerspectiveViewAngle(angle).IsSuccess()) {
-    return "camera \"" + Utf8(name) + Format("\" perspective, view angle %g", angle);
+    return named + Format(" perspective, view angle %g", angle);
   }
-  return "camera \"" + Utf8(name) + "\" without projection";
+  return named + " without projection";
 }
 
 void DescribeCaptures(QELTVisualizationExporter& exporter, std::string& out) {
@@ -168,14 +201,18 @@ void DescribeCaptures(QELTVisualizationExporter& exporter, std::string& out) {
       Line(out, 2, Format("clipping plane %gx %+gy %+gz %+g = 0", a, b, c, d));
     }
     const CaptureLists lists = ReadCaptureLists(capture);
-    Line(out, 2,
-         "annotations " + PIDText(lists.annotations) + "; bodies " + PIDText(lists.bodies) + "; ZRA construction " +
-             PIDText(lists.zracg) + (capture->GetManagesGeometry() ? "; manages geometry" : ""));
+    const std::string shown =
+        ListsText({{"annotations", lists.annotations}, {"bodies", lists.bodies}, {"ZRACG bodies", lists.zracg}}, "") +
+        (capture->GetManagesGeometry() ? "; manages geometry" : "");
+    if (!shown.empty()) {
+      Line(out, 2, shown.substr(shown.rfind("; ", 0) == 0 ? 2 : 0));
+    }
   }
 }
 }  // namespace
 
-bool DescribeModel(QELTVisualizationExporter& exporter, std::string& text, std::string& failure) {
+bool DescribeModel(const QELTImportedModel& model, QELTVisualizationExporter& exporter, std::string& text,
+                   std::string& failure) {
   try {
     std::string out;
     const QELTUnit unit = ReadUnit(exporter);
@@ -190,15 +227,19 @@ bool DescribeModel(QELTVisualizationExporter& exporter, std::string& text, std::
       Line(out, depth, NodeName(node) + (leaf ? "" : "/"));
       DescribeAttributes(node, depth + 1, out);
       DescribePlacement(node, depth + 1, out);
-      DescribeBodies(node, depth + 1, out);
+      DescribeBodies(node, depth + 1, model, out);
       const std::vector<Node*> children = Children(node);
       for (auto child = children.rbegin(); child != children.rend(); ++child) {
         stack.push_back({*child, depth + 1});
       }
     }
     Line(out, 0, "views and captures:");
+    const size_t before = out.size();
     DescribeViews(exporter, out);
     DescribeCaptures(exporter, out);
+    if (out.size() == before) {
+      Line(out, 1, "none");
+    }
     text = std::move(out);
     return true;
   } catch (const WalkFailure& walk) {

@@ -5,95 +5,77 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include "Progress.h"
 #include "QELTImportedModel.h"
+#include "QELTIoText.h"
 #include "Strings.h"
-
-#if QELTVIZ_HAVE_STEP_READER
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <filesystem>
-
-#include "StepPlugin.h"
-#endif
-#if QELTVIZ_HAVE_MESH_READER
-#include "QELTMeshReader.h"
-#endif
 
 namespace qeltviz {
 
 namespace {
 
-#if QELTVIZ_HAVE_STEP_READER
-// The STEP plug-in lies beside the executable in the build tree and in
-// QELTVIZ_PLUGIN_DIR (relative to the executable's folder) once installed.
-QeltvizReadStep LoadStepPlugin(std::string& problem) {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    problem = "cannot find the folder of qeltviz to load the STEP reader: " + error.message();
-    return nullptr;
+using qelt_io::Format;
+
+QELTReaderRegistry MakeRegistry(bool loadLibraries) {
+  QELTReaderRegistry registry;
+  for (ReaderEntry entry : ReaderEntries()) {
+    registry.Add(entry(loadLibraries));
   }
-  const std::filesystem::path folder = executable.parent_path();
-  for (const std::filesystem::path& candidate :
-       {folder / QELTVIZ_STEP_PLUGIN_FILE, folder / QELTVIZ_PLUGIN_DIR / QELTVIZ_STEP_PLUGIN_FILE}) {
-    if (!std::filesystem::exists(candidate, error)) {
-      continue;
-    }
-    void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-      problem = std::string("cannot load the STEP reader: ") + dlerror();
-      return nullptr;
-    }
-    // Kept loaded to the end of the process: the model it fills refers to its code.
-    auto* entry = reinterpret_cast<QeltvizReadStep>(dlsym(module, QELTVIZ_STEP_PLUGIN_ENTRY));
-    if (entry == nullptr) {
-      problem = candidate.string() + " has no STEP reader entry point";
-    }
-    return entry;
-  }
-  problem = std::string("the STEP reader (" QELTVIZ_STEP_PLUGIN_FILE ") is not installed beside qeltviz");
-  return nullptr;
+  return registry;
 }
 
-int ReadStep(const std::string& path, const Invocation& invocation, QELTImportedModel& model, std::string& message) {
-  QeltvizReadStep entry = LoadStepPlugin(message);
-  return entry == nullptr ? kExitBadInput : entry(path.c_str(), &invocation, &model, &message);
-}
-#endif
-
-#if QELTVIZ_HAVE_MESH_READER
-int ReadMesh(const std::string& path, const Invocation& invocation, QELTImportedModel& model, std::string& message) {
-  QELTMeshReaderOptions options;
-  options.progress = invocation.progress;
-  return QELTMeshReader::Read(path.c_str(), options, model, message).IsSuccess() ? kExitDone : kExitBadInput;
-}
-#endif
-
-std::vector<Reader> BuiltReaders() {
-  std::vector<Reader> readers;
-#if QELTVIZ_HAVE_STEP_READER
-  readers.push_back({"STEP", {"stp", "step", "p21"}, {}, &ReadStep});
-#endif
-#if QELTVIZ_HAVE_MESH_READER
-  readers.push_back({"mesh", QELTMeshReader::Extensions(), {}, &ReadMesh});
-#endif
-  return readers;
-}
-
-std::string KnownExtensions() {
-  std::string list;
-  for (const Reader& reader : AllReaders()) {
-    for (const std::string& extension : reader.extensions) {
-      list += (list.empty() ? "." : " .") + extension;
+bool ListsExtension(const char* extensions, const std::string& extension) {
+  std::istringstream words(extensions);
+  std::string word;
+  while (words >> word) {
+    if (word == extension) {
+      return true;
     }
   }
-  return list.empty() ? "none (this qeltviz was built without readers)" : list;
+  return false;
+}
+
+// The reader's own options out of the command line's.
+QELTReadRequest RequestFor(const QELTReaderDescription& reader, const Invocation& invocation) {
+  QELTReadRequest request;
+  request.progress = invocation.progress;
+  for (const QELTReaderOption& option : reader.options) {
+    if (invocation.Has(option.name)) {
+      request.options[option.name] = invocation.Get(option.name);
+    }
+  }
+  return request;
 }
 
 }  // namespace
+
+const QELTReaderRegistry& Readers() {
+  static const QELTReaderRegistry registry = MakeRegistry(false);
+  return registry;
+}
+
+QELTReaderRegistry ReadersWithLibraries() { return MakeRegistry(true); }
+
+std::string NoReaderMessage(const std::string& path) {
+  const std::string extension = LowerExtension(path);
+  for (const MissingReader& missing : MissingReaders()) {
+    if (!extension.empty() && ListsExtension(missing.extensions, extension)) {
+      return "no reader for ." + extension + ": this qeltviz was built without the " + missing.name +
+             " reader (install " + missing.packages + " and build again)";
+    }
+  }
+  std::string message =
+      extension.empty() ? std::string("no reader for a file without an extension") : "no reader for ." + extension;
+  const size_t known = Readers().Extensions().size();
+  message += known == 0 ? std::string("; this qeltviz was built without readers")
+                        : Format("; qeltviz formats lists the %zu extensions this qeltviz reads", known);
+  for (const MissingReader& missing : MissingReaders()) {
+    message += std::string("; the ") + missing.name + " reader was left out (install " + missing.packages + ")";
+  }
+  return message;
+}
 
 // A damaged file can raise a warning per entity: the first few say what is
 // wrong, the rest is a count.
@@ -109,23 +91,6 @@ void PrintWarnings(const std::string& path, const std::vector<std::string>& warn
   }
 }
 
-const std::vector<Reader>& AllReaders() {
-  static const std::vector<Reader> readers = BuiltReaders();
-  return readers;
-}
-
-const Reader* FindReader(const std::string& path) {
-  const std::string extension = LowerExtension(path);
-  for (const Reader& reader : AllReaders()) {
-    for (const std::string& known : reader.extensions) {
-      if (known == extension) {
-        return &reader;
-      }
-    }
-  }
-  return nullptr;
-}
-
 int ReadModel(const std::string& path, const Invocation& invocation, QELTImportedModel& model) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
@@ -136,19 +101,19 @@ int ReadModel(const std::string& path, const Invocation& invocation, QELTImporte
     PrintFailure(path, "open", "not a regular file");
     return kExitBadInput;
   }
-  const Reader* reader = FindReader(path);
+  const QELTReaderDescription* reader = Readers().Find(LowerExtension(path));
   if (reader == nullptr) {
-    PrintFailure(path, "read", "no reader for this extension; known: " + KnownExtensions());
+    PrintFailure(path, "read", NoReaderMessage(path));
     return kExitBadInput;
   }
   std::string message;
-  const int code = reader->read(path, invocation, model, message);
+  const bool read = reader->read(path.c_str(), RequestFor(*reader, invocation), model, message).IsSuccess();
   CurrentProgress().End();
   if (!invocation.quiet) {
     PrintWarnings(path, model.GetWarnings());
   }
-  if (code != kExitDone) {
-    PrintFailure(path, std::string("read (") + reader->name + " reader)",
+  if (!read) {
+    PrintFailure(path, "read (" + reader->name + " reader)",
                  message.empty() ? "the reader failed without a message" : message);
     return kExitBadInput;
   }

@@ -1,37 +1,55 @@
 #ifndef QELTVIZ_READ_MODEL_H
 #define QELTVIZ_READ_MODEL_H
 
-// The reader dispatch: picks the reader by the file's extension. Each reader is
-// an optional library; the dispatch knows the readers that were built with the
-// tool (ReadModel.cpp compiles each one in only when its target exists).
+// The readers of qeltviz and the read of the input file. The readers built
+// into the tool come from one table that the build generates from the
+// reader lines of tools/qeltviz/CMakeLists.txt (ReaderTable.cpp.in): each
+// built reader gives its QELTReaderDescription, and the readers that were not
+// built are named with the package that would bring them. One
+// QELTReaderRegistry decides which reader takes an extension.
 
 #include <string>
 #include <vector>
 
 #include "Command.h"
+#include "QELTReaderRegistry.h"
 
 class QELTImportedModel;
 
 namespace qeltviz {
 
-struct Reader {
-  const char* name;                     // "STEP", "mesh"
-  std::vector<std::string> extensions;  // lower case, without the dot
-  std::vector<OptionSpec> options;      // options this reader takes, for every command
-  // Fills `model`; returns kExitDone or kExitBadInput with `message` set.
-  int (*read)(const std::string& path, const Invocation& invocation, QELTImportedModel& model, std::string& message);
+// A built reader's entry: gives its description. With `loadLibrary`, a reader
+// the tool loads only when it reads (the STEP plug-in) is loaded, so that the
+// description names its library's version; without, nothing is loaded and
+// the version may be missing.
+using ReaderEntry = QELTReaderDescription (*)(bool loadLibrary);
+
+// A reader this build left out, for messages.
+struct MissingReader {
+  const char* name;        // "mesh"
+  const char* packages;    // the Debian packages that bring its library
+  const char* extensions;  // some of the extensions it takes, space separated: "obj stl ply"
 };
 
-// The readers built into this tool.
-const std::vector<Reader>& AllReaders();
+// The generated table (ReaderTable.cpp.in).
+const std::vector<ReaderEntry>& ReaderEntries();
+const std::vector<MissingReader>& MissingReaders();
 
-// The reader for the file's extension; null when none takes it.
-const Reader* FindReader(const std::string& path);
+// The registry of the built readers, made once, without loading plug-ins.
+const QELTReaderRegistry& Readers();
+// The same with every library loaded, for --version and `formats`.
+QELTReaderRegistry ReadersWithLibraries();
+
+// The one-line reason no reader takes `path`: the extensions this build
+// reads and, when a reader that was left out takes the extension, that
+// reader and its package.
+std::string NoReaderMessage(const std::string& path);
 
 // Reads `path` with its reader. Returns kExitDone, or kExitBadInput having
 // printed the one failure line naming the file and the step (a missing file,
 // an extension no reader takes, the reader's own failure). Reader warnings go
-// to stderr unless the invocation is quiet.
+// to stderr unless the invocation is quiet. The invocation's options that a
+// reader declares go to that reader.
 int ReadModel(const std::string& path, const Invocation& invocation, QELTImportedModel& model);
 
 // Prints warnings about `path` on stderr, the first 20 one per line, then how

@@ -1,5 +1,6 @@
 // qeltviz svg FILE DIR: one SVG per PMI body of the model read from FILE,
-// drawn in its text plane, into the folder DIR (made when it is missing).
+// drawn in its text plane, into the folder DIR (made, with the folders above
+// it, when missing).
 
 #include <cstdio>
 #include <filesystem>
@@ -32,7 +33,7 @@ int RunSvg(CommandContext& context) {
   if (std::filesystem::exists(directory, error) && !std::filesystem::is_directory(directory, error)) {
     return context.Fail(kExitCannotWrite, directory, "svg", "not a folder");
   }
-  if (!std::filesystem::is_directory(directory, error) && !std::filesystem::create_directory(directory, error)) {
+  if (!std::filesystem::is_directory(directory, error) && !std::filesystem::create_directories(directory, error)) {
     return context.Fail(kExitCannotWrite, directory, "svg", "cannot make the folder: " + error.message());
   }
   std::vector<std::string> paths;

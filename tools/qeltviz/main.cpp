@@ -2,6 +2,7 @@
 // command on it. docs/qeltviz.md describes the commands, options, exit codes
 // and the JSON of `info --json`.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,37 +17,63 @@
 #include "Progress.h"
 #include "QELTImportedModel.h"
 #include "ReadModel.h"
+#include "Strings.h"
+#include "ToolCommands.h"
 
 namespace qeltviz {
 namespace {
 
-const std::vector<OptionSpec>& CommonOptions() {
-  static const std::vector<OptionSpec> options = {
-      {"quiet", nullptr, "print no warnings and no progress; failures are still printed"},
-      {"timeout", "SECONDS", "stop reading and working after this wall-clock time (default 600)"},
-      {"max-memory", "MB", "resident-memory limit of the reading process (default: half the physical memory)"},
-  };
-  return options;
+void PrintOption(const std::string& name, const std::string& valueName, const std::string& help) {
+  const std::string left = "--" + name + (valueName.empty() ? "" : " " + valueName);
+  std::printf("    %-22s %s\n", left.c_str(), help.c_str());
 }
 
 void PrintOptions(const std::vector<OptionSpec>& options) {
   for (const OptionSpec& option : options) {
-    std::string left = std::string("--") + option.name + (option.valueName ? std::string(" ") + option.valueName : "");
-    std::printf("    %-22s %s\n", left.c_str(), option.help);
+    PrintOption(option.name, option.valueName ? option.valueName : "", option.help);
+  }
+}
+
+void PrintReaderOptions() {
+  for (const QELTReaderDescription& reader : Readers().Readers()) {
+    if (!reader.options.empty()) {
+      std::printf("options of the %s reader (every command):\n", reader.name.c_str());
+      for (const QELTReaderOption& option : reader.options) {
+        PrintOption(option.name, option.valueName, option.help);
+      }
+    }
   }
 }
 
 void PrintUsage(std::FILE* out) {
-  std::fprintf(out, "usage: qeltviz COMMAND FILE [OPTIONS]\n\ncommands:\n");
+  std::fprintf(out, "usage: qeltviz COMMAND FILE... [OPTIONS]\n       qeltviz COMMAND --help\n\ncommands:\n");
   for (const Command* command : AllCommands()) {
     std::fprintf(out, "  qeltviz %s %s\n      %s\n", command->name, command->synopsis, command->summary);
   }
-  std::fprintf(out, "\ninput formats:");
-  for (const Reader& reader : AllReaders()) {
-    std::fprintf(out, " %s (%zu extensions)", reader.name, reader.extensions.size());
+  for (const ToolCommand& command : ToolCommands()) {
+    if (command.summary != nullptr && command.run != nullptr) {
+      std::fprintf(out, "  qeltviz %s\n      %s\n", command.name, command.summary);
+    }
   }
-  std::fprintf(out, "%s\n\nexit codes: 0 done, 1 usage, 2 input that cannot be read, 3 output that cannot be written\n",
-               AllReaders().empty() ? " none: built without readers" : "");
+  std::fprintf(out, "\ninput formats:");
+  for (const QELTReaderDescription& reader : Readers().Readers()) {
+    std::fprintf(out, " %s (%zu extensions)", reader.name.c_str(), reader.extensions.size());
+  }
+  std::fprintf(out, "%s; qeltviz formats lists every extension\n",
+               Readers().Readers().empty() ? " none: built without readers" : "");
+  std::fprintf(out, "\nexit codes: 0 done, 1 usage, 2 input that cannot be read, 3 output that cannot be written\n");
+}
+
+void PrintCommandHelp(const Command& command) {
+  std::printf("usage: qeltviz %s %s [OPTIONS]\n%s\n", command.name, command.synopsis, command.summary);
+  if (!command.options.empty()) {
+    std::printf("\noptions of %s:\n", command.name);
+    PrintOptions(command.options);
+  }
+  std::printf("\noptions of every command:\n");
+  PrintOptions(CommonOptions());
+  PrintReaderOptions();
+  std::printf("\nexit codes: 0 done, 1 usage, 2 input that cannot be read, 3 output that cannot be written\n");
 }
 
 int UsageError(const std::string& message) {
@@ -63,19 +90,44 @@ const Command* FindCommand(const std::string& name) {
   return nullptr;
 }
 
-const OptionSpec* FindOption(const std::string& name, const Command& command) {
-  std::vector<const std::vector<OptionSpec>*> lists = {&CommonOptions(), &command.options};
-  for (const Reader& reader : AllReaders()) {
-    lists.push_back(&reader.options);
-  }
-  for (const auto* list : lists) {
+// An option a command takes: its own, every command's, or a reader's.
+struct KnownOption {
+  bool found = false;
+  std::string valueName;  // empty for a flag
+};
+
+KnownOption FindOption(const std::string& name, const Command& command) {
+  for (const auto* list : {&CommonOptions(), &command.options}) {
     for (const OptionSpec& option : *list) {
       if (name == option.name) {
-        return &option;
+        return {true, option.valueName ? option.valueName : ""};
       }
     }
   }
-  return nullptr;
+  for (const QELTReaderDescription& reader : Readers().Readers()) {
+    for (const QELTReaderOption& option : reader.options) {
+      if (name == option.name) {
+        return {true, option.valueName};
+      }
+    }
+  }
+  return {};
+}
+
+// A value name of the form "a|b" lists the only values the option takes.
+bool AcceptsValue(const std::string& valueName, const std::string& value) {
+  if (valueName.find('|') == std::string::npos) {
+    return true;
+  }
+  size_t start = 0;
+  while (start <= valueName.size()) {
+    const size_t end = std::min(valueName.find('|', start), valueName.size());
+    if (valueName.compare(start, end - start, value) == 0) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
 }
 
 // Fills `invocation` from argv after the command name; returns "" or a usage message.
@@ -99,18 +151,21 @@ std::string ParseArguments(int argc, char** argv, const Command& command, Invoca
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    const OptionSpec* option = FindOption(name, command);
-    if (option == nullptr) {
+    const KnownOption option = FindOption(name, command);
+    if (!option.found) {
       return "unknown option --" + name + " for " + command.name;
     }
-    if (option->valueName == nullptr && inlineValue) {
+    if (option.valueName.empty() && inlineValue) {
       return "--" + name + " takes no value";
     }
-    if (option->valueName != nullptr && !inlineValue) {
+    if (!option.valueName.empty() && !inlineValue) {
       if (i + 1 >= argc) {
-        return "--" + name + " needs a value (" + option->valueName + ")";
+        return "--" + name + " needs a value (" + option.valueName + ")";
       }
       value = argv[++i];
+    }
+    if (!AcceptsValue(option.valueName, value)) {
+      return "--" + name + " takes " + option.valueName + ", not \"" + value + "\"";
     }
     invocation.options[name] = value;
   }
@@ -211,6 +266,34 @@ int ReadAndRun(const Command& command, const Invocation& invocation, std::vector
   }
 }
 
+// Makes the missing folders above each output; returns them, deepest first,
+// so that a failed run can take them away again. "" when all exist, else the
+// one-line reason.
+std::string MakeOutputFolders(const std::vector<std::string>& finals, std::vector<std::filesystem::path>& made) {
+  for (const std::string& final : finals) {
+    std::vector<std::filesystem::path> missing;
+    std::error_code error;
+    for (std::filesystem::path folder = std::filesystem::path(final).parent_path();
+         !folder.empty() && !std::filesystem::exists(folder, error); folder = folder.parent_path()) {
+      missing.push_back(folder);
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+      if (!std::filesystem::create_directory(*folder, error)) {
+        return folder->string() + ": cannot make the folder: " + error.message();
+      }
+      made.insert(made.begin(), *folder);
+    }
+  }
+  return "";
+}
+
+void RemoveFolders(const std::vector<std::filesystem::path>& made) {
+  for (const std::filesystem::path& folder : made) {
+    std::error_code ignored;
+    std::filesystem::remove(folder, ignored);  // only while empty
+  }
+}
+
 int Run(const Command& command, const Invocation& invocation, const ChildLimits& limits) {
   std::vector<std::string> finals;
   if (command.plan) {
@@ -219,16 +302,30 @@ int Run(const Command& command, const Invocation& invocation, const ChildLimits&
       return UsageError(problem);
     }
   }
+  std::vector<std::filesystem::path> madeFolders;
+  const std::string folderProblem = MakeOutputFolders(finals, madeFolders);
+  if (!folderProblem.empty()) {
+    RemoveFolders(madeFolders);
+    PrintFailure(finals.front(), "write", folderProblem);
+    return kExitCannotWrite;
+  }
   std::vector<OutputFile> outputs;
   if (OpenOutputs(finals, outputs) != kExitDone) {
+    outputs.clear();
+    RemoveFolders(madeFolders);
     return kExitCannotWrite;
   }
   const ChildOutcome outcome = RunInChild(
       limits, [&](const StepReporter& reporter) { return ReadAndRun(command, invocation, outputs, reporter); });
   if (outcome.end == ChildEnd::kExited && outcome.exitCode == kExitDone) {
-    return CommitOutputs(outputs);
+    const int committed = CommitOutputs(outputs);
+    if (committed != kExitDone) {
+      RemoveFolders(madeFolders);
+    }
+    return committed;
   }
   outputs.clear();  // discards what the child wrote
+  RemoveFolders(madeFolders);
   if (outcome.end == ChildEnd::kExited && (outcome.exitCode == kExitBadInput || outcome.exitCode == kExitCannotWrite)) {
     return outcome.exitCode;  // the child printed the failure line
   }
@@ -241,27 +338,119 @@ int Run(const Command& command, const Invocation& invocation, const ChildLimits&
   return outcome.end == ChildEnd::kInterrupted ? 128 + outcome.signal : kExitBadInput;
 }
 
+// The files of a folder that a reader takes, sorted; says on stderr how many
+// others it passed over.
+std::vector<std::string> FolderInputs(const std::string& folder, bool quiet) {
+  std::vector<std::string> files;
+  long long passed = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code ignored;
+    if (entry.is_regular_file(ignored) && Readers().Find(LowerExtension(entry.path().string())) != nullptr) {
+      files.push_back(entry.path().string());
+    } else {
+      ++passed;
+    }
+  }
+  std::sort(files.begin(), files.end());
+  if (passed > 0 && !quiet) {
+    std::fprintf(stderr, "qeltviz: %s: warning: %lld %s that no reader takes left out\n", folder.c_str(), passed,
+                 passed == 1 ? "entry" : "entries");
+  }
+  return files;
+}
+
+// `info FILE...`: each file, or each file of a folder, read in a child of its
+// own, one after the other; the text of several files under a "== FILE"
+// line each, their JSON one object per line. The exit code is the worst.
+int RunEach(const Command& command, Invocation invocation, const ChildLimits& limits) {
+  std::vector<std::string> named{invocation.input};
+  named.insert(named.end(), invocation.operands.begin(), invocation.operands.end());
+  invocation.operands.clear();
+  std::vector<std::string> inputs;
+  for (const std::string& name : named) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(name, error)) {
+      inputs.push_back(name);
+      continue;
+    }
+    const std::vector<std::string> files = FolderInputs(name, invocation.quiet);
+    if (files.empty()) {
+      PrintFailure(name, "open", "no file in this folder that a reader takes (qeltviz formats lists them)");
+      return kExitBadInput;
+    }
+    inputs.insert(inputs.end(), files.begin(), files.end());
+  }
+  const bool headers = inputs.size() > 1 && !invocation.Has("json");
+  int worst = kExitDone;
+  for (const std::string& input : inputs) {
+    invocation.input = input;
+    if (headers) {
+      std::printf("%s== %s\n", &input == &inputs.front() ? "" : "\n", input.c_str());
+      std::fflush(stdout);
+    }
+    const int code = Run(command, invocation, limits);
+    if (code > 128) {
+      return code;  // stopped by the user: the rest is not read
+    }
+    worst = std::max(worst, code);
+  }
+  return worst;
+}
+
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void PrintHelp() {
+  PrintUsage(stdout);
+  std::printf("\noptions of every command:\n");
+  PrintOptions(CommonOptions());
+  PrintReaderOptions();
+  for (const Command* command : AllCommands()) {
+    if (!command->options.empty()) {
+      std::printf("options of %s:\n", command->name);
+      PrintOptions(command->options);
+    }
+  }
+}
+
 int Main(int argc, char** argv) {
   if (argc < 2) {
     PrintUsage(stderr);
     return kExitUsage;
   }
   const std::string first = argv[1];
-  if (first == "--help" || first == "-h" || first == "help") {
-    PrintUsage(stdout);
-    std::printf("\noptions of every command:\n");
-    PrintOptions(CommonOptions());
-    for (const Command* command : AllCommands()) {
-      if (!command->options.empty()) {
-        std::printf("options of %s:\n", command->name);
-        PrintOptions(command->options);
-      }
-    }
+  if (first == "--help" || first == "-h" || (first == "help" && argc == 2)) {
+    PrintHelp();
     return kExitDone;
+  }
+  if (first == "help") {
+    const Command* command = FindCommand(argv[2]);
+    if (command == nullptr || argc > 3) {
+      return UsageError(argc > 3 ? "help takes one COMMAND" : "unknown command \"" + std::string(argv[2]) + "\"");
+    }
+    PrintCommandHelp(*command);
+    return kExitDone;
+  }
+  if (const ToolCommand* tool = FindToolCommand(first)) {
+    if (argc > 2) {
+      return UsageError(std::string(tool->name) + " takes no arguments");
+    }
+    return tool->run();
   }
   const Command* command = FindCommand(first);
   if (command == nullptr) {
     return UsageError("unknown command \"" + first + "\"");
+  }
+  if (AsksForHelp(argc, argv)) {
+    PrintCommandHelp(*command);
+    return kExitDone;
   }
   Invocation invocation;
   invocation.command = command->name;
@@ -272,6 +461,9 @@ int Main(int argc, char** argv) {
   }
   if (!problem.empty()) {
     return UsageError(problem);
+  }
+  if (command == &InfoCommand()) {
+    return RunEach(*command, invocation, limits);
   }
   return Run(*command, invocation, limits);
 }

@@ -48,7 +48,7 @@ with tempfile.TemporaryDirectory() as work:
     os.mkdir(locked)
     os.chmod(locked, 0o555)
     cases = [
-        ("missing folder", os.path.join(work, "missing", "part.glb"), 3, "missing/part.glb"),
+        ("below a file", os.path.join(work, "part.gltf", "part.glb"), 3, "part.gltf/part.glb"),
         ("output is a folder", os.path.join(work, "folder.glb"), 3, "folder.glb"),
         ("not a glTF extension", os.path.join(work, "part.obj"), 1, ".glb or .gltf"),
     ]
@@ -66,12 +66,20 @@ with tempfile.TemporaryDirectory() as work:
     check("missing input", code == 2 and not os.path.exists(os.path.join(work, "never.glb")), f"{code} {err!r}")
     code, err = run("convert", STEP_FILE)
     check("no OUT", code == 1, f"{code} {err!r}")
+    # Missing folders are made for the output, and taken away again when the
+    # input cannot be read.
+    nested = os.path.join(work, "made", "for", "part.glb")
+    code, err = run("convert", STEP_FILE, nested, "--quiet")
+    check("into new folders", code == 0 and os.path.isfile(nested), f"{code} {err!r}")
+    code, err = run("convert", os.path.join(work, "missing.stp"), os.path.join(work, "never", "made", "x.glb"))
+    check("no folders left by a failed read", code == 2 and not os.path.exists(os.path.join(work, "never")),
+          f"{code} {err!r}")
     os.chmod(locked, 0o755)
 
     left = sorted(name for name in os.listdir(work))
     check("nothing left behind",
           left == sorted(["part.glb", "part.gltf", "PART.GLB", "two files.gltf", "two files.bin", "folder.glb",
-                          "locked"]),
+                          "locked", "made"]),
           f"{left}")
 
     node = shutil.which("node")
