@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
-
 
 #include "ChildProcess.h"
 #include "Command.h"
