@@ -55,8 +55,8 @@ struct PlainMesh {
 // triangles, each with a mesh body of one face per colour (all faces of a
 // mesh share its points and normals). Frees each mesh's arrays once the model
 // holds them. Warns when no mesh has a triangle. Throws BuildFailure when the
-// model refuses a value.
-void BuildPlainModel(std::vector<PlainMesh>& meshes, QELTImportedModel& model);
+// model refuses a value. With `yUp`, "Geometry" turns the meshes' +Y into +Z.
+void BuildPlainModel(std::vector<PlainMesh>& meshes, bool yUp, QELTImportedModel& model);
 
 // Reads a binary or ASCII STL file without Assimp, streaming: memory holds
 // the distinct vertices and the triangles, never the file. Joins the corners

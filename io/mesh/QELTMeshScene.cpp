@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -709,10 +710,19 @@ void AddPlainMesh(PlainMesh& mesh, int number, ColourTable& colours, QELTDefault
 
 const char* const kNoGeometryWarning = "the file holds no triangles, lines or points: the model is empty";
 
-void BuildPlainModel(std::vector<PlainMesh>& meshes, QELTImportedModel& model) {
+void BuildPlainModel(std::vector<PlainMesh>& meshes, bool yUp, QELTImportedModel& model) {
   QELTDefaultVisualizationSceneGraphNodeHandle root = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
   QELTDefaultVisualizationSceneGraphNodeHandle geometry =
       NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY);
+  if (yUp) {
+    // +90 degrees about X, as for a scene that states +Y up.
+    const float matrix[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+    const float translation[3] = {0, 0, 0};
+    std::unique_ptr<QELTDefaultVisualizationTransform> transform(new QELTDefaultVisualizationTransform);
+    Check(transform->SetTransform(matrix, translation), "the up-axis transform");
+    Check(geometry->SetTransform(transform.get()), "the up-axis transform");
+    transform.release();  // the node owns it now
+  }
   ColourTable colours(false);
   int bodies = 0;
   for (PlainMesh& mesh : meshes) {

@@ -507,7 +507,7 @@ void ReadFile(const std::string& path, const QELTMeshReaderOptions& options, QEL
   }
   std::vector<PlainMesh> meshes = collector.Finish();
   options.progress.Report("filling the model");
-  BuildPlainModel(meshes, model);
+  BuildPlainModel(meshes, options.up == QELTMeshReaderOptions::kUpY, model);
 }
 
 }  // namespace

@@ -174,12 +174,19 @@ with tempfile.TemporaryDirectory() as work:
               got == 2 and [d["file"] for d in documents] == [obj, second], f"{got} {out!r}")
         check("info FILE...: the missing one named", err.count("qeltviz:") == 1 and missing in err, err)
 
-        # --up: the file's up axis; an OBJ file states none, so +Z unless told.
-        for arguments, expected in (([], None), (["--up", "z"], None), (["--up=y"], [[1, 0, 0], [0, 0, -1], [0, 1, 0]])):
-            got, out, err = run("info", obj, "--json", *arguments)
-            transform = json.loads(out)["tree"][0]["children"][0]["transform"] if got == 0 else "failed"
-            check(f"up axis {arguments}", (transform or {}).get("matrix") == expected if expected else transform is None,
-                  f"{got} {transform} {err!r}")
+        # --up: the file's up axis; OBJ and STL files state none, so +Z unless told.
+        stl = os.path.join(work, "facet.stl")
+        with open(stl, "w") as handle:
+            handle.write("solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                         "endloop\nendfacet\nendsolid s\n")
+        turned = [[1, 0, 0], [0, 0, -1], [0, 1, 0]]
+        for model_file in (obj, stl):
+            for arguments, expected in (([], None), (["--up", "z"], None), (["--up=y"], turned)):
+                got, out, err = run("info", model_file, "--json", *arguments)
+                transform = json.loads(out)["tree"][0]["children"][0]["transform"] if got == 0 else "failed"
+                check(f"up axis of {os.path.basename(model_file)} {arguments}",
+                      (transform or {}).get("matrix") == expected if expected else transform is None,
+                      f"{got} {transform} {err!r}")
         # This header makes Assimp read far past its buffer: the child crashes, qeltviz reports it.
         crasher = os.path.join(work, "crasher.ply")
         with open(crasher, "wb") as handle:
