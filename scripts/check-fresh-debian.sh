@@ -7,7 +7,9 @@
 #   1. as an ordinary user, scripts/demo.sh and scripts/test.sh each print one
 #      `apt-get install` line and exit 2 before building anything;
 #   2. as root with --no-install, the same;
-#   3. as root, scripts/demo.sh installs what it needs and runs;
+#   3. as root with the npm registry out of reach, scripts/demo.sh installs
+#      the Debian packages it needs and finishes without the page, saying so
+#      in one line; then, with the registry, it runs again and writes the page;
 #   4. as root, scripts/test.sh installs the rest and passes (left out with --quick);
 #   5. as the ordinary user again, with everything installed, .ci/run passes
 #      (left out with --quick).
@@ -156,6 +158,23 @@ expect_success() {
   fi
 }
 
+# Expects exit 0, one line saying the page was left out, and no page.
+expect_without_page() {
+  local as=$1 command=$2 name
+  name=$(echo "$as-$command" | tr ' /=:' '____')
+  local rc=0 lines page
+  in_root "$as" "$command" >"$logs/$name.log" 2>&1 || rc=$?
+  lines=$(grep -c '^the viewer page is left out' "$logs/$name.log" || true)
+  page=$(find "$target$work/main/build/demo/output" -maxdepth 1 -name '*.html' 2>/dev/null | wc -l)
+  if ((rc == 0)) && ((lines == 1)) && ((page == 0)); then
+    report ok "$command as $as: exit 0, the page left out in one line"
+    grep '^the viewer page is left out' "$logs/$name.log" | sed 's/^/        /'
+  else
+    report failed "$command as $as: exit $rc, $lines line(s) on the page, $page page(s)"
+    sed 's/^/        /' "$logs/$name.log" | tail -n 20
+  fi
+}
+
 if ((reuse)); then
   [[ -d $target/etc/apt ]] || { echo "no Debian root in $target to reuse" >&2; exit 2; }
 else
@@ -173,7 +192,8 @@ copy_checkout
   expect_install_line root "scripts/test.sh --no-install"
   expect_install_line root "scripts/demo.sh --no-install"
 }
-echo "== 3. as root: the demo installs what it needs and runs"
+echo "== 3. as root: the demo installs what it needs and runs, first without the npm registry"
+expect_without_page root "npm_config_registry=http://127.0.0.1:9 scripts/demo.sh"
 expect_success root scripts/demo.sh
 if ((!quick)); then
   echo "== 4. as root: the test command installs the rest and passes"

@@ -38,8 +38,8 @@ done
 
 qelt_require_packages demo "$install_mode"
 # Without the viewer's npm packages the demo writes everything but the page.
-with_page=1
-qelt_install_viewer_packages or-skip || with_page=0
+with_page=1 viewer_room=ON
+qelt_install_viewer_packages or-skip || { with_page=0; viewer_room=OFF; }
 
 # Runs a build step with its output in a log; on a terminal one line shows how
 # far the build is, elsewhere a line every tenth of the way. A failing step
@@ -71,7 +71,7 @@ run_logged() {
 echo "configuring $build (Release; the STEP and mesh readers, the glTF, page and SVG writers, qeltviz)"
 run_logged configure configure cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQELT_BUILD_TESTS=OFF \
   -DQELT_BUILD_BENCHMARKS=OFF -DQELT_BUILD_TOOLS=ON -DQELT_INSTALL=OFF \
-  -DQELT_BUILD_STEP=ON -DQELT_BUILD_MESH=ON -DQELT_BUILD_GLTF=ON -DQELT_BUILD_SVG=ON -DQELT_BUILD_VIEWER="$( ((with_page)) && echo ON || echo OFF)"
+  -DQELT_BUILD_STEP=ON -DQELT_BUILD_MESH=ON -DQELT_BUILD_GLTF=ON -DQELT_BUILD_SVG=ON -DQELT_BUILD_VIEWER=$viewer_room
 run_logged building build cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target qeltviz
 qeltviz=$build/tools/qeltviz/qeltviz
 echo "built $qeltviz"
