@@ -3,7 +3,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pageParts, composePage } from '../build.mjs';
@@ -429,4 +429,32 @@ describe('viewer page of CTC-01', { skip: ctcSkip }, () => {
     await page.waitForFunction(() => !window.qeltViewer.flying);
     assertDirection(await page.evaluate(() => window.qeltViewer.cameraDirection()), CTC01_VIEW.direction, 'after the click');
   });
+});
+
+// Every saved view of every sample file, as `qeltviz view` writes it.
+const sampleDir = process.env.QELT_SAMPLE_DIR;
+const samplesSkip = ctcSkip || (!sampleDir || !existsSync(sampleDir) ? 'the sample files are not found (QELT_SAMPLE_DIR)' : false);
+
+describe('saved views of the sample files', { skip: samplesSkip }, () => {
+  const files = samplesSkip ? [] : readdirSync(sampleDir).filter((f) => /\.stp$/i.test(f)).sort();
+  for (const name of files) {
+    it(`${name}: each view has its up vector and only its annotations, its texts upright`, async () => {
+      const file = path.join(workDir, name.replace(/\.stp$/i, '.html'));
+      execFileSync(qeltviz, ['view', path.join(sampleDir, name), file, '--quiet'], { stdio: ['ignore', 'ignore', 'inherit'] });
+      const { page, problems } = await openPage(browser, file, { width: 1280, height: 800 });
+      try {
+        assertClean(problems);
+        for (const view of await page.evaluate(() => window.qeltViewer.views())) {
+          await page.evaluate((n) => window.qeltViewer.selectView(n), view.name);
+          assertDirection((await page.evaluate(() => window.qeltViewer.cameraState())).up, view.up, `${view.name}'s up`);
+          if (!view.annotations) continue;  // a camera without a list of its own shows every annotation
+          const visible = (await page.evaluate(() => window.qeltViewer.pmi())).filter((b) => b.visible).map((b) => b.pid);
+          assert.deepEqual(visible.sort(), [...view.annotations].sort(), `${view.name} shows its annotations`);
+          assertReadable(await screenTexts(page), `${name} ${view.name}`);
+        }
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
