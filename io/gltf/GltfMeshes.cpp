@@ -13,6 +13,7 @@
 #include "QELTIoVisualization.h"
 #include "QELTSceneWalk.h"
 #include "QELTVisualizationColor.h"
+#include "QELTVisualizationEntityID.h"
 #include "QELTVisualizationLineDefinitionArray.h"
 #include "QELTVisualizationMesh.h"
 #include "QELTVisualizationMeshBody.h"
@@ -76,16 +77,35 @@ struct PairHash {
 
 // The primitives of one mesh while it is filled: one open primitive per mode
 // and material, closed when the next piece would push it past 16-bit indices.
+namespace {
+
+// The number of the source entity a face came from, 0 when it has none.
+long FaceEntity(QELTVisualizationMesh& face) {
+  QELTVisualizationEntityID* id = nullptr;
+  long number = 0;
+  if (face.GetEntityID(id).IsSuccess() && id != nullptr && id->GetLongEntityID(number).IsSuccess() && number > 0 &&
+      number <= 2147483647L) {
+    return number;
+  }
+  return 0;
+}
+
+}  // namespace
+
 class GltfMeshes::Builder {
  public:
   explicit Builder(GltfBuffers& buffers) : m_buffers(buffers) {}
 
-  // A face: its kept points (compacted), their normals, and triangles over them.
+  // A face: its kept points (compacted), their normals, and triangles over
+  // them; `entity` (positive) is the number of the source entity it came from.
   void AddFace(int material, const std::vector<float>& positions, const std::vector<float>& normals,
-               const std::vector<std::uint32_t>& triangles) {
+               const std::vector<std::uint32_t>& triangles, long entity) {
     ++m_pieces;
     Open& open = Reserve(TINYGLTF_MODE_TRIANGLES, material, positions.size() / 3);
     const auto base = static_cast<std::uint32_t>(open.positions.size() / 3);
+    if (entity > 0) {
+      open.faces.push_back({entity, -1, open.indices.size() / 3, triangles.size() / 3});
+    }
     open.positions.insert(open.positions.end(), positions.begin(), positions.end());
     open.normals.insert(open.normals.end(), normals.begin(), normals.end());
     for (std::uint32_t index : triangles) {
@@ -125,6 +145,10 @@ class GltfMeshes::Builder {
     return std::move(m_done);
   }
 
+  // Where each face with a source entity landed: (entity, primitive, first
+  // triangle, triangles), for the primitives Primitives() gave.
+  const std::vector<FaceRange>& Faces() const { return m_faces; }
+
   const Box& Bounds() const { return m_bounds; }
   // How many faces, segment sets and point sets were added so far.
   int Pieces() const { return m_pieces; }
@@ -137,6 +161,7 @@ class GltfMeshes::Builder {
     std::vector<float> normals;
     std::vector<std::uint32_t> indices;
     std::unordered_map<std::pair<const float*, int>, std::uint32_t, PairHash> shared;
+    std::vector<FaceRange> faces;
   };
 
   Open& Reserve(int mode, int material, std::size_t newVertices) {
@@ -173,6 +198,11 @@ class GltfMeshes::Builder {
     if (!open.indices.empty()) {
       primitive.indices = m_buffers.AddIndices(open.indices);
     }
+    for (FaceRange& face : open.faces) {
+      face.primitive = static_cast<int>(m_done.size());
+      m_faces.push_back(face);
+    }
+    open.faces.clear();
     m_done.push_back(std::move(primitive));
     open.positions.clear();
     open.normals.clear();
@@ -183,6 +213,7 @@ class GltfMeshes::Builder {
   GltfBuffers& m_buffers;
   std::map<std::pair<int, int>, Open> m_open;
   std::vector<tinygltf::Primitive> m_done;
+  std::vector<FaceRange> m_faces;
   Box m_bounds;
   int m_pieces = 0;
 };
@@ -438,6 +469,9 @@ int GltfMeshes::NodeMesh(const NodeBodies& bodies, const std::optional<Rgba>& in
     tinygltf::Mesh mesh;
     mesh.name = name;
     mesh.primitives = std::move(primitives);
+    if (!builder.Faces().empty()) {
+      mesh.extras = FaceRangesExtras(builder.Faces());
+    }
     m_model.meshes.push_back(std::move(mesh));
     m_bounds.push_back(builder.Bounds());
     index = static_cast<int>(m_model.meshes.size()) - 1;
@@ -471,7 +505,7 @@ void GltfMeshes::AddMeshBody(Builder& builder, const QELTVisualizationMeshBody* 
     const bool doubleSided = !(face->GetSolid(solid).IsSuccess() && solid);
     const int material = m_buffers.Material(MaterialKind::Face, Pick(ReadColour(colour), inherited, kDefaultFace),
                                             doubleSided);
-    builder.AddFace(material, parts.positions, parts.normals, parts.triangles);
+    builder.AddFace(material, parts.positions, parts.normals, parts.triangles, FaceEntity(*face));
   }
   Report(m_warnings, nodePath, problems.read.badIndices, "triangles with indices outside the points block skipped");
   Report(m_warnings, nodePath, problems.nonFinite, "triangles with non-finite coordinates skipped");

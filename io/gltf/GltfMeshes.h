@@ -6,6 +6,8 @@
 // mesh, made once and shared by every node that holds it.
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 #include <array>
 #include <functional>
 #include <map>
@@ -52,6 +54,19 @@ struct Box {
     }
   }
 };
+
+// Where one face of a mesh body lands in a glTF mesh: the number of the
+// source entity it came from, its primitive and its triangles there.
+struct FaceRange {
+  long entity;
+  int primitive;
+  std::size_t first;
+  std::size_t count;
+};
+
+// The mesh's extras for its faces: {"qelt": "faces", "faces": [[entity,
+// primitive, first triangle, triangles], ...]} (docs/gltf.md).
+tinygltf::Value FaceRangesExtras(const std::vector<FaceRange>& faces);
 
 // The bodies one model node holds; any may be null.
 struct NodeBodies {

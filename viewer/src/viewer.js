@@ -262,7 +262,7 @@ function contentPoints(filter = () => true) {
   viewer.model.traverse((object) => {
     if (!(object.isMesh || object.isLine || object.isPoints) || object.userData.qeltLabel) return;
     if (!shownOnScreen(object) || !filter(object)) return;
-    box.setFromObject(object);
+    if (object.userData.qeltOverlay) overlayBox(object, box); else box.setFromObject(object);
     if (!box.isEmpty()) points.push(...boxCorners(box));
   });
   for (const label of viewer.labels) {
@@ -271,6 +271,17 @@ function contentPoints(filter = () => true) {
     }
   }
   return points;
+}
+
+// The world box of the triangles an overlay draws.
+function overlayBox(overlay, box) {
+  box.makeEmpty();
+  const { start, count } = overlay.geometry.drawRange;
+  const index = overlay.geometry.getIndex(), position = overlay.geometry.getAttribute('position');
+  const point = new THREE.Vector3();
+  for (let i = start; i < Math.min(start + count, index ? index.count : position.count); ++i) {
+    box.expandByPoint(point.fromBufferAttribute(position, index ? index.getX(i) : i).applyMatrix4(overlay.matrixWorld));
+  }
 }
 
 function boxCorners(box) {
@@ -437,27 +448,52 @@ function setPmiVisible(pid, visible) {
   scheduleRest();
 }
 
-// The faces an annotation applies to: the meshes whose node's PID or face
-// identifiers the annotation's links name.
-function linkedMeshes(entry) {
+// The source entity numbers an annotation applies to: its face links
+// ("ADVANCED_FACE #12" or "#12" or 12).
+function linkedEntities(entry) {
   const links = entry.node.userData.appliesTo;
-  if (!Array.isArray(links) || !links.length) return [];
-  const wanted = new Set(links.map(String));
-  const meshes = [];
+  const numbers = new Set();
+  for (const link of Array.isArray(links) ? links : []) {
+    const match = /#?(\d+)\s*$/.exec(String(link));
+    if (match) numbers.add(Number(match[1]));
+  }
+  return numbers;
+}
+
+const faceMaterial = new THREE.MeshBasicMaterial({
+  color: HIGHLIGHT, side: THREE.DoubleSide, polygonOffset: true, polygonOffsetFactor: 0, polygonOffsetUnits: -1,
+});
+
+// Overlays in the highlight colour on the triangles of the faces an
+// annotation applies to, from each mesh's face ranges (extras.faces:
+// [entity, primitive, first triangle, triangles]).
+function highlightFaces(entry) {
+  const wanted = linkedEntities(entry);
+  const overlays = [];
+  if (!wanted.size) return overlays;
   viewer.model.traverse((object) => {
-    if (!object.isMesh || object.userData.qeltLabel) return;
-    for (let node = object; node; node = node.parent) {
-      const ids = [node.userData.pid, ...(Array.isArray(node.userData.faceIds) ? node.userData.faceIds : [])];
-      if (ids.some((id) => id !== undefined && wanted.has(String(id)))) { meshes.push(object); break; }
+    if (!object.isMesh || object.userData.qelt !== 'faces' || !Array.isArray(object.userData.faces)) return;
+    const primitive = viewer.associations?.get(object)?.primitives ?? 0;
+    for (const face of object.userData.faces) {
+      if (!Array.isArray(face) || face[1] !== primitive || !wanted.has(face[0])) continue;
+      const geometry = new THREE.BufferGeometry();
+      geometry.setAttribute('position', object.geometry.getAttribute('position'));
+      geometry.setIndex(object.geometry.getIndex());
+      geometry.setDrawRange(3 * face[2], 3 * face[3]);
+      const overlay = new THREE.Mesh(geometry, faceMaterial);
+      overlay.userData.qeltOverlay = true;
+      overlay.userData.entity = face[0];
+      object.add(overlay);
+      overlays.push(overlay);
     }
   });
-  return meshes;
+  return overlays;
 }
 
 function clearSelection() {
   const selected = viewer.selected;
   if (!selected) return;
-  for (const mesh of selected.meshes) mesh.material = mesh.userData.qeltMaterial;
+  for (const overlay of selected.faces) overlay.removeFromParent();
   for (const line of selected.lines) line.material = line.userData.qeltMaterial;
   viewer.selected = null;
   refreshPmiList(viewer);
@@ -490,16 +526,12 @@ function selectPmi(pid) {
       lines.push(o);
     }
   });
-  const meshes = linkedMeshes(entry);
-  for (const mesh of meshes) {
-    const base = mesh.userData.qeltMaterial;
-    mesh.material = Array.isArray(base) ? base.map(highlightMaterial) : highlightMaterial(base);
-  }
-  viewer.selected = { pid, meshes, lines };
+  const faces = highlightFaces(entry);
+  viewer.selected = { pid, faces, lines };
   viewer.scene.updateMatrixWorld(true);
   const points = contentPoints((object) => {
     for (let n = object; n; n = n.parent) if (n === entry.node) return true;
-    return meshes.includes(object);
+    return faces.includes(object);
   });
   const goal = framing(points, viewer.camera.getWorldDirection(new THREE.Vector3()), viewer.camera.up.clone());
   goal.halfHeight *= 1.6;
@@ -623,7 +655,7 @@ function publicInterface() {
     setPmiVisible,
     selectPmi,
     clearSelection: () => { clearSelection(); render(); },
-    selection: () => viewer.selected && { pid: viewer.selected.pid, faces: viewer.selected.meshes.map((m) => m.name) },
+    selection: () => viewer.selected && { pid: viewer.selected.pid, faces: viewer.selected.faces.map((f) => f.userData.entity) },
     pmi: () => viewer.pmiNodes.map(({ node, pid, labels }) => ({
       pid,
       name: node.userData.name ?? node.name,
@@ -702,6 +734,7 @@ async function start() {
   new GLTFLoader().parse(buffer, '', async (gltf) => {
     await fontReady;
     viewer.model = gltf.scene;
+    viewer.associations = gltf.parser.associations;
     viewer.scene.add(gltf.scene);
     gltf.scene.updateMatrixWorld(true);
     prepareMeshes(gltf.scene);

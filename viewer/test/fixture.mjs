@@ -9,6 +9,7 @@ export const PART_COLOUR = [192, 169, 249];
 export const SAVED_VIEW = { name: 'Top', direction: [0, -1, 0], up: [0, 0, -1] };
 export const CUT_VIEW = { name: 'Cut', direction: [0, 0, -1], up: [0, 1, 0], annotations: ['FCF-FRONT', 'NOTE-1'] };
 export const UNDER_PID = 'NOTE-UNDER';
+export const TOP_FACE_ENTITY = 7;
 
 // A frame of cells: its corner, its reading direction d, the normal n of its
 // plane, the cell widths and the height, each cell's text anchored 1 mm in
@@ -146,7 +147,8 @@ export function fixtureGlb() {
   const part = block([40, 30, 20]);
   const face = g.material('face', PART_COLOUR, false);
   const edge = g.material('edge', [26, 26, 26], true);
-  const partMesh = g.mesh({ name: 'Block', primitives: [
+  // The top face (the block's triangles 2 and 3) came from entity #7.
+  const partMesh = g.mesh({ name: 'Block', extras: { qelt: 'faces', faces: [[TOP_FACE_ENTITY, 0, 2, 2]] }, primitives: [
     { attributes: { POSITION: g.vec3(part.positions), NORMAL: g.vec3(part.normals) }, indices: g.indices(part.triangles), material: face, mode: 4 },
     { attributes: { POSITION: g.vec3(part.corners) }, indices: g.indices(part.edges), material: edge, mode: 1 },
   ] });
@@ -161,6 +163,7 @@ export function fixtureGlb() {
       { attributes: { POSITION: g.vec3(f.points) }, indices: g.indices(f.lines), material: pmiMaterial, mode: 1 },
     ] });
     const extras = { qelt: 'pmi', pid: f.pid, name: f.name, texts: f.texts };
+    if (f.pid === 'FCF-TOP') extras.appliesTo = [`ADVANCED_FACE #${TOP_FACE_ENTITY}`];
     if (f.hidden) extras.hidden = true;
     g.node({ name: f.name, mesh, extras }, tolerances);
   }

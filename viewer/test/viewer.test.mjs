@@ -11,7 +11,7 @@ import { launch, openPage } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { cellAround, area, insideQuad } from './cells.mjs';
 import {
-  fixtureGlb, PART_COLOUR, SAVED_VIEW, CUT_VIEW, UNDER_PID, FIXTURE_FRAMES, FIXTURE_HIDDEN_PID,
+  fixtureGlb, PART_COLOUR, SAVED_VIEW, CUT_VIEW, UNDER_PID, TOP_FACE_ENTITY, FIXTURE_FRAMES, FIXTURE_HIDDEN_PID,
 } from './fixture.mjs';
 
 const SLACK_PX = 1.5;
@@ -296,6 +296,28 @@ describe('viewer page on a fixture of frames in three placements', () => {
     await page.evaluate(() => document.activeElement.blur());
     await page.keyboard.press('Escape');
     assert.equal(await page.evaluate(() => window.qeltViewer.selection()), null);
+  });
+
+  it('highlights the faces an annotation applies to when it is picked', async () => {
+    await page.evaluate((name) => window.qeltViewer.selectView(name), SAVED_VIEW.name);
+    const orange = () => page.screenshot().then((shot) => {
+      const png = decodePng(shot);
+      let count = 0;
+      for (let y = 0; y < png.height; y += 3) {
+        for (let x = 0; x < png.width; x += 3) {
+          const [r, g, b] = png.pixel(x, y);
+          if (r > 200 && g > 70 && g < 150 && b < 60) ++count;
+        }
+      }
+      return count;
+    });
+    assert.ok(await orange() < 20, 'nothing is highlighted at first');
+    await page.click('#groups .pmi[data-pid="FCF-TOP"] .pmi-name');
+    await page.waitForFunction(() => !window.qeltViewer.flying);
+    assert.deepEqual((await page.evaluate(() => window.qeltViewer.selection())).faces, [TOP_FACE_ENTITY]);
+    assert.ok(await orange() > 500, 'the top face is drawn in the highlight colour');
+    await page.evaluate(() => window.qeltViewer.clearSelection());
+    assert.ok(await orange() < 20, 'clearing the selection removes the highlight');
   });
 
   it('orbits, pans and zooms about the cursor with the mouse', async () => {

@@ -1,0 +1,175 @@
+// What the glTF writer adds for the viewer page: where each face with a
+// source entity lands among the triangles, the capture's section plane, and
+// the form a text is drawn in when the lines stroke its symbols.
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tiny_gltf.h>
+
+#include "GltfReadBack.h"
+#include "GltfTestModels.h"
+#include "QELTDefaultVisualizationCamera.h"
+#include "QELTDefaultVisualizationCapture.h"
+#include "QELTDefaultVisualizationCaptureArray.h"
+#include "QELTDefaultVisualizationEntityID.h"
+#include "QELTDefaultVisualizationFont.h"
+#include "QELTDefaultVisualizationMeshBody.h"
+#include "QELTDefaultVisualizationPMIBody.h"
+#include "QELTDefaultVisualizationSceneGraphNode.h"
+#include "QELTDefaultVisualizationText.h"
+#include "QELTGltfWriter.h"
+#include "QELTIoConventions.h"
+#include "QELTIoText.h"
+#include "pmi/PMITestSupport.h"
+
+namespace {
+
+using namespace gltf_test;
+
+QELTDefaultVisualizationEntityIDHandle Entity(long number) {
+  QELTDefaultVisualizationEntityIDHandle id(new QELTDefaultVisualizationEntityID);
+  id->SetLongEntityID(number);
+  return id;
+}
+
+// A square face of two triangles at height z, in the colour given.
+QELTDefaultVisualizationMeshHandle Square(float z, QELTVisualizationColor* colour) {
+  return Face({0, 0, z, 10, 0, z, 10, 10, z, 0, 10, z}, qelt_io::kTessellationTriangleList, {0, 3, 6, 0, 6, 9},
+              colour);
+}
+
+// A note "⌀10" 5 high at the origin reading along +x, with a diameter sign
+// stroked before it: a ring of radius 4 round (-6, 3) and a slash through it.
+QELTDefaultVisualizationPMIBodyHandle StrokedDiameterNote() {
+  QELTDefaultVisualizationPMIBodyHandle body(new QELTDefaultVisualizationPMIBody);
+  body->SetPID(QELTString(u"PMI-DIM-1"));
+  std::vector<float> ring;
+  for (int i = 0; i <= 24; ++i) {
+    const double a = 2 * 3.14159265358979 * i / 24;
+    ring.insert(ring.end(), {static_cast<float>(-6 + 4 * std::cos(a)), static_cast<float>(3 + 4 * std::sin(a)), 0});
+  }
+  body->AddWire(pmitest::MakePolyline(ring, qelt_io::kLineOpenPolyline));
+  body->AddWire(pmitest::MakePolyline({-9, -3, 0, -3, 9, 0}, qelt_io::kLineOpenPolyline));
+  QELTDefaultVisualizationFontHandle font(new QELTDefaultVisualizationFont);
+  font->SetTextHeight(5);
+  QELTDefaultVisualizationTextProperties* properties = pmitest::MakeProperties({0, 0, 0}, {1, 0, 0}, {0, 0, 1});
+  properties->SetFont(QELTVisualizationFontHandle(font.operator->()));
+  QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText);
+  pmitest::MakeText(text.operator->(), QELTString(u"\u230010"), properties);
+  body->AddText(text);
+  return body;
+}
+
+// Root/Geometry/Plates: three faces, two from source entities #11 and #12
+// in two colours (so on two primitives), one without; Root/PMI/Notes/Note;
+// one capture with a section plane through z = 5 mm.
+void BuildModel(QELTImportedModel& model) {
+  Node root = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
+  Node geometry = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY);
+  QELTDefaultVisualizationMeshBodyHandle plates(new QELTDefaultVisualizationMeshBody);
+  QELTDefaultVisualizationMeshHandle first = Square(0, Colour(200, 0, 0));
+  first->SetEntityID(Entity(11));
+  QELTDefaultVisualizationMeshHandle unnamed = Square(5, Colour(0, 200, 0));
+  QELTDefaultVisualizationMeshHandle second = Square(10, Colour(0, 200, 0));
+  second->SetEntityID(Entity(12));
+  plates->AddFace(first);
+  plates->AddFace(unnamed);
+  plates->AddFace(second);
+  Add(geometry, Leaf(u"Plates", plates));
+  Node pmi = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);
+  Node notes = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_NOTES);
+  Node note = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_NOTE);
+  note->SetVisualizationPMIBody(StrokedDiameterNote());
+  Add(notes, note);
+  Add(pmi, notes);
+  Add(root, geometry);
+  Add(root, pmi);
+
+  QELTDefaultVisualizationCameraHandle camera(new QELTDefaultVisualizationCamera);
+  camera->SetOrthographicCamera(50.0f);
+  const float eye[3] = {5, 5, 100}, target[3] = {5, 5, 0}, up[3] = {0, 1, 0};
+  camera->SetOrientation(eye, target, up);
+  QELTDefaultVisualizationCaptureHandle capture(new QELTDefaultVisualizationCapture);
+  capture->SetDisplayName(QELTString(u"Cut"));
+  capture->SetCamera(camera);
+  const float point[3] = {0, 0, 5}, along[3] = {1, 0, 0}, across[3] = {0, 1, 0};
+  capture->SetClippingPlane(point, along, across);
+  QELTDefaultVisualizationCaptureArrayHandle captures(new QELTDefaultVisualizationCaptureArray);
+  captures->AddCapture(capture);
+  Serve(model, root, captures);
+}
+
+tinygltf::Model WriteAndLoad() {
+  QELTImportedModel model;
+  BuildModel(model);
+  const std::string path = Written("viewer-extras.glb");
+  std::string message;
+  EXPECT_TRUE(QELTGltfWriter::Write(model.GetDocument(), path.c_str(), QELTGltfWriterOptions(), message).IsSuccess())
+      << message;
+  return Load(path);
+}
+
+const tinygltf::Node* NodeNamed(const tinygltf::Model& gltf, const std::string& name) {
+  for (const tinygltf::Node& node : gltf.nodes) {
+    if (node.name == name) return &node;
+  }
+  return nullptr;
+}
+
+TEST(GltfViewerExtrasTest, EachFaceFromASourceEntityNamesItsTrianglesInItsPrimitive) {
+  const tinygltf::Model gltf = WriteAndLoad();
+  const tinygltf::Node* plates = NodeNamed(gltf, "Plates");
+  ASSERT_NE(plates, nullptr);
+  const tinygltf::Mesh& mesh = gltf.meshes.at(static_cast<std::size_t>(plates->mesh));
+  const tinygltf::Value& faces = mesh.extras.Get("faces");
+  EXPECT_EQ(mesh.extras.Get("qelt").Get<std::string>(), "faces");
+  ASSERT_EQ(faces.ArrayLen(), 2u) << "the face without an entity has no entry";
+  std::set<int> entities;
+  for (std::size_t i = 0; i < faces.ArrayLen(); ++i) {
+    const tinygltf::Value& face = faces.Get(static_cast<int>(i));
+    const int entity = face.Get(0).Get<int>(), primitive = face.Get(1).Get<int>();
+    const int first = face.Get(2).Get<int>(), count = face.Get(3).Get<int>();
+    entities.insert(entity);
+    ASSERT_EQ(count, 2) << entity;
+    const tinygltf::Primitive& p = mesh.primitives.at(static_cast<std::size_t>(primitive));
+    ASSERT_EQ(p.mode, TINYGLTF_MODE_TRIANGLES);
+    // The named triangles are the face's own: at its height.
+    const std::vector<float> xyz = Read<float>(gltf, p.attributes.at("POSITION"));
+    const std::vector<std::uint32_t> indices = Read<std::uint32_t>(gltf, p.indices);
+    const float z = entity == 11 ? 0.0f : 10.0f;
+    for (int k = 3 * first; k < 3 * (first + count); ++k) {
+      EXPECT_FLOAT_EQ(xyz.at(3 * indices.at(static_cast<std::size_t>(k)) + 2), z) << entity;
+    }
+  }
+  EXPECT_EQ(entities, (std::set<int>{11, 12}));
+}
+
+TEST(GltfViewerExtrasTest, ACapturesClippingPlaneIsItsSectionInMetresYUp) {
+  const tinygltf::Model gltf = WriteAndLoad();
+  const tinygltf::Node* cut = NodeNamed(gltf, "Cut");
+  ASSERT_NE(cut, nullptr);
+  const tinygltf::Value& section = cut->extras.Get("section");
+  ASSERT_TRUE(section.IsObject());
+  // The model's z = 5 mm is glTF y = 0.005 m; the normal x cross y = z is glTF +y.
+  const double point[3] = {0, 0.005, 0}, normal[3] = {0, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(section.Get("point").Get(i).GetNumberAsDouble(), point[i], 1e-9) << i;
+    EXPECT_NEAR(section.Get("normal").Get(i).GetNumberAsDouble(), normal[i], 1e-9) << i;
+  }
+}
+
+TEST(GltfViewerExtrasTest, ATextWhoseSymbolTheLinesStrokeIsDrawnWithoutIt) {
+  const tinygltf::Model gltf = WriteAndLoad();
+  const tinygltf::Node* note = NodeNamed(gltf, qelt_io::ToUtf8(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_NOTE));
+  ASSERT_NE(note, nullptr);
+  const tinygltf::Value& text = note->extras.Get("texts").Get(0);
+  EXPECT_EQ(text.Get("text").Get<std::string>(), "\u230010");
+  EXPECT_EQ(text.Get("drawn").Get<std::string>(), "10");
+  EXPECT_FALSE(text.Has("drawnOffset")) << "the ring stands before the anchor";
+}
+
+}  // namespace
