@@ -1247,6 +1247,54 @@ Placement Placement::Within(const Placement& parent) const {
   return result;
 }
 
+namespace {
+
+// The rows of a composite frame, stacked, share their first cell (the
+// symbol's, as tall as all of them): each row becomes a frame of its own
+// with that cell first, so that each tolerance of the composite reads its
+// own row. `joined[f]` tells which of `frames` were joined; the rows take
+// their place, top row first.
+std::vector<CalloutFrame> JoinComposites(const std::vector<CalloutFrame>& frames, double tolerance,
+                                         std::vector<bool>& joined) {
+  joined.assign(frames.size(), false);
+  std::vector<CalloutFrame> result;
+  for (std::size_t s = 0; s < frames.size(); ++s) {
+    const CalloutFrame& shared = frames[s];
+    if (joined[s] || shared.CellCount() != 1) continue;
+    std::vector<std::size_t> rows;
+    for (std::size_t r = 0; r < frames.size(); ++r) {
+      const CalloutFrame& row = frames[r];
+      if (r != s && !joined[r] && row.alongY == shared.alongY &&
+          std::fabs(row.borders.front() - shared.borders.back()) <= tolerance && row.top <= shared.top + tolerance &&
+          row.bottom >= shared.bottom - tolerance)
+        rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end(), [&frames](std::size_t a, std::size_t b) { return frames[a].top > frames[b].top; });
+    bool tiles = rows.size() >= 2 && std::fabs(frames[rows.front()].top - shared.top) <= tolerance &&
+                 std::fabs(frames[rows.back()].bottom - shared.bottom) <= tolerance;
+    for (std::size_t k = 1; tiles && k < rows.size(); ++k) {
+      tiles = std::fabs(frames[rows[k - 1]].bottom - frames[rows[k]].top) <= tolerance;
+    }
+    if (!tiles) continue;
+    joined[s] = true;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      joined[rows[k]] = true;
+      CalloutFrame row = frames[rows[k]];
+      row.borders.insert(row.borders.begin(), shared.borders.front());
+      row.boxes = true;
+      row.rowAbove = k > 0;
+      row.rowBelow = k + 1 < rows.size();
+      result.push_back(row);
+    }
+  }
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    if (!joined[f]) result.push_back(frames[f]);
+  }
+  return result;
+}
+
+}  // namespace
+
 void FindFrames(Callout& callout) {
   callout.frames.clear();
   callout.roles.assign(callout.polylines.size(), Callout::Role::Drawing);
@@ -1268,21 +1316,24 @@ void FindFrames(Callout& callout) {
   }
   if (best.empty()) return;
   FrameSearch search(callout, bestAlongY);
+  std::vector<bool> joined;
+  std::vector<CalloutFrame> frames = JoinComposites(best, search.tolerance, joined);
   const std::vector<PlaneSegment> segments = search.Segments();
   for (std::size_t i = 0; i < callout.polylines.size(); ++i) {
-    for (const CalloutFrame& frame : best) {
+    for (std::size_t f = 0; f < best.size(); ++f) {
+      const CalloutFrame& frame = best[f];
       bool frameLine = callout.polylines[i].size() >= 2;
       for (const PlaneSegment& s : segments) {
         if (s.polyline == i && !search.OnFrame(s, frame)) frameLine = false;
       }
       if (frameLine) {
-        callout.roles[i] = frame.boxes ? Callout::Role::BoxLine : Callout::Role::FrameLine;
+        callout.roles[i] = frame.boxes || joined[f] ? Callout::Role::BoxLine : Callout::Role::FrameLine;
         break;
       }
       if (search.Inside(i, frame)) callout.roles[i] = Callout::Role::CellStroke;
     }
   }
-  callout.frames = std::move(best);
+  callout.frames = std::move(frames);
 }
 
 namespace {
@@ -1302,9 +1353,13 @@ std::vector<std::vector<Vec3>> FrameOutline(const Callout& callout, const Callou
   const auto at = [&](double along, double across) {
     return Add(callout.plane.origin, Add(Scale(reading, along), Scale(up, across)));
   };
-  const double left = frame.borders.front(), right = frame.borders.back();
-  lines.push_back({at(left, frame.top), at(right, frame.top)});
-  lines.push_back({at(left, frame.bottom), at(right, frame.bottom)});
+  // A row of a composite frame draws its lines from the end of the shared
+  // cell where another row lies above or below it.
+  const double right = frame.borders.back();
+  const double topLeft = frame.borders[frame.rowAbove ? 1 : 0];
+  const double bottomLeft = frame.borders[frame.rowBelow ? 1 : 0];
+  lines.push_back({at(topLeft, frame.top), at(right, frame.top)});
+  lines.push_back({at(bottomLeft, frame.bottom), at(right, frame.bottom)});
   for (double border : frame.borders) lines.push_back({at(border, frame.bottom), at(border, frame.top)});
   return lines;
 }

@@ -51,6 +51,10 @@ struct CalloutFrame {
   // The frame is drawn as abutting boxes, each with its own lines: its
   // outline (FrameOutline) stands for them in the drawing.
   bool boxes = false;
+  // A row of a composite frame (rows stacked, sharing their first cell):
+  // another row lies above it, below it.
+  bool rowAbove = false;
+  bool rowBelow = false;
 
   std::size_t CellCount() const { return borders.empty() ? 0 : borders.size() - 1; }
 };

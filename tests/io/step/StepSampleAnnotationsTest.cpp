@@ -26,11 +26,8 @@ using namespace step_test;
 struct SampleCase {
   const char* file;
   long long annotations;
-  std::size_t framedSplit;  // composite tolerances (two frames stacked in one callout) do not split yet
+  std::size_t framedSplit;  // of FTC-09's 31, its 4 composite position tolerances do not split yet
   std::vector<std::string> views;
-  // Framed texts that split but whose cells do not stand inside the body's
-  // own frame lines: known faults, named so that a fix shows.
-  std::set<std::string> misplaced = {};
 };
 
 const SampleCase kSamples[] = {
@@ -38,11 +35,11 @@ const SampleCase kSamples[] = {
     {"nist_ctc_01_asme1_ap242.stp", 23, 6, {"MBD_0"}},
     {"nist_ctc_02_asme1_ap242-e1.stp", 46, 22,
      {"Top", "Front", "Right", "Back", "Bottom", "Left", "Isometric", "Trimetric", "MBD_A", "MBD_B", "MBD_C"}},
-    {"nist_ctc_03_asme1_ap242-e2.stp", 29, 13, {"MBD_0"}},
-    {"nist_ctc_04_asme1_ap242-e1.stp", 27, 4, {"MBD_0"}, {"PMI-GeomTol-3"}},
+    {"nist_ctc_03_asme1_ap242-e2.stp", 29, 12, {"MBD_0"}},
+    {"nist_ctc_04_asme1_ap242-e1.stp", 27, 6, {"MBD_0"}},
     {"nist_ftc_06_asme1_rd.stp", 0, 0, {}},
     {"nist_ftc_09_asme1_ap242-e1.stp", 67, 27, {"MBD_A", "MBD_B", "MBD_C", "MBD_D"}},
-    {"nist_ftc_10_asme1_ap242-e2.stp", 91, 34, {"MBD_A", "MBD_B", "MBD_C", "MBD_D", "MBD_E"}},
+    {"nist_ftc_10_asme1_ap242-e2.stp", 91, 35, {"MBD_A", "MBD_B", "MBD_C", "MBD_D", "MBD_E"}},
 };
 
 std::string Name(QELTVisualizationCapture* capture) {
@@ -74,7 +71,7 @@ TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) 
   EXPECT_EQ(model.GetCount("fileAnnotations"), sample.annotations);
   EXPECT_EQ(model.GetCount("annotationsShown"), sample.annotations);
 
-  std::set<std::string> bodyPids, misplaced;
+  std::set<std::string> bodyPids;
   std::size_t split = 0;
   QELTVisualizationSceneGraphNode* pmi = Child(SceneRoot(model), "PMI");
   for (QELTVisualizationPMIBody* body : pmi ? PmiBodies(pmi) : std::vector<QELTVisualizationPMIBody*>()) {
@@ -90,11 +87,9 @@ TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) 
     if (!framed || texts < 2) continue;
     ++split;
     const std::string problems = framed_cell_check::CheckCells(*body);
-    if (!problems.empty()) misplaced.insert(Utf8(pid));
-    EXPECT_EQ(problems.empty(), !sample.misplaced.count(Utf8(pid))) << Utf8(pid) << " " << sent->front() << ": " << problems;
+    EXPECT_TRUE(problems.empty()) << Utf8(pid) << " " << sent->front() << ": " << problems;
   }
   EXPECT_EQ(split, sample.framedSplit);
-  EXPECT_EQ(misplaced, sample.misplaced);
 
   QELTVisualizationCaptureArray* captures = nullptr;
   ASSERT_EQ(model.GetExporter().GetCaptures(captures), QELT_S_OK);
