@@ -1139,36 +1139,44 @@ struct FrameSearch {
   };
 
   // The lines of two pieces or more that continue one another: pieces at one
-  // height, each starting where the one before ends (or before), left to right.
+  // height, each starting where the one before ends (or before), left to
+  // right; every such run, longest first, since the boxes of one frame can
+  // continue into those of the next (a composite's shared cell). A height
+  // with more pieces than a frame has boxes is text, not worth the runs.
   std::vector<Line> JoinedLines(const std::vector<const PlaneSegment*>& horizontals) const {
+    constexpr std::size_t kMaxPiecesInARow = 32;
     std::vector<std::size_t> order(horizontals.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&horizontals](std::size_t a, std::size_t b) {
       return horizontals[a]->v0 < horizontals[b]->v0;
     });
+    const auto leftOf = [&horizontals](std::size_t i) { return std::min(horizontals[i]->u0, horizontals[i]->u1); };
+    const auto rightOf = [&horizontals](std::size_t i) { return std::max(horizontals[i]->u0, horizontals[i]->u1); };
     std::vector<Line> joined;
     for (std::size_t first = 0; first < order.size();) {
       std::size_t last = first + 1;
       while (last < order.size() && horizontals[order[last]]->v0 - horizontals[order[last - 1]]->v0 <= tolerance) ++last;
       std::vector<std::size_t> row(order.begin() + static_cast<std::ptrdiff_t>(first),
                                    order.begin() + static_cast<std::ptrdiff_t>(last));
-      const auto leftOf = [&horizontals](std::size_t i) { return std::min(horizontals[i]->u0, horizontals[i]->u1); };
-      const auto rightOf = [&horizontals](std::size_t i) { return std::max(horizontals[i]->u0, horizontals[i]->u1); };
+      first = last;
+      if (row.size() < 2 || row.size() > kMaxPiecesInARow) continue;
       std::sort(row.begin(), row.end(), [&](std::size_t a, std::size_t b) { return leftOf(a) < leftOf(b); });
-      for (std::size_t k = 0; k < row.size();) {
-        Line line{*horizontals[row[k]], {row[k]}};
-        line.segment.u0 = leftOf(row[k]);
-        line.segment.u1 = rightOf(row[k]);
-        std::size_t next = k + 1;
-        for (; next < row.size() && leftOf(row[next]) <= line.segment.u1 + tolerance; ++next) {
+      for (std::size_t start = 0; start + 1 < row.size(); ++start) {
+        Line line{*horizontals[row[start]], {row[start]}};
+        line.segment.u0 = leftOf(row[start]);
+        line.segment.u1 = rightOf(row[start]);
+        for (std::size_t next = start + 1; next < row.size() && leftOf(row[next]) <= line.segment.u1 + tolerance;
+             ++next) {
           line.segment.u1 = std::max(line.segment.u1, rightOf(row[next]));
           line.pieces.push_back(row[next]);
+          joined.push_back(line);
+          if (joined.size() > kMaxFrameCandidates) return {};
         }
-        if (line.pieces.size() > 1) joined.push_back(std::move(line));
-        k = next;
       }
-      first = last;
     }
+    std::stable_sort(joined.begin(), joined.end(), [](const Line& a, const Line& b) {
+      return a.segment.u1 - a.segment.u0 > b.segment.u1 - b.segment.u0;
+    });
     return joined;
   }
 

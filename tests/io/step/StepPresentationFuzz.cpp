@@ -3,8 +3,10 @@
 // geometry, and put into the model the way the reader does (wires, frames'
 // text placement, meshes). The
 // sanitizers turn every out-of-range read, leak or undefined operation into
-// a crash; the seed corpus holds a small callout, a small solid and a
-// tolerance with its datum system.
+// a crash; the seed corpus holds a small callout, a small solid, a
+// tolerance with its datum system, and drawings of other forms (a composite
+// frame of boxes, free occurrences with filled glyphs, a camera with section
+// planes in a draughting model).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       qelt_step::FramedTextPlacement placement;
       qelt_step::PlaceFramedText(callout, frame, placement);
     }
+    qelt_step::TessellatedGroup glyphs;
+    glyphs.faces.push_back(callout.glyphs);
+    QELTDefaultVisualizationMeshBodyHandle glyphBody(qelt_step::NewTessellatedBody(glyphs));
   }
   qelt_step::SemanticData semantics;
   qelt_step::DecodeSemantics(file, semantics);

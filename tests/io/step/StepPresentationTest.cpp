@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -406,6 +407,123 @@ TEST(StepPresentationTest, FrameReadingAlongThePlanesYAxisIsFound) {
   EXPECT_DOUBLE_EQ(placement.direction.y, 1.0);
   EXPECT_GT(placement.anchor.y, 0.0);
   EXPECT_LT(placement.anchor.y, 10.0);
+}
+
+// A callout whose curves in its plane are the closed boxes `boxes` (u0, v0,
+// u1, v1 each), one curve set, no meaning.
+std::map<int, std::string> BoxesCallout(const std::vector<std::array<double, 4>>& boxes) {
+  std::map<int, std::string> instances = SmallCallout();
+  std::string points, curves;
+  for (std::size_t b = 0; b < boxes.size(); ++b) {
+    const auto& [u0, v0, u1, v1] = boxes[b];
+    const double corners[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    for (const auto& corner : corners) {
+      points += std::string(points.empty() ? "" : ",") + "(" + std::to_string(corner[0]) + "," +
+                std::to_string(corner[1]) + ",0.)";
+    }
+    const std::size_t first = 4 * b + 1;
+    curves += std::string(curves.empty() ? "" : ",") + "(" + std::to_string(first) + "," + std::to_string(first + 1) +
+              "," + std::to_string(first + 2) + "," + std::to_string(first + 3) + "," + std::to_string(first) + ")";
+  }
+  instances[4] = "TESSELLATED_CURVE_SET('boxes',#6,(" + curves + "))";
+  instances[6] = "COORDINATES_LIST(''," + std::to_string(4 * boxes.size()) + ",(" + points + "))";
+  return instances;
+}
+
+// Frames drawn as boxes, each with its own four lines: abutting boxes form
+// one frame, and a composite's rows (stacked on one shared symbol box) one
+// frame each with the shared cell first; the boxes' lines give way to the
+// outline the text split reads, one line per border.
+TEST(StepPresentationTest, FramesDrawnAsBoxesJoinIntoFramesWithOneLinePerBorder) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<double, 4>> boxes;
+    std::vector<std::vector<double>> borders;  // per frame found, top row first
+  };
+  const Case cases[] = {
+      {"three abutting boxes", {{0, 0, 10, 5}, {10, 0, 25, 5}, {25, 0, 30, 5}}, {{0, 10, 25, 30}}},
+      {"composite: a symbol box with two rows beside it",
+       {{0, 0, 8, 10}, {8, 5, 20, 10}, {20, 5, 30, 10}, {8, 0, 25, 5}},
+       {{0, 8, 20, 30}, {0, 8, 25}}},
+  };
+  for (const Case& c : cases) {
+    auto decoded = Decode(Part21(BoxesCallout(c.boxes)));
+    ASSERT_NE(decoded, nullptr) << "case " << c.name;
+    const Callout& callout = decoded->data.callouts.at(0);
+    std::vector<std::vector<double>> borders;
+    for (const CalloutFrame& frame : callout.frames) {
+      if (frame.CellCount() > 1) borders.push_back(frame.borders);
+    }
+    EXPECT_EQ(borders, c.borders) << "case " << c.name;
+    for (Callout::Role role : callout.roles) EXPECT_EQ(role, Callout::Role::BoxLine) << "case " << c.name;
+    for (const CalloutFrame& frame : callout.frames) {
+      if (frame.CellCount() < 2) continue;
+      const std::vector<std::vector<Vec3>> outline = FrameOutline(callout, frame);
+      // Top and bottom, then one line across the frame at each border, from its bottom to its top.
+      ASSERT_EQ(outline.size(), 2 + frame.borders.size()) << "case " << c.name;
+      for (std::size_t b = 0; b < frame.borders.size(); ++b) {
+        const std::vector<Vec3>& line = outline[2 + b];
+        EXPECT_DOUBLE_EQ(line.front().x, 100.0 + frame.borders[b]) << "case " << c.name;
+        EXPECT_DOUBLE_EQ(line.back().x, line.front().x) << "case " << c.name;
+        EXPECT_NEAR(line.back().y - line.front().y, frame.top - frame.bottom, 1e-9) << "case " << c.name;
+      }
+    }
+  }
+}
+
+// Annotation occurrences that no callout holds are annotations of their own
+// (CTC-02 and FTC-09 draw this way); those a callout holds are not counted
+// twice. Without meaning, their filled glyphs are kept as triangles.
+TEST(StepPresentationTest, FreeOccurrencesAreAnnotationsAndKeepTheirGlyphsWithoutMeaning) {
+  std::map<int, std::string> instances = SmallCallout();
+  instances[30] = "ANNOTATION_CURVE_OCCURRENCE('Note.1',(),#31)";
+  instances[31] = "GEOMETRIC_CURVE_SET('note',(#32))";
+  instances[32] = "POLYLINE('',(#33,#34))";
+  instances[33] = "CARTESIAN_POINT('',(0.,0.,0.))";
+  instances[34] = "CARTESIAN_POINT('',(5.,0.,0.))";
+  instances[40] = "TESSELLATED_ANNOTATION_OCCURRENCE('Text.1',(),#41)";
+  instances[41] = "TESSELLATED_GEOMETRIC_SET('text',(#5))";
+  auto decoded = Decode(Part21(instances));
+  ASSERT_NE(decoded, nullptr);
+  const std::vector<Callout>& annotations = decoded->data.callouts;
+  ASSERT_EQ(annotations.size(), 3u);
+  EXPECT_EQ(annotations[0].type, "DRAUGHTING_CALLOUT");
+  EXPECT_TRUE(annotations[0].hasMeaning);
+  EXPECT_TRUE(annotations[0].glyphs.triangles.empty()) << "the tolerance gives the text";
+  EXPECT_EQ(annotations[1].type, "ANNOTATION_CURVE_OCCURRENCE");
+  EXPECT_EQ(annotations[1].name, "Note.1");
+  EXPECT_FALSE(annotations[1].hasMeaning);
+  ASSERT_EQ(annotations[1].polylines.size(), 1u);
+  EXPECT_EQ(annotations[2].name, "Text.1");
+  EXPECT_EQ(annotations[2].glyphs.triangles.size(), 3u);
+  EXPECT_EQ(annotations[2].glyphs.points.size(), 9u);
+}
+
+// A camera with section planes (through a union) shows the annotations of
+// the draughting model that holds it, those of its annotation planes too;
+// a clipping that is neither plane nor union is skipped with a warning.
+TEST(StepPresentationTest, CameraKeepsItsSectionPlanesAndTheAnnotationsItsModelShows) {
+  std::map<int, std::string> instances = SmallCallout();
+  instances[50] = "CAMERA_MODEL_D3_MULTI_CLIPPING('MBD_X',#10,#51,(#53,#55,#1))";
+  instances[51] = "VIEW_VOLUME(.CENTRAL.,#11,50.,0.,.F.,0.,.F.,.F.,#52)";
+  instances[52] = "PLANAR_BOX('',40.,30.,#10)";
+  instances[53] = "PLANE('',#10)";
+  instances[55] = "CAMERA_MODEL_D3_MULTI_CLIPPING_UNION('',(#56,#55))";
+  instances[56] = "PLANE('',#10)";
+  instances[60] = "DRAUGHTING_MODEL('MBD_X',(#50,#61),$)";
+  instances[61] = "ANNOTATION_PLANE('',(),#53,(#1))";
+  auto decoded = Decode(Part21(instances));
+  ASSERT_NE(decoded, nullptr);
+  ASSERT_EQ(decoded->data.cameras.size(), 1u);
+  const CameraModel& camera = decoded->data.cameras[0];
+  EXPECT_FALSE(camera.parallel);
+  EXPECT_EQ(camera.clippingPlanes.size(), 2u);
+  EXPECT_EQ(camera.draughtingModel, 60);
+  EXPECT_EQ(camera.shown, (std::vector<long long>{1}));
+  const std::vector<std::string>& warnings = decoded->file.Warnings();
+  EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+    return w.find("#50") != std::string::npos && w.find("#1 ") != std::string::npos;
+  })) << "the clipping that is a callout is named";
 }
 
 }  // namespace

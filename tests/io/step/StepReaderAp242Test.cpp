@@ -382,4 +382,80 @@ TEST(StepReaderAp242Test, TessellatedOnlyMalformedSemanticsAreSkippedWithAWarnin
   }
 }
 
+// A note given only as a drawing (an annotation occurrence that no callout
+// holds, linked to no meaning): its outline and its filled glyphs, shown in a
+// saved view whose camera has two section planes; and an occurrence whose
+// drawing is missing.
+const char kDrawnNote[] =
+    "#200=DRAUGHTING_MODEL('MBD_X',(#210,#201,#230),#4);\n"
+    "#201=TESSELLATED_ANNOTATION_OCCURRENCE('Note.1',(),#202);\n"
+    "#202=TESSELLATED_GEOMETRIC_SET('note',(#203,#205));\n"
+    "#203=TESSELLATED_CURVE_SET('',#204,((1,2,3,4,1)));\n"
+    "#204=COORDINATES_LIST('',4,((0.,0.,20.),(10.,0.,20.),(10.,5.,20.),(0.,5.,20.)));\n"
+    "#205=COMPLEX_TRIANGULATED_SURFACE_SET('',#206,4,((0.,0.,1.)),(),((1,2,4,3)),());\n"
+    "#206=COORDINATES_LIST('',4,((1.,1.,20.),(2.,1.,20.),(2.,2.,20.),(1.,2.,20.)));\n"
+    "#210=CAMERA_MODEL_D3_MULTI_CLIPPING('MBD_X',#211,#215,(#220,#222));\n"
+    "#211=AXIS2_PLACEMENT_3D('',#212,#213,#214);\n#212=CARTESIAN_POINT('',(5.,5.,100.));\n"
+    "#213=DIRECTION('',(0.,0.,-1.));\n#214=DIRECTION('',(1.,0.,0.));\n"
+    "#215=VIEW_VOLUME(.PARALLEL.,#212,50.,0.,.F.,0.,.F.,.F.,#216);\n#216=PLANAR_BOX('',40.,30.,#211);\n"
+    "#220=PLANE('',#221);\n#221=AXIS2_PLACEMENT_3D('',#225,#213,#214);\n#225=CARTESIAN_POINT('',(0.,0.,5.));\n"
+    "#222=CAMERA_MODEL_D3_MULTI_CLIPPING_UNION('',(#223));\n#223=PLANE('',#211);\n"
+    "#230=ANNOTATION_CURVE_OCCURRENCE('Lost.1',(),#299);\n";
+
+TEST(StepReaderAp242Test, DrawnNoteKeepsItsDrawingAndItsViewItsSectionPlane) {
+  auto model = ReadText(CubeWith(kDrawnNote));
+  EXPECT_EQ(model->GetCount("fileAnnotations"), 2);
+  EXPECT_EQ(model->GetCount("annotationsShown"), 1);
+  const std::vector<std::string>& warnings = model->GetWarnings();
+  EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+    return w.find("#230") != std::string::npos && w.find("no PMI body") != std::string::npos;
+  })) << "the occurrence that draws nothing is named";
+
+  QELTVisualizationSceneGraphNode* notes = Child(Child(SceneRoot(*model), "PMI"), "Notes");
+  ASSERT_NE(notes, nullptr);
+  const std::vector<QELTVisualizationSceneGraphNode*> nodes = Children(notes);
+  ASSERT_EQ(nodes.size(), 1u);
+  QELTVisualizationPMIBody* body = nullptr;
+  QELTVisualizationMeshBody* glyphs = nullptr;
+  ASSERT_EQ(nodes[0]->GetVisualizationPMIBody(body), QELT_S_OK);
+  ASSERT_EQ(nodes[0]->GetVisualizationMeshBody(glyphs), QELT_S_OK);
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(glyphs, nullptr) << "the filled glyphs of a drawing without meaning show";
+  QELTString name;
+  body->GetDisplayName(name);
+  EXPECT_EQ(Utf8(name), "Note.1");
+  int wires = 0, texts = 0;
+  body->GetWireCount(wires);
+  body->GetTextCount(texts);
+  EXPECT_EQ(wires, 1);
+  EXPECT_EQ(texts, 0) << "no meaning gives it a text";
+  const auto faces = Faces(glyphs);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_EQ(TriangleCount(faces[0]), 2);
+
+  QELTVisualizationCaptureArray* captures = nullptr;
+  ASSERT_EQ(model->GetExporter().GetCaptures(captures), QELT_S_OK);
+  int count = 0;
+  captures->GetCaptureCount(count);
+  ASSERT_EQ(count, 1) << "the camera model is a view though Open CASCADE made none";
+  QELTVisualizationCapture* capture = nullptr;
+  captures->GetCapture(0, capture);
+  QELTString captureName;
+  capture->GetDisplayName(captureName);
+  EXPECT_EQ(Utf8(captureName), "MBD_X");
+  float point[3], first[3], second[3];
+  ASSERT_EQ(capture->GetClippingPlane(point, first, second), QELT_S_OK);
+  EXPECT_FLOAT_EQ(point[2], 5.0f);
+  QELTVisualizationCamera* camera = nullptr;
+  ASSERT_EQ(capture->GetCamera(camera), QELT_S_OK);
+  float eye[3], target[3], up[3];
+  ASSERT_EQ(camera->GetOrientation(eye, target, up), QELT_S_OK);
+  EXPECT_FLOAT_EQ(eye[2], 100.0f);
+  EXPECT_FLOAT_EQ(target[2], 50.0f);
+  EXPECT_FLOAT_EQ(up[1], -1.0f) << "up is the camera placement's y axis";
+  EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+    return w.find("#210") != std::string::npos && w.find("2 section planes") != std::string::npos;
+  }));
+}
+
 }  // namespace
