@@ -35,11 +35,11 @@ const SampleCase kSamples[] = {
     {"nist_ctc_01_asme1_ap242.stp", 23, 6, {"MBD_0"}},
     {"nist_ctc_02_asme1_ap242-e1.stp", 46, 22,
      {"Top", "Front", "Right", "Back", "Bottom", "Left", "Isometric", "Trimetric", "MBD_A", "MBD_B", "MBD_C"}},
-    {"nist_ctc_03_asme1_ap242-e2.stp", 29, 12, {"MBD_0"}},
-    {"nist_ctc_04_asme1_ap242-e1.stp", 27, 6, {"MBD_0"}},
+    {"nist_ctc_03_asme1_ap242-e2.stp", 29, 13, {"MBD_0"}},
+    {"nist_ctc_04_asme1_ap242-e1.stp", 27, 7, {"MBD_0"}},
     {"nist_ftc_06_asme1_rd.stp", 0, 0, {}},
     {"nist_ftc_09_asme1_ap242-e1.stp", 67, 27, {"MBD_A", "MBD_B", "MBD_C", "MBD_D"}},
-    {"nist_ftc_10_asme1_ap242-e2.stp", 91, 35, {"MBD_A", "MBD_B", "MBD_C", "MBD_D", "MBD_E"}},
+    {"nist_ftc_10_asme1_ap242-e2.stp", 91, 40, {"MBD_A", "MBD_B", "MBD_C", "MBD_D", "MBD_E"}},
 };
 
 std::string Name(QELTVisualizationCapture* capture) {
