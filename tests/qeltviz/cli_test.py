@@ -214,6 +214,9 @@ with tempfile.TemporaryDirectory() as work:
         capture_lines = [line for line in out.splitlines() if line.startswith("    annotations")]
         check("STEP capture line without empty lists", capture_lines and all(
             not line.endswith(" ") and "; bodies ;" not in line for line in capture_lines), capture_lines)
+        # CTC-01 draws 23 annotations (its DRAUGHTING_CALLOUTs); each shows in a PMI body.
+        check("STEP annotation counts", "annotations: 23 in the file, 23 shown in PMI bodies" in out.splitlines(),
+              [line for line in out.splitlines() if line.startswith("annotations")])
 
     # The man page and the completion come from the same table as --help.
     got, man, err = run("--man-page")
