@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -12,6 +13,7 @@
 #include "QELTIoText.h"
 #include "QELTIoVisualization.h"
 #include "QELTOutputFile.h"
+#include "QELTSceneWalk.h"
 #include "QELTMivor.h"
 #include "QELTVisualizationExporter.h"
 #include "QELTVisualizationFont.h"
@@ -68,14 +70,14 @@ void CollectSegments(const QELTVisualizationWire& wire, std::vector<Segment>& se
   const float* const points = blocks.points;
   const int* const indices = blocks.indices;
   const int count = blocks.indexCount;
-  const long floats = 3L * blocks.pointCount;
   auto add = [&](int first, int second) {
-    const int i = indices[first], j = indices[second];
-    if (i < 0 || j < 0 || i + 2L >= floats || j + 2L >= floats) {
+    const int i = qelt_io::PointNumber(indices[first], blocks.pointCount);
+    const int j = qelt_io::PointNumber(indices[second], blocks.pointCount);
+    if (i < 0 || j < 0) {
       ++skipped.points;
       return;
     }
-    const Segment segment{Load(points + i), Load(points + j)};
+    const Segment segment{Load(points + 3 * i), Load(points + 3 * j)};
     if (!Finite(segment.a) || !Finite(segment.b)) {
       ++skipped.points;
       return;
@@ -151,7 +153,7 @@ std::string XmlEscape(const std::string& text) {
 }
 
 std::string Svg(const std::string& title, const std::vector<Segment>& segments, const std::vector<PlacedText>& texts,
-                const QELTSvgWriterOptions& options) {
+                const QELTSvgWriterOptions& options, double millimetresPerUnit) {
   const Plane plane = PlaneOf(texts.front());
   float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
   auto grow = [&](float x, float y) {
@@ -170,10 +172,11 @@ std::string Svg(const std::string& title, const std::vector<Segment>& segments, 
     grow(plane.X(end), plane.Y(end));
   }
   const float m = options.margin, width = maxX - minX + 2 * m, height = maxY - minY + 2 * m;
+  // Sized in millimetres, drawn in model units: printed, it comes out at scale.
   std::string out = Format(
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.3f %.3f %.3f %.3f\" width=\"%.0f\" "
-      "height=\"%.0f\">\n",
-      minX - m, minY - m, width, height, width * options.pixelsPerUnit, height * options.pixelsPerUnit);
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.3f %.3f %.3f %.3f\" width=\"%.3fmm\" "
+      "height=\"%.3fmm\">\n",
+      minX - m, minY - m, width, height, width * millimetresPerUnit, height * millimetresPerUnit);
   out += "<title>" + XmlEscape(title) + "</title>\n";
   out += Format("<rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\" fill=\"white\"/>\n", minX - m, minY - m,
                 width, height);
@@ -204,40 +207,106 @@ std::string Svg(const std::string& title, const std::vector<Segment>& segments, 
   return out;
 }
 
-// Writes under a temporary name beside `path`, then renames it into place.
-bool WriteWhole(const std::string& path, const std::string& content, std::string& message) {
-  std::string error;
-  if (!qelt_io::WriteFilesWhole({{path, content}}, error)) {
-    message += error + "\n";
-    return false;
+// What one PMI body draws, in the model's coordinates.
+struct Drawing {
+  std::string title;
+  std::string label;  // how messages name the body: its PID, else its name
+  std::vector<Segment> segments;
+  std::vector<PlacedText> texts;
+};
+
+Drawing ReadDrawing(const QELTVisualizationPMIBody& body, QELTWriteReport& report) {
+  Drawing drawing;
+  Skipped skipped;
+  int wires = 0;
+  body.GetWireCount(wires);
+  for (int i = 0; i < wires; ++i) {
+    QELTVisualizationWire* wire = nullptr;
+    if (body.GetWire(i, wire).IsSuccess() && wire != nullptr) {
+      CollectSegments(*wire, drawing.segments, skipped);
+    }
   }
-  return true;
+  int count = 0;
+  body.GetTextCount(count);
+  for (int i = 0; i < count; ++i) {
+    QELTVisualizationText* text = nullptr;
+    PlacedText placed;
+    if (body.GetText(i, text).IsSuccess() && text != nullptr && ReadText(*text, placed)) {
+      drawing.texts.push_back(std::move(placed));
+    } else {
+      ++skipped.texts;
+    }
+  }
+  QELTString pid, name;
+  body.GetPID(pid);
+  body.GetDisplayName(name);
+  drawing.title = qelt_io::ToUtf8(name);
+  drawing.label = qelt_io::ToUtf8(pid).empty() ? drawing.title : qelt_io::ToUtf8(pid);
+  if (skipped.points > 0 || skipped.texts > 0) {
+    report.warnings.push_back(Format("PMI body %s: skipped %d line pieces and %d texts that cannot be drawn",
+                                     drawing.label.c_str(), skipped.points, skipped.texts));
+  }
+  return drawing;
 }
 
-// Every PMI body of the tree once, depth first with an explicit stack, the
-// node before its children, children in index order.
-std::vector<const QELTVisualizationPMIBody*> PmiBodies(QELTVisualizationSceneGraphNode* root) {
-  std::vector<const QELTVisualizationPMIBody*> bodies;
-  std::set<const QELTVisualizationPMIBody*> seen;
-  std::vector<QELTVisualizationSceneGraphNode*> stack{root};
-  while (!stack.empty()) {
-    QELTVisualizationSceneGraphNode* node = stack.back();
-    stack.pop_back();
-    QELTVisualizationPMIBody* body = nullptr;
-    if (node->GetVisualizationPMIBody(body).IsSuccess() && body != nullptr && seen.insert(body).second) {
-      bodies.push_back(body);
-    }
-    int count = 0;
-    node->GetChildCount(count);
-    for (int i = count - 1; i >= 0; --i) {
-      QELTVisualizationSceneGraphNode* child = nullptr;
-      if (node->GetChildAt(i, child).IsSuccess() && child != nullptr) {
-        stack.push_back(child);
-      }
+// Every text at its height (the cells split from a framed text carry no
+// font: they take the height of the first text that has one) and without the
+// symbols the lines already stroke, so each symbol is drawn once.
+void PlaceTexts(Drawing& drawing, const QELTSvgWriterOptions& options) {
+  float height = options.defaultTextHeight;
+  for (const PlacedText& text : drawing.texts) {
+    if (text.height > 0) {
+      height = text.height;
+      break;
     }
   }
-  return bodies;
+  std::vector<qelt_io::LinePiece> pieces;
+  pieces.reserve(drawing.segments.size());
+  for (const Segment& g : drawing.segments) {
+    pieces.push_back({g.a.x, g.a.y, g.a.z, g.b.x, g.b.y, g.b.z});
+  }
+  for (PlacedText& text : drawing.texts) {
+    text.height = text.height > 0 ? text.height : height;
+    const double anchor[3] = {text.anchor.x, text.anchor.y, text.anchor.z};
+    const double direction[3] = {text.direction.x, text.direction.y, text.direction.z};
+    const double normal[3] = {text.normal.x, text.normal.y, text.normal.z};
+    const qelt_io::DrawnText drawn = qelt_io::DrawnTextOf(text.text, anchor, direction, normal, text.height, pieces);
+    text.drawn = drawn.text;
+    text.offset = static_cast<float>(drawn.offset);
+  }
 }
+
+QELTResult DrawBody(const QELTVisualizationPMIBody& body, const std::string& path, const QELTSvgWriterOptions& options,
+                    double millimetresPerUnit, QELTWriteReport& report) {
+  Drawing drawing = ReadDrawing(body, report);
+  if (drawing.texts.empty()) {
+    return QELT_E_NOT_FOUND;
+  }
+  PlaceTexts(drawing, options);
+  const std::string svg = Svg(drawing.title, drawing.segments, drawing.texts, options, millimetresPerUnit);
+  std::string error;
+  if (!qelt_io::WriteFilesWhole({{path, svg}}, error)) {
+    report.error = error;
+    return QELT_E_FAIL;
+  }
+  return QELT_S_OK;
+}
+
+// Every PMI body of the scene once, in the order the walk meets them.
+class PmiBodies : public qelt_io::SceneVisitor {
+ public:
+  Next Enter(const qelt_io::SceneNode& node) override {
+    QELTVisualizationPMIBody* body = nullptr;
+    if (node.node->GetVisualizationPMIBody(body).IsSuccess() && body != nullptr && m_seen.insert(body).second) {
+      bodies.push_back(body);
+    }
+    return Next::kChildren;
+  }
+  std::vector<const QELTVisualizationPMIBody*> bodies;
+
+ private:
+  std::set<const QELTVisualizationPMIBody*> m_seen;
+};
 
 std::string UniqueStem(std::string stem, std::set<std::string>& used) {
   std::string candidate = stem;
@@ -247,9 +316,48 @@ std::string UniqueStem(std::string stem, std::set<std::string>& used) {
   return candidate;
 }
 
+// 64-bit FNV-1a: a short, stable name for a long PID.
+std::uint64_t Fnv1a(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    hash = (hash ^ c) * 1099511628211ull;
+  }
+  return hash;
+}
+
+double MillimetresPerUnit(QELTVisualizationExporter& exporter, const QELTSvgWriterOptions& options) {
+  if (options.millimetresPerUnit > 0.0) {
+    return options.millimetresPerUnit;
+  }
+  QELTUnit unit = QELT_UNIT_NONE;
+  exporter.GetVisualizationUnit(unit);
+  const double metres = qelt_io::MetresPerUnit(unit);
+  return metres > 0.0 ? metres * 1000.0 : 1.0;
+}
+
+// The bodies of a preprocessed exporter's scene, or a refusal in the report.
+QELTResult FindBodies(QELTVisualizationExporter& exporter, PmiBodies& found, QELTWriteReport& report) {
+  QELTVisualizationSceneGraphNode* root = nullptr;
+  if (!exporter.GetSceneRoot(root).IsSuccess() || root == nullptr) {
+    report.error = "the visualization has no scene";
+    return QELT_E_NOT_FOUND;
+  }
+  return qelt_io::WalkScene(root, found, report.error) == qelt_io::WalkEnd::kDone ? QELTResult(QELT_S_OK)
+                                                                                   : QELTResult(QELT_E_INVALID_ARGUMENT);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string QELTSvgWriter::FileStem(const std::string& pid) {
+  constexpr std::size_t kLongest = 100, kKept = 80;
   std::string stem;
   for (char c : pid) {
     const bool plain =
@@ -259,106 +367,78 @@ std::string QELTSvgWriter::FileStem(const std::string& pid) {
   if (!stem.empty() && stem.front() == '.') {
     stem.front() = '_';
   }
+  if (stem.size() > kLongest) {
+    stem = stem.substr(0, kKept) + Format("-%016llx", static_cast<unsigned long long>(Fnv1a(pid)));
+  }
   return stem.empty() ? "pmi" : stem;
 }
 
 QELTResult QELTSvgWriter::WriteBody(const QELTVisualizationPMIBody& body, const char* path,
-                                    const QELTSvgWriterOptions& options, std::string& message) {
+                                    const QELTSvgWriterOptions& options, QELTWriteReport& report) {
+  report.Clear();
   if (path == nullptr) {
+    report.error = "no output path";
     return QELT_E_INVALID_ARGUMENT;
   }
-  Skipped skipped;
-  std::vector<Segment> segments;
-  int wires = 0;
-  body.GetWireCount(wires);
-  for (int i = 0; i < wires; ++i) {
-    QELTVisualizationWire* wire = nullptr;
-    if (body.GetWire(i, wire).IsSuccess() && wire != nullptr) {
-      CollectSegments(*wire, segments, skipped);
-    }
-  }
-  std::vector<PlacedText> texts;
-  int count = 0;
-  body.GetTextCount(count);
-  for (int i = 0; i < count; ++i) {
-    QELTVisualizationText* text = nullptr;
-    PlacedText placed;
-    if (body.GetText(i, text).IsSuccess() && text != nullptr && ReadText(*text, placed)) {
-      texts.push_back(std::move(placed));
-    } else {
-      ++skipped.texts;
-    }
-  }
-  QELTString pid, name;
-  body.GetPID(pid);
-  body.GetDisplayName(name);
-  const std::string label = qelt_io::ToUtf8(pid).empty() ? qelt_io::ToUtf8(name) : qelt_io::ToUtf8(pid);
-  if (skipped.points > 0 || skipped.texts > 0) {
-    message += Format("PMI body %s: skipped %d line pieces and %d texts that cannot be drawn\n", label.c_str(),
-                      skipped.points, skipped.texts);
-  }
-  if (texts.empty()) {
-    return QELT_E_NOT_FOUND;
-  }
-  // The cells split from a framed text carry no font: they take the height
-  // of the first text that has one.
-  float height = options.defaultTextHeight;
-  for (const PlacedText& text : texts) {
-    if (text.height > 0) {
-      height = text.height;
-      break;
-    }
-  }
-  // Each symbol is drawn once: the symbols the lines stroke are left out.
-  std::vector<qelt_io::LinePiece> pieces;
-  pieces.reserve(segments.size());
-  for (const Segment& g : segments) {
-    pieces.push_back({g.a.x, g.a.y, g.a.z, g.b.x, g.b.y, g.b.z});
-  }
-  for (PlacedText& text : texts) {
-    text.height = text.height > 0 ? text.height : height;
-    const double anchor[3] = {text.anchor.x, text.anchor.y, text.anchor.z};
-    const double direction[3] = {text.direction.x, text.direction.y, text.direction.z};
-    const double normal[3] = {text.normal.x, text.normal.y, text.normal.z};
-    const qelt_io::DrawnText drawn = qelt_io::DrawnTextOf(text.text, anchor, direction, normal, text.height, pieces);
-    text.drawn = drawn.text;
-    text.offset = static_cast<float>(drawn.offset);
-  }
-  return WriteWhole(path, Svg(qelt_io::ToUtf8(name), segments, texts, options), message) ? QELT_S_OK : QELT_E_FAIL;
+  const double millimetres = options.millimetresPerUnit > 0.0 ? options.millimetresPerUnit : 1.0;
+  return DrawBody(body, path, options, millimetres, report);
 }
 
 QELTResult QELTSvgWriter::Write(QELTDocument& document, const char* directory, const QELTSvgWriterOptions& options,
-                                std::vector<std::string>& paths, std::string& message) {
+                                std::vector<std::string>& paths, QELTWriteReport& report) {
+  report.Clear();
   if (directory == nullptr) {
+    report.error = "no output folder";
     return QELT_E_INVALID_ARGUMENT;
   }
   QELTVisualizationExporter* exporter = qelt_io::FindVisualization(document);
   if (exporter == nullptr) {
-    message += "the document has no visualization\n";
+    report.error = "the document has no visualization";
     return QELT_E_NOT_FOUND;
   }
   if (!qelt_io::PreProcessVisualization(exporter).IsSuccess()) {
-    message += "preprocessing the visualization failed\n";
+    report.error = "preprocessing the visualization failed";
     return QELT_E_FAIL;
   }
-  QELTVisualizationSceneGraphNode* root = nullptr;
-  if (!exporter->GetSceneRoot(root).IsSuccess() || root == nullptr) {
-    message += "the visualization has no scene\n";
-    return QELT_E_NOT_FOUND;
+  PmiBodies found;
+  const QELTResult walked = FindBodies(*exporter, found, report);
+  if (!walked.IsSuccess()) {
+    return walked;
   }
+  const double millimetres = MillimetresPerUnit(*exporter, options);
   std::set<std::string> used;
-  for (const QELTVisualizationPMIBody* body : PmiBodies(root)) {
+  std::string firstFailure;
+  for (const QELTVisualizationPMIBody* body : found.bodies) {
     QELTString pid;
     body->GetPID(pid);
     const std::string path =
         (std::filesystem::path(directory) / (UniqueStem(FileStem(qelt_io::ToUtf8(pid)), used) + ".svg")).string();
-    const QELTResult written = WriteBody(*body, path.c_str(), options, message);
+    QELTWriteReport drawn;
+    const QELTResult written = DrawBody(*body, path, options, millimetres, drawn);
+    report.warnings.insert(report.warnings.end(), drawn.warnings.begin(), drawn.warnings.end());
     if (written == QELT_E_FAIL) {
-      return QELT_E_FAIL;
-    }
-    if (written.IsSuccess()) {
+      report.warnings.push_back(drawn.error);
+      firstFailure = firstFailure.empty() ? drawn.error : firstFailure;
+    } else if (written.IsSuccess()) {
       paths.push_back(path);
     }
   }
-  return QELT_S_OK;
+  report.error = firstFailure;
+  return firstFailure.empty() ? QELT_S_OK : QELT_E_FAIL;
+}
+
+QELTResult QELTSvgWriter::Write(QELTDocument& document, const char* directory, const QELTSvgWriterOptions& options,
+                                std::vector<std::string>& paths, std::string& message) {
+  QELTWriteReport report;
+  const QELTResult result = Write(document, directory, options, paths, report);
+  message += result.IsSuccess() ? JoinLines(report.warnings) : report.error + "\n";
+  return result;
+}
+
+QELTResult QELTSvgWriter::WriteBody(const QELTVisualizationPMIBody& body, const char* path,
+                                    const QELTSvgWriterOptions& options, std::string& message) {
+  QELTWriteReport report;
+  const QELTResult result = WriteBody(body, path, options, report);
+  message += result.IsSuccess() || result == QELT_E_NOT_FOUND ? JoinLines(report.warnings) : report.error + "\n";
+  return result;
 }

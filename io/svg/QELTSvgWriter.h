@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "QELTIoExport.h"
 #include "QELTResult.h"
+#include "QELTWriteReport.h"
 
 class QELTDocument;
 class QELTVisualizationPMIBody;
@@ -26,37 +28,56 @@ struct QELTSvgWriterOptions {
   // For a text without a font height when no text of its body has one, in
   // model units; otherwise such a text takes the body's first height.
   float defaultTextHeight = 3.5f;
-  float margin = 3.0f;          // around the drawing, in model units
-  float pixelsPerUnit = 10.0f;  // the picture's width and height attributes
+  float margin = 3.0f;  // around the drawing, in model units
+  // The picture's width and height are given in millimetres, the drawing's
+  // own coordinates (its viewBox) in model units: this many millimetres per
+  // model unit; 0 takes it from the document's unit (1 when it has none, and
+  // in WriteBody, which has no document).
+  double millimetresPerUnit = 0.0;
 };
 
-class QELTSvgWriter {
+class QELT_IO_API QELTSvgWriter {
  public:
   // Writes one SVG for every PMI body of the document's "Visualization"
   // representation that has at least one placed text, after
   // QELTVizUtils::PreProcess, into the existing folder `directory`. A body
-  // that several nodes hold is drawn once. Each file is named after the
-  // body's PID, reduced to letters, digits, '-', '_' and '.' (a leading '.'
-  // becomes '_'; an empty name becomes "pmi"; repeats get "-2", "-3", ...),
-  // with ".svg". `paths` receives the files written, in tree order, and
-  // `message` says what was skipped. Returns QELT_S_OK;
-  // QELT_E_INVALID_ARGUMENT for a null `directory`; QELT_E_NOT_FOUND when the
-  // document has no such representation or scene; QELT_E_FAIL when
-  // preprocessing fails or a file cannot be written (the message names it;
-  // files written before stay). The document keeps what it holds.
+  // that several nodes hold is drawn once. Each file is named FileStem(PID)
+  // (repeats get "-2", "-3", ...) with ".svg". The scene is walked as every
+  // consumer walks it (qelt_io::WalkScene): a cycle or a graph that expands
+  // past its limit is refused with the walk's message before anything is
+  // written. A body that cannot be written does not stop the others.
+  // `paths` receives the files written, in tree order; report.warnings says
+  // what was skipped and which files could not be written, one entry each.
+  // Returns QELT_S_OK when every body with a text was written;
+  // QELT_E_INVALID_ARGUMENT for a null `directory` or a scene the walk
+  // refuses; QELT_E_NOT_FOUND when the document has no such representation
+  // or scene; QELT_E_FAIL when preprocessing fails or a file could not be
+  // written (report.error names the first; the others are written). The
+  // document keeps what it holds.
+  static QELTResult Write(QELTDocument& document, const char* directory, const QELTSvgWriterOptions& options,
+                          std::vector<std::string>& paths, QELTWriteReport& report);
+
+  // Draws one body into `path`, whole or not at all (qelt_io::PendingFile).
+  // Wire points that are not finite or indices outside their points block
+  // are skipped, as are texts without placement; a warning counts them.
+  // Returns QELT_S_OK; QELT_E_NOT_FOUND (nothing written) when no text can be
+  // placed; QELT_E_INVALID_ARGUMENT for a null `path`; QELT_E_FAIL when the
+  // file cannot be written (report.error says why).
+  static QELTResult WriteBody(const QELTVisualizationPMIBody& body, const char* path,
+                              const QELTSvgWriterOptions& options, QELTWriteReport& report);
+
+  // Write and WriteBody with the error, or after a success the warnings, one
+  // per line in `message`, for callers written before QELTWriteReport.
   static QELTResult Write(QELTDocument& document, const char* directory, const QELTSvgWriterOptions& options,
                           std::vector<std::string>& paths, std::string& message);
-
-  // Draws one body into `path`, written under a temporary name and renamed,
-  // so no half-written file is left. Wire points that are not finite or
-  // indices outside their points block are skipped, as are texts without
-  // placement; `message` counts them. Returns QELT_S_OK; QELT_E_NOT_FOUND
-  // (nothing written) when no text can be placed; QELT_E_INVALID_ARGUMENT for
-  // a null `path`; QELT_E_FAIL when the file cannot be written.
   static QELTResult WriteBody(const QELTVisualizationPMIBody& body, const char* path,
                               const QELTSvgWriterOptions& options, std::string& message);
 
-  // The file name (without folder) for a PID in UTF-8, as Write names files.
+  // The file name (without folder and extension) for a PID in UTF-8: its
+  // letters, digits, '-', '_' and '.', anything else as '_' (a leading '.'
+  // becomes '_', an empty PID "pmi"). A stem longer than 100 bytes is cut to
+  // its first 80 and "-" and 16 hex digits of a hash of the whole PID, so that
+  // every file name fits a file system's 255 bytes and long PIDs stay apart.
   static std::string FileStem(const std::string& pid);
 };
 

@@ -1,13 +1,21 @@
 // Builds a one-triangle mesh body under a "Geometry" node, serves it through
 // a default exporter registered with a document, reads it back through the
 // interfaces and checks counts and ownership; exits non-zero with a message on
-// any fault. Uses every one of the three installed libraries.
+// any fault. Uses every one of the three installed libraries and, where the
+// package has them (QELT_CONSUMER_WRITERS), the glTF and SVG writers.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "QELTDefaultVisualizationExporter.h"
 #include "QELTMivor.h"
 #include "QELTVisualizationRep.h"
 #include "QELTVizUtils.h"
+#if QELT_CONSUMER_WRITERS
+#include "QELTGltfWriter.h"
+#include "QELTSvgWriter.h"
+#endif
 
 namespace {
 
@@ -19,6 +27,25 @@ void Expect(bool condition, const char* what) {
     ++g_failures;
   }
 }
+
+#if QELT_CONSUMER_WRITERS
+// The model as a .glb in memory, and its SVGs (it has no PMI body: none) in
+// a fresh folder.
+void CheckWriters(QELTDocument& document) {
+  QELTGltfBytes glb;
+  QELTWriteReport report;
+  Expect(QELTGltfWriter::WriteToMemory(document, QELTGltfWriterOptions(), glb, report) == QELT_S_OK &&
+             glb.file.compare(0, 4, "glTF") == 0,
+         "the glTF writer gives no .glb");
+  char folder[] = "qelt-consumer-XXXXXX";
+  Expect(mkdtemp(folder) != nullptr, "no scratch folder");
+  std::vector<std::string> paths;
+  Expect(QELTSvgWriter::Write(document, folder, QELTSvgWriterOptions(), paths, report) == QELT_S_OK && paths.empty(),
+         "the SVG writer fails on a model without PMI");
+  Expect(QELTSvgWriter::FileStem("a/b") == "a_b", "the SVG writer names files otherwise");
+  std::remove(folder);
+}
+#endif
 
 }  // namespace
 
@@ -74,6 +101,9 @@ int main() {
   Expect(exporter.GetVisualizationUnit(unit) == QELT_S_OK && unit == QELT_UNIT_MILLIMETER,
          "the exporter does not report millimetres");
 
+#if QELT_CONSUMER_WRITERS
+  CheckWriters(document);
+#endif
   if (g_failures != 0) {
     return 1;
   }

@@ -66,6 +66,23 @@ def output_begun(pids, folder):
     return False
 
 
+def freeze(pid):
+    """Stops `pid` with SIGSTOP; False when it had ended already."""
+    try:
+        os.kill(pid, signal.SIGSTOP)
+        for _ in range(1000):
+            with open(f"/proc/{pid}/stat", encoding="ascii") as handle:
+                state = handle.read().rsplit(")", 1)[1].split()[0]
+            if state in ("T", "t"):
+                return True
+            if state in ("Z", "X"):
+                return False
+            time.sleep(0.001)
+    except (ProcessLookupError, FileNotFoundError):
+        pass
+    return False
+
+
 def run_and_stop(arguments, folder, stop):
     """Runs qeltviz with stderr on a pseudo-terminal (so it shows its stages);
     once it writes, and its output in `folder` has bytes, freezes the reading
@@ -79,7 +96,8 @@ def run_and_stop(arguments, folder, stop):
     child = child_of(process.pid)
     while child is not None and process.poll() is None:
         if output_begun([process.pid, child], folder):
-            os.kill(child, signal.SIGSTOP)
+            if not freeze(child):  # it had just finished: too late to stop
+                break
             stop(process, child)
             stopped = True
             break

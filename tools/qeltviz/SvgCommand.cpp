@@ -37,20 +37,20 @@ int RunSvg(CommandContext& context) {
     return context.Fail(kExitCannotWrite, directory, "svg", "cannot make the folder: " + error.message());
   }
   std::vector<std::string> paths;
-  std::string message;
+  QELTWriteReport report;
   const QELTResult written =
-      QELTSvgWriter::Write(context.GetModel().GetDocument(), directory.c_str(), QELTSvgWriterOptions(), paths, message);
-  if (written == QELT_E_FAIL) {
-    return context.Fail(kExitCannotWrite, directory, "svg", message);
+      QELTSvgWriter::Write(context.GetModel().GetDocument(), directory.c_str(), QELTSvgWriterOptions(), paths, report);
+  if (!written.IsSuccess() && written != QELT_E_FAIL) {
+    return context.Fail(kExitBadInput, invocation.input, "svg", report.error);
   }
-  if (!written.IsSuccess()) {
-    return context.Fail(kExitBadInput, invocation.input, "svg", message);
-  }
-  if (!message.empty() && !invocation.quiet) {
-    PrintWarnings(invocation.input, SplitLines(message));
+  if (!report.warnings.empty() && !invocation.quiet) {
+    PrintWarnings(invocation.input, report.warnings);
   }
   for (const std::string& path : paths) {
     std::printf("%s\n", path.c_str());
+  }
+  if (written == QELT_E_FAIL) {
+    return context.Fail(kExitCannotWrite, directory, "svg", report.error);
   }
   if (paths.empty() && !invocation.quiet) {
     std::fprintf(stderr, "qeltviz: %s: svg: no PMI body with a text to draw\n", invocation.input.c_str());

@@ -200,6 +200,63 @@ TEST_F(SvgWriterTest, NamesFilesAfterPidsThatCannotLeaveTheFolder) {
   EXPECT_EQ(paths, (std::vector<std::string>{(directory / "_._x.svg").string(), (directory / "_._x-2.svg").string()}));
 }
 
+TEST_F(SvgWriterTest, LongPidsGetShortNamesAndABodyThatCannotBeWrittenStopsNoOther) {
+  const std::string longPid(5000, 'P');
+  const std::string otherLongPid = longPid.substr(0, 4999) + "Q";
+  AddFrame(longPid.c_str());
+  AddFrame("BLOCKED");
+  AddFrame("PMI-FCF-1");
+  AddFrame(otherLongPid.c_str());
+  std::filesystem::create_directories(directory / "BLOCKED.svg" / "inside");  // a folder in the file's place
+  QELTWriteReport report;
+  EXPECT_EQ(QELTSvgWriter::Write(document, directory.c_str(), QELTSvgWriterOptions(), paths, report), QELT_E_FAIL);
+  EXPECT_NE(report.error.find("BLOCKED.svg"), std::string::npos) << report.error;
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_EQ(report.warnings[0], report.error);
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths[1], (directory / "PMI-FCF-1.svg").string());
+  for (const std::string& path : {paths[0], paths[2]}) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    EXPECT_EQ(name.size(), 80 + 1 + 16 + 4u) << name;
+    EXPECT_EQ(name.rfind(std::string(80, 'P'), 0), 0u) << name;
+    EXPECT_EQ(Texts(Read(path)).size(), 3u) << name;
+  }
+  EXPECT_NE(paths[0], paths[2]) << "PIDs that differ only past the cut keep apart";
+  EXPECT_EQ(QELTSvgWriter::FileStem(longPid), std::filesystem::path(paths[0]).stem().string());
+  EXPECT_EQ(QELTSvgWriter::FileStem(std::string(100, 'x')), std::string(100, 'x')) << "100 bytes are kept whole";
+}
+
+TEST_F(SvgWriterTest, ThePictureIsSizedInMillimetresAndDrawnInModelUnits) {
+  AddFrame("PMI-FCF-1");
+  struct Case {
+    const char* name;
+    QELTUnit unit;
+    double millimetresPerUnit;  // the option
+    double scale;               // millimetres per viewBox unit expected
+  };
+  const Case cases[] = {
+      {"millimetre document", QELT_UNIT_MILLIMETER, 0.0, 1.0},
+      {"inch document", QELT_UNIT_INCH, 0.0, 25.4},
+      {"document without a unit", QELT_UNIT_NONE, 0.0, 1.0},
+      {"scale given", QELT_UNIT_INCH, 2.0, 2.0},
+  };
+  static const std::regex size(
+      R"re(viewBox="[-0-9.]+ [-0-9.]+ ([0-9.]+) ([0-9.]+)" width="([0-9.]+)mm" height="([0-9.]+)mm")re");
+  for (const Case& c : cases) {
+    document.SetUnit(c.unit);
+    QELTSvgWriterOptions options;
+    options.millimetresPerUnit = c.millimetresPerUnit;
+    paths.clear();
+    QELTWriteReport report;
+    ASSERT_EQ(QELTSvgWriter::Write(document, directory.c_str(), options, paths, report), QELT_S_OK) << report.error;
+    const std::string svg = Read(paths.at(0));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(svg, match, size)) << c.name << ": " << svg.substr(0, 200);
+    EXPECT_NEAR(std::stod(match[3]), std::stod(match[1]) * c.scale, 0.01) << c.name;
+    EXPECT_NEAR(std::stod(match[4]), std::stod(match[2]) * c.scale, 0.01) << c.name;
+  }
+}
+
 TEST_F(SvgWriterTest, FolderThatCannotBeWrittenFailsWithoutLeavingAFile) {
   AddFrame("PMI-FCF-1");
   for (const std::filesystem::path& folder : {directory / "missing", directory / "file.txt"}) {
