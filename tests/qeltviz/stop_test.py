@@ -83,11 +83,12 @@ def freeze(pid):
     return False
 
 
-def run_and_stop(arguments, folder, stop):
+def run_and_stop(arguments, folder, stop, wait_for_bytes=True):
     """Runs qeltviz with stderr on a pseudo-terminal (so it shows its stages);
-    once it writes, and its output in `folder` has bytes, freezes the reading
-    child there (SIGSTOP) and calls stop(process, child). Returns the exit
-    code, whether it was stopped, and what it printed."""
+    once it writes, and (with wait_for_bytes) its output in `folder` has
+    bytes, freezes the reading child there (SIGSTOP) and calls stop(process,
+    child). Returns the exit code, whether it was stopped, and what it
+    printed."""
     master, slave = pty.openpty()
     process = subprocess.Popen([QELTVIZ, *arguments], stdout=subprocess.DEVNULL, stderr=slave,
                                start_new_session=True)
@@ -95,7 +96,7 @@ def run_and_stop(arguments, folder, stop):
     text, stopped = read_terminal(master, until=b": writing"), False
     child = child_of(process.pid)
     while child is not None and process.poll() is None:
-        if output_begun([process.pid, child], folder):
+        if not wait_for_bytes or output_begun([process.pid, child], folder):
             if not freeze(child):  # it had just finished: too late to stop
                 break
             stop(process, child)
@@ -154,9 +155,10 @@ with tempfile.TemporaryDirectory() as work:
             handle.write(b"old")
         target = os.path.join(out, "pair.gltf" if "--separate-buffer" in options else "old.glb")
         # A run whose output was in place before it could be stopped proves
-        # nothing; it is tried again.
-        for attempt in range(3):
-            code, stopped, text = run_and_stop(["convert", big, target, *options], out, stop)
+        # nothing; it is tried again, the last time stopped as soon as it
+        # starts writing (on a busy machine the bytes may go by unseen).
+        for attempt in range(4):
+            code, stopped, text = run_and_stop(["convert", big, target, *options], out, stop, attempt < 3)
             if stopped:
                 break
             for name_left in set(listing(out)) - {"old.glb"}:
