@@ -149,9 +149,10 @@ void FillToleranceValue(Annotation& annotation, const ToleranceValue& value, con
   if (tolerance->GetZoneModifier() == XCAFDimTolObjects_GeomToleranceZoneModif_Projected) {
     tolerance->SetValueOfZoneModifier(InUnit(annotation.projectedLength, value.unit, document));
   }
+  annotation.displacement.value = InUnit(annotation.displacement, value.unit, document);
   annotation.unitSize.value = InUnit(annotation.unitSize, value.unit, document);
   annotation.secondUnitSize.value = InUnit(annotation.secondUnitSize, value.unit, document);
-  annotation.unitSize.metres = annotation.secondUnitSize.metres = value.unit.factor;
+  annotation.unitSize.metres = annotation.secondUnitSize.metres = annotation.displacement.metres = value.unit.factor;
   annotation.valueUnit = value.unit.name;
 }
 
@@ -183,6 +184,8 @@ void FillDimensionValues(Annotation& annotation, const DimensionValue& value) {
     return;
   }
   annotation.valueUnit = shown.name;
+  annotation.fitClass = value.fitClass;
+  annotation.decimals = value.decimals;
 }
 
 // The values of tolerances and dimensions from the file's own measures, in

@@ -172,6 +172,8 @@ void AddTolerance(ReadSession& session, const SemanticTolerance& semantic) {
   if (semantic.nonUniform) tolerance->SetZoneModifier(XCAFDimTolObjects_GeomToleranceZoneModif_NonUniform);
   Annotation& annotation = AddAnnotation(session, AnnotationKind::GeometricTolerance, ToleranceNodeName(type));
   annotation.projectedLength = LengthOf(semantic.projectedLength);
+  annotation.unequallyDisposed = semantic.unequallyDisposed;
+  annotation.displacement = LengthOf(semantic.displacement);
   annotation.perUnit = semantic.perUnit;
   annotation.unitSize = LengthOf(semantic.unitSize);
   annotation.secondUnitSize = LengthOf(semantic.secondUnitSize);

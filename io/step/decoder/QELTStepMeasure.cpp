@@ -108,6 +108,29 @@ bool ReadMeasure(StepFile& file, long long id, Measure& measure) {
   return true;
 }
 
+int ValueDecimals(StepFile& file, long long id) {
+  const StepInstance* instance = file.Get(id);
+  const StepPart* qualified = instance ? instance->Find("QUALIFIED_REPRESENTATION_ITEM") : nullptr;
+  const StepValue* qualifiers = Param(qualified, 0);
+  if (!qualifiers || !qualifiers->IsList()) return -1;
+  for (const StepValue& item : qualifiers->items) {
+    const StepInstance* qualifier = file.Get(RefOf(&item));
+    const StepValue* format = Param(qualifier ? qualifier->Find("VALUE_FORMAT_TYPE_QUALIFIER") : nullptr, 0);
+    if (!format || format->kind != StepValue::Kind::String) continue;
+    // "NR2 a.b": a digits before the decimal point, b after it.
+    const std::string& text = format->text;
+    const std::size_t point = text.rfind('.');
+    if (text.rfind("NR2 ", 0) != 0 || point == std::string::npos || point + 1 >= text.size()) continue;
+    int decimals = 0;
+    for (std::size_t i = point + 1; i < text.size() && decimals < 100; ++i) {
+      if (text[i] < '0' || text[i] > '9') return -1;
+      decimals = decimals * 10 + (text[i] - '0');
+    }
+    return decimals <= 12 ? decimals : -1;
+  }
+  return -1;
+}
+
 double ConvertMeasure(double value, const MeasureUnit& from, const MeasureUnit& to) {
   if (from.factor <= 0.0 || to.factor <= 0.0 || from.angle != to.angle || from.name == to.name) return value;
   return value * from.factor / to.factor;

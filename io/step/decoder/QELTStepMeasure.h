@@ -42,6 +42,10 @@ struct Measure {
 // no measure or its value is no finite number (the unit may still be unknown).
 bool ReadMeasure(StepFile& file, long long id, Measure& measure);
 
+// The decimal places the file asks a measure item to be written with, from
+// its VALUE_FORMAT_TYPE_QUALIFIER ("NR2 1.3": three); -1 when it asks none.
+int ValueDecimals(StepFile& file, long long id);
+
 // `value` given in `from`, expressed in `to`; unchanged when either unit is
 // unknown or they are of different kinds.
 double ConvertMeasure(double value, const MeasureUnit& from, const MeasureUnit& to);

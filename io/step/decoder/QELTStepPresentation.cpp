@@ -806,6 +806,7 @@ class Decoder {
         std::string name;
         if (!MeasureValue(RefOf(&item), number, &name)) continue;
         if (!value.unit.IsKnown()) value.unit = UnitOfMeasure(m_file, RefOf(&item));
+        if (value.decimals < 0) value.decimals = ValueDecimals(m_file, RefOf(&item));
         if (name == "upper limit") {
           value.hasLimits = true;
           value.upperLimit = number;
@@ -825,6 +826,10 @@ class Decoder {
       const StepInstance* range = m_file.Get(RefOf(Param(part, 0)));
       const StepPart* bounds = range ? range->Find("TOLERANCE_VALUE") : nullptr;
       const long long dimension = RefOf(Param(part, 1));
+      if (const StepPart* fit = range && dimension ? range->Find("LIMITS_AND_FITS") : nullptr) {
+        m_data.dimensions[dimension].fitClass = FitClass(*fit);
+        continue;
+      }
       double lower = 0.0, upper = 0.0;
       if (!bounds || !dimension || !MeasureValue(RefOf(Param(bounds, 0)), lower) ||
           !MeasureValue(RefOf(Param(bounds, 1)), upper)) {
@@ -838,6 +843,18 @@ class Decoder {
       value.lowerTolerance = ConvertMeasure(lower, lowerUnit, value.unit);
       value.upperTolerance = ConvertMeasure(upper, upperUnit, value.unit);
     }
+  }
+
+  // LIMITS_AND_FITS(form_variance, zone_variance, grade, source): the
+  // deviation and grade of a fit ("G6", or "G" and "6").
+  static std::string FitClass(const StepPart& fit) {
+    const StepValue* form = Param(fit, 0);
+    const StepValue* grade = Param(fit, 2);
+    std::string text = form && form->kind == StepValue::Kind::String ? form->text : std::string();
+    if (grade && grade->kind == StepValue::Kind::String && text.find(grade->text) == std::string::npos) {
+      text += grade->text;
+    }
+    return text;
   }
 
   void DecodeCameras() {

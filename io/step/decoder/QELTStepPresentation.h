@@ -147,6 +147,11 @@ struct DimensionValue {
   bool hasTolerance = false;  // a PLUS_MINUS_TOLERANCE, signs as in the file
   double upperTolerance = 0.0;
   double lowerTolerance = 0.0;
+  // A fit class given instead of plus/minus values (LIMITS_AND_FITS): "G6".
+  std::string fitClass;
+  // The decimal places the file asks the nominal value (or limits) to be
+  // written with; -1 when it asks none.
+  int decimals = -1;
   // The unit of the nominal value or limits; the tolerances are converted to
   // it when the file gives them in another (they keep theirs when there is no
   // nominal value).

@@ -166,13 +166,19 @@ class Decoder {
   }
 
   // GEOMETRIC_TOLERANCE_WITH_DEFINED_UNIT(unit_size) and its subtype
-  // _AREA_UNIT(area_type, second_unit_size), as parts of a complex instance;
-  // false for other parts.
+  // _AREA_UNIT(area_type, second_unit_size), UNEQUALLY_DISPOSED_GEOMETRIC_
+  // TOLERANCE(displacement), as parts of a complex instance; false for other
+  // parts.
   // A simple instance has the four parameters of GEOMETRIC_TOLERANCE first.
   bool ReadUnitBasis(long long id, const StepPart& part, std::size_t first, SemanticTolerance& tolerance) {
     if (part.type == "GEOMETRIC_TOLERANCE_WITH_DEFINED_UNIT") {
       tolerance.perUnit = ReadMeasure(m_file, RefOf(Param(part, first)), tolerance.unitSize);
       if (!tolerance.perUnit) m_file.Warn(Label(id) + " " + part.type + ": unit size unreadable, left out");
+      return true;
+    }
+    if (part.type == "UNEQUALLY_DISPOSED_GEOMETRIC_TOLERANCE") {
+      tolerance.unequallyDisposed = ReadMeasure(m_file, RefOf(Param(part, first)), tolerance.displacement);
+      if (!tolerance.unequallyDisposed) m_file.Warn(Label(id) + " " + part.type + ": displacement unreadable, left out");
       return true;
     }
     if (part.type != "GEOMETRIC_TOLERANCE_WITH_DEFINED_AREA_UNIT") return false;

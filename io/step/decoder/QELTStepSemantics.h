@@ -53,6 +53,10 @@ struct SemanticTolerance {
   // A tolerance per unit length or area (GEOMETRIC_TOLERANCE_WITH_DEFINED_UNIT,
   // _AREA_UNIT): 0.2/15, 0.05/25x25; areaForm "RECTANGULAR", "SQUARE",
   // "CIRCULAR" or empty for a length.
+  // An unequally disposed zone (UNEQUALLY_DISPOSED_GEOMETRIC_TOLERANCE): how
+  // far it is displaced outward of the true profile (Ⓤ 0.5).
+  bool unequallyDisposed = false;
+  Measure displacement;
   bool perUnit = false;
   Measure unitSize;
   Measure secondUnitSize;

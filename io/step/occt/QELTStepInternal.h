@@ -145,6 +145,8 @@ struct Annotation {
   };
   Length projectedLength;  // of a projected zone (the tolerance's zone modifier)
   // Per unit length or area: 0.2/15, 0.05/25x25 (rectangular, square), 0.1/⌀10.
+  bool unequallyDisposed = false;  // Ⓤ and how far the zone is displaced
+  Length displacement;
   bool perUnit = false;
   Length unitSize;
   Length secondUnitSize;  // a rectangular area's other side
@@ -152,6 +154,10 @@ struct Annotation {
   // The unit the values are in, as the file gives them ("mm", "in", "deg");
   // empty while they are Open CASCADE's, in the document's unit.
   std::string valueUnit;
+  // A dimension's fit class ("G6", after its nominal value) and the decimal
+  // places the file asks its values to be written with (-1: none asked).
+  std::string fitClass;
+  int decimals = -1;
   std::string noteText;  // a note's string, UTF-8
   // The body's name when it shows a drawing without meaning (no text): the
   // drawing's own name. Empty otherwise.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -158,21 +159,33 @@ std::string Utf8(const std::u16string& units) { return ToUtf8(QELTString(units.c
 
 // How an annotation writes its numbers: inch drawings (ASME) write a value
 // below one without its leading zero (".438"), metric ones with it ("0.5").
+// They also write a dimension and its tolerances with the decimal places the
+// file asks for ("1.500 ±.005"); metric ones drop trailing zeros.
 struct NumberStyle {
   bool leadingZero = true;
+  int decimals = -1;  // -1: as many as the value needs
 };
 
 NumberStyle StyleOf(const Annotation& annotation) {
   NumberStyle style;
   style.leadingZero = annotation.valueUnit != "in";
+  if (!style.leadingZero) style.decimals = annotation.decimals;
   return style;
 }
 
 // A length or angle as a drawing shows it: up to six significant digits,
-// no trailing zeros.
+// no trailing zeros; with the style's decimal places where they lose nothing.
 std::u16string Number(double value, NumberStyle style = NumberStyle()) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", std::fabs(value) < 5e-13 ? 0.0 : value);
+  char buffer[48];
+  if (std::fabs(value) < 5e-13) value = 0.0;
+  std::snprintf(buffer, sizeof buffer, "%.6g", value);
+  if (style.decimals >= 0) {
+    char fixed[48];
+    std::snprintf(fixed, sizeof fixed, "%.*f", style.decimals, value);
+    if (std::fabs(std::strtod(fixed, nullptr) - value) <= 1e-9 * std::max(1.0, std::fabs(value))) {
+      std::snprintf(buffer, sizeof buffer, "%s", fixed);
+    }
+  }
   std::string text = buffer;
   if (!style.leadingZero && text.rfind("0.", 0) == 0) text.erase(0, 1);
   if (!style.leadingZero && text.rfind("-0.", 0) == 0) text.erase(1, 1);
@@ -274,6 +287,7 @@ std::u16string DimensionText(const Annotation& annotation) {
   }
   if (dimension->GetValues().IsNull() || dimension->GetValues()->Length() == 0) return std::u16string();
   std::u16string text = prefix + Number(dimension->GetValue(), style) + unit;
+  if (!annotation.fitClass.empty()) text += u" " + Utf16(annotation.fitClass);
   if (dimension->IsDimWithPlusMinusTolerance()) {
     const double upper = dimension->GetUpperTolValue();
     const double lower =
@@ -281,9 +295,11 @@ std::u16string DimensionText(const Annotation& annotation) {
     if (std::fabs(upper + lower) < 1e-12 && upper > 0.0) {
       text += u" \u00B1" + Number(upper, style) + unit;
     } else {
-      // A zero lower tolerance is drawn unsigned ("+0.2/0"), a zero upper one
-      // with its sign ("+0/-0.2").
-      text += u" " + Signed(upper, style) + unit + u"/" + (lower == 0.0 ? Number(0.0) : Signed(lower, style)) + unit;
+      // A zero lower tolerance is drawn unsigned in metric ("+0.2/0"), a zero
+      // upper one with its sign ("+0/-0.2"); an inch drawing signs a zero
+      // lower one too, with the places the file asks for ("+.003/−.000").
+      const std::u16string zero = style.leadingZero ? Number(0.0) : u"\u2212" + Number(0.0, style);
+      text += u" " + Signed(upper, style) + unit + u"/" + (lower == 0.0 ? zero : Signed(lower, style)) + unit;
     }
   }
   return text;
@@ -314,6 +330,7 @@ std::u16string ValueCell(const Annotation& annotation, NumberStyle style) {
     cell += Number(tolerance->GetValue(), style);
   }
   cell += UnitBasis(annotation, style);
+  if (annotation.unequallyDisposed) cell += u" \u24CA " + Number(annotation.displacement.value, style);
   if (material == XCAFDimTolObjects_GeomToleranceMatReqModif_M) cell += u" \u24C2";
   if (material == XCAFDimTolObjects_GeomToleranceMatReqModif_L) cell += u" \u24C1";
   const XCAFDimTolObjects_GeomToleranceModifiersSequence& modifiers = tolerance->GetModifiers();

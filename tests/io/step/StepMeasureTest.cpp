@@ -77,8 +77,8 @@ TEST(StepMeasureTest, ConversionKeepsKindsApart) {
 }
 
 // An inch dimension with limits, one with its tolerance given in millimetres
-// and one whose nominal value has no unit: each keeps one unit for all its
-// values.
+// and its decimal places asked for, a fit class; and a tolerance in inch:
+// each keeps one unit for all its values.
 const char kDimensions[] =
     "ISO-10303-21;\nDATA;\n"
     "#1=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
@@ -93,13 +93,21 @@ const char kDimensions[] =
     "#24=DIMENSIONAL_CHARACTERISTIC_REPRESENTATION(#20,#23);\n"
     "#30=DIMENSIONAL_SIZE(#90,'diameter');\n"
     "#31=(LENGTH_MEASURE_WITH_UNIT()MEASURE_REPRESENTATION_ITEM()MEASURE_WITH_UNIT(LENGTH_MEASURE(0.438),#4)"
-    "REPRESENTATION_ITEM('nominal value'));\n"
+    "QUALIFIED_REPRESENTATION_ITEM((#38))REPRESENTATION_ITEM('nominal value'));\n"
+    "#38=VALUE_FORMAT_TYPE_QUALIFIER('NR2 1.3');\n"
     "#32=SHAPE_DIMENSION_REPRESENTATION('',(#31),#95);\n"
     "#33=DIMENSIONAL_CHARACTERISTIC_REPRESENTATION(#30,#32);\n"
     "#34=LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(-0.127),#1);\n"
     "#35=LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.127),#1);\n"
     "#36=TOLERANCE_VALUE(#34,#35);\n"
     "#37=PLUS_MINUS_TOLERANCE(#36,#30);\n"
+    "#50=DIMENSIONAL_SIZE(#90,'diameter');\n"
+    "#51=(LENGTH_MEASURE_WITH_UNIT()MEASURE_REPRESENTATION_ITEM()MEASURE_WITH_UNIT(LENGTH_MEASURE(3.5),#1)"
+    "REPRESENTATION_ITEM('nominal value'));\n"
+    "#52=SHAPE_DIMENSION_REPRESENTATION('',(#51),#95);\n"
+    "#53=DIMENSIONAL_CHARACTERISTIC_REPRESENTATION(#50,#52);\n"
+    "#54=LIMITS_AND_FITS('G','hole','6','');\n"
+    "#55=PLUS_MINUS_TOLERANCE(#54,#50);\n"
     "#40=GEOMETRIC_TOLERANCE('','',#41,#90);\n"
     "#41=LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.01),#4);\n"
     "ENDSEC;\nEND-ISO-10303-21;\n";
@@ -121,6 +129,13 @@ TEST(StepMeasureTest, EveryValueOfADimensionInTheUnitOfItsNominal) {
   EXPECT_EQ(mixed.unit.name, "in");
   EXPECT_NEAR(mixed.upperTolerance, 0.005, 1e-12) << "0.127 mm in inch";
   EXPECT_NEAR(mixed.lowerTolerance, -0.005, 1e-12);
+  EXPECT_EQ(mixed.decimals, 3) << "NR2 1.3";
+  EXPECT_EQ(limits.decimals, -1) << "no format asked";
+  ASSERT_EQ(data.dimensions.count(50), 1u);
+  const qelt_step::DimensionValue& fit = data.dimensions.at(50);
+  EXPECT_EQ(fit.fitClass, "G6") << "deviation and grade";
+  EXPECT_FALSE(fit.hasTolerance);
+  EXPECT_DOUBLE_EQ(fit.nominal, 3.5);
   ASSERT_EQ(data.tolerances.count(40), 1u);
   EXPECT_EQ(data.tolerances.at(40).unit.name, "in");
   EXPECT_DOUBLE_EQ(data.tolerances.at(40).value, 0.01);

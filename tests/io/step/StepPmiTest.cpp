@@ -355,6 +355,18 @@ TEST(StepTextComposition, InchValuesAndUnitBases) {
       {"per circular area", "mm", 0.05, true, 10, "CIRCULAR", 0, 0, u"\u23E5\u25C60.05/\u230010"},
       {"projected zone, inch", "in", 0.01, false, 0, "", 0, 0.26, u"\u23E5\u25C6.01 \u24C5 .26"},
   };
+  // and an unequally disposed profile, displaced by its own value
+  {
+    Annotation annotation;
+    annotation.kind = qelt_step::AnnotationKind::GeometricTolerance;
+    annotation.valueUnit = "mm";
+    annotation.tolerance = new XCAFDimTolObjects_GeomToleranceObject;
+    annotation.tolerance->SetType(XCAFDimTolObjects_GeomToleranceType_ProfileOfSurface);
+    annotation.tolerance->SetValue(2.5);
+    annotation.unequallyDisposed = true;
+    annotation.displacement.value = 0.5;
+    EXPECT_EQ(Utf8(QELTString(qelt_step::ComposeText(annotation).c_str())), "\u2313\u25C62.5 \u24CA 0.5");
+  }
   for (const ToleranceCase& c : tolerances) {
     Annotation annotation;
     annotation.kind = qelt_step::AnnotationKind::GeometricTolerance;
@@ -380,26 +392,38 @@ TEST(StepTextComposition, InchValuesAndUnitBases) {
     std::vector<double> values;  // nominal, lower, upper; or lower and upper limits
     double signedLower;
     std::u16string expected;
+    int decimals = -1;
+    const char* fit = "";
+    const char* unit = "in";
   };
   const DimensionCase dimensions[] = {
       {"inch plus/minus", XCAFDimTolObjects_DimensionType_Size_Diameter, {0.438, 0.005, 0.005}, -0.005,
-       u"\u2300.438 \u00B1.005"},
+       u"\u2300.438 \u00B1.005", 3},
       {"inch above one keeps its digits", XCAFDimTolObjects_DimensionType_Size_Diameter, {1.5, 0.005, 0.005}, -0.005,
        u"\u23001.5 \u00B1.005"},
       {"inch limits", XCAFDimTolObjects_DimensionType_Size_Radius, {0.012, 0.022}, 0.0, u"R.012\u2013.022"},
-      {"inch unilateral: zero unsigned", XCAFDimTolObjects_DimensionType_Size_Diameter, {0.25, 0.0, 0.003}, 0.0,
-       u"\u2300.25 +.003/0"},
+      {"inch unilateral: zero signed", XCAFDimTolObjects_DimensionType_Size_Diameter, {0.25, 0.0, 0.003}, 0.0,
+       u"\u2300.250 +.003/\u2212.000", 3},
+      {"inch places asked for", XCAFDimTolObjects_DimensionType_Size_Diameter, {1.5, 0.005, 0.005}, -0.005,
+       u"\u23001.500 \u00B1.005", 3},
+      {"places never cut a value", XCAFDimTolObjects_DimensionType_Size_Diameter, {2, 0.0005, 0.0005}, -0.0005,
+       u"\u23002.00 \u00B1.0005", 2},
+      {"fit class after the nominal", XCAFDimTolObjects_DimensionType_Size_Diameter, {3.5}, 0.0, u"\u23003.5 G6", -1,
+       "G6", "mm"},
   };
   for (const DimensionCase& c : dimensions) {
     Annotation annotation;
     annotation.kind = qelt_step::AnnotationKind::Dimension;
-    annotation.valueUnit = "in";
+    annotation.valueUnit = c.unit;
+    annotation.decimals = c.decimals;
+    annotation.fitClass = c.fit;
     annotation.dimension = new XCAFDimTolObjects_DimensionObject;
     annotation.dimension->SetType(c.type);
     Handle(TColStd_HArray1OfReal) values = new TColStd_HArray1OfReal(1, static_cast<int>(c.values.size()));
     for (std::size_t i = 0; i < c.values.size(); ++i) values->SetValue(static_cast<int>(i) + 1, c.values[i]);
     annotation.dimension->SetValues(values);
     annotation.hasSignedLowerTolerance = c.values.size() == 3;
+    if (c.values.size() == 1) annotation.dimension->SetValue(c.values[0]);
     annotation.signedLowerTolerance = c.signedLower;
     EXPECT_EQ(Utf8(QELTString(qelt_step::ComposeText(annotation).c_str())), Utf8(QELTString(c.expected.c_str())))
         << "case " << c.name;

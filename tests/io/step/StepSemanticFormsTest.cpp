@@ -107,6 +107,16 @@ TEST_F(StepSemanticFormsTest, ZonesAndUnitBases) {
   }
 }
 
+TEST_F(StepSemanticFormsTest, UnequallyDisposedZoneKeepsItsDisplacement) {
+  const SemanticTolerance& profile = Tolerance(48);
+  EXPECT_TRUE(profile.unequallyDisposed);
+  EXPECT_DOUBLE_EQ(profile.displacement.value, 0.5);
+  EXPECT_EQ(profile.displacement.unit.name, "mm");
+  EXPECT_FALSE(Tolerance(45).unequallyDisposed);
+  EXPECT_FALSE(Tolerance(83).unequallyDisposed) << "no displacement to show";
+  EXPECT_TRUE(Warned("#83 UNEQUALLY_DISPOSED_GEOMETRIC_TOLERANCE"));
+}
+
 TEST_F(StepSemanticFormsTest, CommonDatumKeepsEachElementsOwnModifiersOnce) {
   const SemanticTolerance& position = Tolerance(30);
   ASSERT_EQ(position.datums.size(), 3u);
