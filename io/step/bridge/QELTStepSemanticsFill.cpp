@@ -204,6 +204,16 @@ void AddDatum(ReadSession& session, const SemanticDatum& datum) {
   SetAppliedItems(annotation, datum.appliesTo);
 }
 
+// A datum target shows as its letter and number ("L1").
+void AddDatumTarget(ReadSession& session, const SemanticDatumTarget& target) {
+  Annotation& annotation =
+      AddAnnotation(session, AnnotationKind::Datum, QELTVisualizationSceneGraphNode::QELT_VIS_NODE_DATUM_TARGET);
+  annotation.datum = NewDatum(target.letter + target.number);
+  annotation.datum->IsDatumTarget(Standard_True);
+  annotation.entityNumber = static_cast<int>(target.id);
+  SetAppliedItems(annotation, target.appliesTo);
+}
+
 }  // namespace
 
 void AddFileSemantics(ReadSession& session, StepFile& file) {
@@ -227,6 +237,9 @@ void AddFileSemantics(ReadSession& session, const SemanticData& data) {
   }
   for (const SemanticDatum& datum : data.datums) {
     if (fits(datum.id)) AddDatum(session, datum);
+  }
+  for (const SemanticDatumTarget& target : data.datumTargets) {
+    if (fits(target.id)) AddDatumTarget(session, target);
   }
 }
 

@@ -49,6 +49,7 @@ class TargetFinder {
       tolerance.appliesTo = ItemsOf(aspects);
     }
     for (SemanticDatum& datum : m_data.datums) datum.appliesTo = ItemsOf(datum.features);
+    for (SemanticDatumTarget& target : m_data.datumTargets) target.appliesTo = ItemsOf({target.id});
   }
 
  private:

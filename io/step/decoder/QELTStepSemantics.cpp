@@ -80,6 +80,7 @@ class Decoder {
       m_datumIndex[id] = m_data.datums.size();
       m_data.datums.push_back({id, letter->text, {}, {}});
     }
+    DecodeDatumTargets();
     // SHAPE_ASPECT_RELATIONSHIP(name, description, relating, related): a
     // datum feature and its datum, in either order.
     for (long long id : m_file.FindAll("SHAPE_ASPECT_RELATIONSHIP")) {
@@ -88,11 +89,43 @@ class Decoder {
       const long long relating = RefOf(Param(part, 2));
       const long long related = RefOf(Param(part, 3));
       if (!LinkFeature(relating, related)) LinkFeature(related, relating);
+      NameTarget(relating, related);
     }
   }
 
   static void AddAspect(long long id, std::vector<long long>& aspects) {
     if (id > 0) aspects.push_back(id);
+  }
+
+  // DATUM_TARGET(name, description, of_shape, product_definitional,
+  // target_id) and its subtype PLACED_DATUM_TARGET_FEATURE.
+  void DecodeDatumTargets() {
+    const auto isTarget = [](const std::string& type) {
+      return type == "DATUM_TARGET" || type == "PLACED_DATUM_TARGET_FEATURE";
+    };
+    for (long long id : m_file.FindWhere(isTarget)) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("DATUM_TARGET") : nullptr;
+      if (!part && instance) part = instance->Find("PLACED_DATUM_TARGET_FEATURE");
+      const StepValue* letter = Param(part, 0);
+      const StepValue* number = Param(part, 4);
+      if (!letter || letter->kind != StepValue::Kind::String || !number || number->kind != StepValue::Kind::String) {
+        m_file.Warn(Label(id) + " DATUM_TARGET: without its letter or number, skipped");
+        continue;
+      }
+      m_targetIndex[id] = m_data.datumTargets.size();
+      m_data.datumTargets.push_back({id, letter->text, number->text, StringOf(Param(part, 1)), {}});
+    }
+  }
+
+  // A target without a name of its own takes the letter of the datum its
+  // relationship names ('datum target', from the target to the datum).
+  void NameTarget(long long target, long long datum) {
+    auto found = m_targetIndex.find(target);
+    auto letter = m_datumIndex.find(datum);
+    if (found == m_targetIndex.end() || letter == m_datumIndex.end()) return;
+    std::string& name = m_data.datumTargets[found->second].letter;
+    if (name.empty()) name = m_data.datums[letter->second].letter;
   }
 
   bool LinkFeature(long long feature, long long datum) {
@@ -335,6 +368,7 @@ class Decoder {
   SemanticData& m_data;
   std::unordered_map<long long, std::size_t> m_datumIndex;
   std::unordered_map<long long, std::size_t> m_toleranceIndex;
+  std::unordered_map<long long, std::size_t> m_targetIndex;
 };
 
 }  // namespace

@@ -81,10 +81,22 @@ struct SemanticDatum {
   std::vector<AppliedItem> appliesTo;  // the geometry behind the features, each once
 };
 
+// A DATUM_TARGET (or PLACED_DATUM_TARGET_FEATURE): the point, line or area
+// of a part a datum is set up from, named by its datum's letter and its own
+// number ("L1").
+struct SemanticDatumTarget {
+  long long id = 0;
+  std::string letter;  // its name: the datum's letter
+  std::string number;  // its target_id
+  std::string shape;   // its description: "area", "point", "line", "circle", ...
+  std::vector<AppliedItem> appliesTo;
+};
+
 struct SemanticData {
   std::vector<SemanticDimension> dimensions;  // each kind in file order
   std::vector<SemanticTolerance> tolerances;
   std::vector<SemanticDatum> datums;
+  std::vector<SemanticDatumTarget> datumTargets;
 };
 
 // Decodes the semantic annotations of an indexed file, with the geometry

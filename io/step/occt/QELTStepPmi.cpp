@@ -820,6 +820,10 @@ void WritePmiTexts(ReadSession& session) {
   for (const Annotation& annotation : session.annotations) {
     if (!annotation.body) continue;
     const std::u16string text = ComposeText(annotation);
+    // The body names the semantic entity it shows, as mesh faces name theirs.
+    if (annotation.kind != AnnotationKind::Note && annotation.entityNumber > 0) {
+      annotation.body->SetEntityID(NewEntityID(annotation.entityNumber));
+    }
     annotation.body->SetDisplayName(
         ToQelt(text.empty() && !annotation.drawingName.empty() ? annotation.drawingName : DisplayName(annotation, text)));
     if (text.empty()) {
@@ -836,6 +840,7 @@ void WritePmiTexts(ReadSession& session) {
     const std::string unit = UnitOfValues(session, annotation);
     if (!unit.empty()) session.model.SetPmiUnit(annotation.pid, unit);
     if (!annotation.appliesTo.empty()) session.model.SetAppliesTo(annotation.pid, annotation.appliesTo);
+
     annotation.body->AddText(NewText(text, FittedToDrawing(annotation.placement, text, height), height));
     session.model.AddSentText(annotation.pid, Utf8(text));
     if (annotation.placement.approximate) session.model.MarkApproximateTextPlacement(annotation.pid);

@@ -3,6 +3,7 @@
 
 // Reads a filled model back through the interfaces only, as a consumer would.
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +19,15 @@
 namespace step_test {
 
 inline std::string Utf8(const QELTString& text) { return qelt_io::ToUtf8(text); }
+
+// A sample file's name as a test name: "nist_ctc_03_asme1_ap242-e2.stp" gives
+// "nist_ctc_03_asme1_ap242_e2".
+inline std::string SampleTestName(const char* file) {
+  std::string name = file;
+  name = name.substr(0, name.find('.'));
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 // A sample file read once per test program with the default options, so
 // that suites reading the same file share one read (reads are slow under

@@ -115,11 +115,6 @@ TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) 
 }
 
 INSTANTIATE_TEST_SUITE_P(DataNist, SampleAnnotations, testing::ValuesIn(kSamples),
-                         [](const testing::TestParamInfo<SampleCase>& info) {
-                           std::string name = info.param.file;
-                           name = name.substr(0, name.find('.'));
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const testing::TestParamInfo<SampleCase>& info) { return SampleTestName(info.param.file); });
 
 }  // namespace

@@ -128,6 +128,16 @@ TEST_F(StepSemanticFormsTest, CommonDatumKeepsEachElementsOwnModifiersOnce) {
   }
 }
 
+TEST_F(StepSemanticFormsTest, DatumTargetsByLetterAndNumber) {
+  ASSERT_EQ(m_data.datumTargets.size(), 2u);
+  const qelt_step::SemanticDatumTarget& point = m_data.datumTargets[0];
+  EXPECT_EQ(point.letter + point.number, "E1") << "the letter of the datum it sets up";
+  EXPECT_EQ(point.shape, "point");
+  EXPECT_EQ(Names(point.appliesTo), std::vector<std::string>{"ADVANCED_FACE #12"});
+  EXPECT_EQ(m_data.datumTargets[1].letter + m_data.datumTargets[1].number, "F2") << "named by itself";
+  EXPECT_TRUE(Warned("#75 DATUM_TARGET")) << "a target without its number";
+}
+
 TEST_F(StepSemanticFormsTest, BrokenInstancesAreNamedInWarnings) {
   EXPECT_TRUE(Warned("#80 GEOMETRIC_ITEM_SPECIFIC_USAGE")) << "usage without a definition";
   EXPECT_TRUE(Warned("#95")) << "an item that is missing";
