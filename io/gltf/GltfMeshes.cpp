@@ -1,9 +1,12 @@
 #include "GltfMeshes.h"
 
+#include "GltfFeatureEdges.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <unordered_map>
 #include <utility>
 
@@ -127,6 +130,15 @@ class GltfMeshes::Builder {
     }
   }
 
+  // Keeps a block of points alive as long as the builder, for segments over
+  // points made here (AddSegments tells blocks apart by their address).
+  const float* Own(std::vector<float> block) {
+    m_owned.push_back(std::move(block));
+    return m_owned.back().data();
+  }
+  // The size of the block Own kept last.
+  std::size_t OwnedSize() const { return m_owned.empty() ? 0 : m_owned.back().size(); }
+
   void AddPoints(int material, const std::vector<float>& positions) {
     ++m_pieces;
     Open& open = Reserve(TINYGLTF_MODE_POINTS, material, positions.size() / 3);
@@ -214,6 +226,7 @@ class GltfMeshes::Builder {
   std::map<std::pair<int, int>, Open> m_open;
   std::vector<tinygltf::Primitive> m_done;
   std::vector<FaceRange> m_faces;
+  std::list<std::vector<float>> m_owned;
   Box m_bounds;
   int m_pieces = 0;
 };
@@ -417,8 +430,8 @@ void ReportLines(Warnings& warnings, const std::string& nodePath, const LineProb
 
 }  // namespace
 
-GltfMeshes::GltfMeshes(tinygltf::Model& model, GltfBuffers& buffers, Warnings& warnings)
-    : m_model(model), m_buffers(buffers), m_warnings(warnings) {}
+GltfMeshes::GltfMeshes(tinygltf::Model& model, GltfBuffers& buffers, Warnings& warnings, bool featureEdges)
+    : m_model(model), m_buffers(buffers), m_warnings(warnings), m_featureEdges(featureEdges) {}
 
 int GltfMeshes::NodeMesh(const NodeBodies& bodies, const std::optional<Rgba>& inherited,
                          const std::string& nodePath) {
@@ -487,6 +500,11 @@ void GltfMeshes::AddMeshBody(Builder& builder, const QELTVisualizationMeshBody* 
   body->GetFaceCount(faceCount);
   FaceProblems problems;
   int emptyFaces = 0;
+  int edgeCount = 0;
+  body->GetEdgeCount(edgeCount);
+  // A body without edges gets the edges where its faces fold or end.
+  const bool features = m_featureEdges && edgeCount == 0;
+  FeatureEdges folds;
   for (int i = 0; i < faceCount; ++i) {
     QELTVisualizationMesh* face = nullptr;
     if (!body->GetFace(i, face).IsSuccess() || face == nullptr) {
@@ -506,6 +524,7 @@ void GltfMeshes::AddMeshBody(Builder& builder, const QELTVisualizationMeshBody* 
     const int material = m_buffers.Material(MaterialKind::Face, Pick(ReadColour(colour), inherited, kDefaultFace),
                                             doubleSided);
     builder.AddFace(material, parts.positions, parts.normals, parts.triangles, FaceEntity(*face));
+    if (features) folds.AddFace(parts.positions, parts.triangles);
   }
   Report(m_warnings, nodePath, problems.read.badIndices, "triangles with indices outside the points block skipped");
   Report(m_warnings, nodePath, problems.nonFinite, "triangles with non-finite coordinates skipped");
@@ -513,8 +532,16 @@ void GltfMeshes::AddMeshBody(Builder& builder, const QELTVisualizationMeshBody* 
   Report(m_warnings, nodePath, problems.read.unreadGroups, "tessellation groups that cannot be read skipped");
   Report(m_warnings, nodePath, emptyFaces, "faces without a triangle to draw skipped");
 
-  int edgeCount = 0;
-  body->GetEdgeCount(edgeCount);
+  if (features) {
+    const float* block = builder.Own(folds.Segments());
+    std::vector<std::pair<int, int>> pairs(builder.OwnedSize() / 6);
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      pairs[k] = {static_cast<int>(2 * k), static_cast<int>(2 * k + 1)};
+    }
+    if (!pairs.empty()) {
+      builder.AddSegments(m_buffers.Material(MaterialKind::Edge, kDefaultEdge, false), block, pairs);
+    }
+  }
   LineProblems lineProblems;
   for (int i = 0; i < edgeCount; ++i) {
     QELTVisualizationWire* edge = nullptr;

@@ -78,7 +78,8 @@ struct NodeBodies {
 
 class GltfMeshes {
  public:
-  GltfMeshes(tinygltf::Model& model, GltfBuffers& buffers, Warnings& warnings);
+  // With featureEdges, a mesh body without edges gets its feature edges.
+  GltfMeshes(tinygltf::Model& model, GltfBuffers& buffers, Warnings& warnings, bool featureEdges = false);
 
   // The glTF mesh of everything a node's bodies draw (faces, edges, wires,
   // points, PMI wires), made once per set of bodies and shared by every node
@@ -113,6 +114,7 @@ class GltfMeshes {
   Warnings& m_warnings;
   std::map<CacheKey, int> m_cache;
   std::vector<Box> m_bounds;
+  bool m_featureEdges;
 };
 
 }  // namespace qelt_gltf

@@ -227,7 +227,7 @@ class SceneWalk : public qelt_io::SceneVisitor {
         m_model(model),
         m_warnings(warnings),
         m_buffers(model),
-        m_meshes(model, m_buffers, warnings) {}
+        m_meshes(model, m_buffers, warnings, options.featureEdges) {}
 
   bool Walk(QELTVisualizationSceneGraphNode* root, int documentNode, std::string& error) {
     m_documentNode = documentNode;

@@ -26,6 +26,9 @@ struct QELTGltfWriterOptions {
   // Hidden nodes (attribute set says hidden) are left out with their subtree;
   // with keepHidden they are written and marked with extras.hidden = true.
   bool keepHidden = false;
+  // A mesh body without edges gets feature edges, drawn as its edges: where
+  // its faces fold by more than 30 degrees and where they end.
+  bool featureEdges = false;
   // TextSeparate: where the buffer is written (empty: beside the .gltf, named
   // after it with .bin for its last extension) and the file name the .gltf
   // refers to it by (empty: the buffer file's own name). The name is written

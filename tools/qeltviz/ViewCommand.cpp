@@ -42,6 +42,7 @@ int RunView(CommandContext& context) {
   QELTGltfWriterOptions options;
   options.progress = context.GetInvocation().progress;
   options.container = QELTGltfWriterOptions::Container::Binary;
+  options.featureEdges = true;  // the page draws edges for meshes that bring none
   QELTGltfBytes glb;
   QELTWriteReport report;
   const QELTResult written = QELTGltfWriter::WriteToMemory(context.GetModel().GetDocument(), options, glb, report);

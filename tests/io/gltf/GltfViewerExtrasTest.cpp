@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
+#include "GltfFeatureEdges.h"
 #include "GltfReadBack.h"
 #include "GltfTestModels.h"
 #include "QELTDefaultVisualizationCamera.h"
@@ -103,13 +104,14 @@ void BuildModel(QELTImportedModel& model) {
   Serve(model, root, captures);
 }
 
-tinygltf::Model WriteAndLoad() {
+tinygltf::Model WriteAndLoad(bool featureEdges = false) {
   QELTImportedModel model;
   BuildModel(model);
-  const std::string path = Written("viewer-extras.glb");
+  const std::string path = Written(featureEdges ? "viewer-extras-edges.glb" : "viewer-extras.glb");
   std::string message;
-  EXPECT_TRUE(QELTGltfWriter::Write(model.GetDocument(), path.c_str(), QELTGltfWriterOptions(), message).IsSuccess())
-      << message;
+  QELTGltfWriterOptions options;
+  options.featureEdges = featureEdges;
+  EXPECT_TRUE(QELTGltfWriter::Write(model.GetDocument(), path.c_str(), options, message).IsSuccess()) << message;
   return Load(path);
 }
 
@@ -170,6 +172,69 @@ TEST(GltfViewerExtrasTest, ATextWhoseSymbolTheLinesStrokeIsDrawnWithoutIt) {
   EXPECT_EQ(text.Get("text").Get<std::string>(), "\u230010");
   EXPECT_EQ(text.Get("drawn").Get<std::string>(), "10");
   EXPECT_FALSE(text.Has("drawnOffset")) << "the ring stands before the anchor";
+}
+
+}  // namespace
+
+namespace {
+
+// Two triangles sharing the edge (0,0,0)-(1,0,0): one in the plane z = 0,
+// the other its continuation across the edge folded up by `degrees`.
+std::vector<float> Hinge(double degrees) {
+  const double a = degrees * 3.14159265358979323846 / 180.0;
+  return {0, 0, 0, 1, 0, 0, 0.5f, -1, 0, 0, 0, 0, 1, 0, 0, 0.5f, static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))};
+}
+
+std::size_t EdgeCount(const std::vector<float>& positions, const std::vector<std::uint32_t>& triangles) {
+  qelt_gltf::FeatureEdges edges;
+  edges.AddFace(positions, triangles);
+  return edges.Segments().size() / 6;
+}
+
+TEST(GltfFeatureEdgesTest, DrawsWhereTheSurfaceFoldsPastTheAngleOrEnds) {
+  struct Case {
+    const char* name;
+    std::vector<float> positions;
+    std::vector<std::uint32_t> triangles;
+    std::size_t edges;
+  };
+  const std::vector<Case> cases = {
+      {"a flat square: its four sides, not its diagonal", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3}, 4},
+      // the hinge's open sides (4) and, past 30 degrees, the fold (1)
+      {"a gentle fold is no edge", Hinge(20), {0, 2, 1, 3, 4, 5}, 4},
+      {"a sharp fold is one", Hinge(100), {0, 2, 1, 3, 4, 5}, 5},
+      {"a degenerate triangle neither folds nor ends anything", {0, 0, 0, 1, 0, 0, 2, 0, 0}, {0, 1, 2}, 0},
+      {"an index past the face's points is left out", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2, 0, 1, 9}, 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EdgeCount(c.positions, c.triangles), c.edges) << c.name;
+}
+
+TEST(GltfFeatureEdgesTest, FacesThatMeetAlongAnEdgeShareIt) {
+  // A cube's six faces, each with points of its own: twelve edges, each once.
+  static const float kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                      {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  static const int kFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+  qelt_gltf::FeatureEdges edges;
+  for (const auto& face : kFaces) {
+    std::vector<float> positions;
+    for (int k : face) positions.insert(positions.end(), kCorner[k], kCorner[k] + 3);
+    edges.AddFace(positions, {0, 1, 2, 0, 2, 3});
+  }
+  EXPECT_EQ(edges.Segments().size() / 6, 12u);
+}
+
+TEST(GltfViewerExtrasTest, ABodyWithoutEdgesGetsItsFeatureEdgesAsLinesWhenAsked) {
+  for (const bool asked : {false, true}) {
+    const tinygltf::Model gltf = WriteAndLoad(asked);
+    const tinygltf::Node* plates = NodeNamed(gltf, "Plates");
+    ASSERT_NE(plates, nullptr);
+    std::size_t segments = 0;
+    for (const tinygltf::Primitive& p : gltf.meshes.at(static_cast<std::size_t>(plates->mesh)).primitives) {
+      if (p.mode == TINYGLTF_MODE_LINE) segments += gltf.accessors.at(static_cast<std::size_t>(p.indices)).count / 2;
+    }
+    // the four sides of each of the three squares
+    EXPECT_EQ(segments, asked ? 12u : 0u) << asked;
+  }
 }
 
 }  // namespace
