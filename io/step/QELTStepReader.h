@@ -66,15 +66,23 @@
 // several threads run one after the other (Open CASCADE's reader settings are
 // process-wide).
 //
-// Read does its work on a thread of its own and returns as soon as the model
-// is complete. When the file has GD&T or saved views, that thread meshes the
-// parts on a second one while it reads them and frees Open CASCADE's reader.
-// After Read has returned, it frees what is left of what Open CASCADE read the
-// file into (the document with its shapes and triangles) while the caller
-// goes on with the model, writing it for example. The release holds nothing of the model and
-// not the options; the model's destructor waits for it, and so does the next
-// Read. Progress is reported from the reading thread, only while Read runs.
-// When no thread can be started, all of it runs on the caller's thread.
+// Read runs Open CASCADE (parse, transfer) on the caller's thread: it runs
+// about a fifth slower on any other. A second thread decodes the file's own
+// text meanwhile, once its first bytes show it is STEP, and stops when the
+// read fails; when the file has GD&T or saved views, the parts are meshed on a
+// thread of their own while the caller's reads them and frees Open CASCADE's
+// reader. After Read has returned, a thread frees what is left of what Open
+// CASCADE read the file into (the document with its shapes and triangles)
+// while the caller goes on with the model, writing it for example. The
+// release holds nothing of the model and not the options; the model's
+// destructor waits for it, and so does the next Read. Progress is reported
+// from the caller's thread, only while Read runs. When no thread can be
+// started, all of it runs on the caller's thread.
+//
+// A file larger than the memory limit of the process (the smaller of its
+// RLIMIT_RSS and RLIMIT_AS, when set) is refused before any of it is read,
+// with a message that names the limit; so is, with a message that names it,
+// a file whose string literal is longer than Open CASCADE can read.
 
 #include <string>
 #include <vector>

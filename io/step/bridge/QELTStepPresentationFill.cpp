@@ -1,8 +1,8 @@
 #include "QELTStepPresentationFill.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <fstream>
 #include <future>
 #include <iterator>
 #include <map>
@@ -17,6 +17,7 @@
 
 #include "QELTIoConventions.h"
 #include "decoder/QELTStepPresentationModel.h"
+#include "decoder/QELTStepText.h"
 
 namespace qelt_step {
 
@@ -39,7 +40,7 @@ bool HasTessellatedGeometry(ReadSession& session) {
 
 double FileLengthUnitMetres(ReadSession& session) {
   PresentationRead* read = DecodedText(session);
-  return read ? FileLengthUnitMetres(read->file) : 0.0;
+  return read ? read->lengthUnitMetres : 0.0;
 }
 
 void AddTessellatedGeometry(ReadSession& session) {
@@ -258,27 +259,34 @@ namespace {
 
 // Reads, indexes and decodes the file's text; touches nothing but its own
 // objects (the decoding thread runs it).
-std::shared_ptr<PresentationRead> DecodeFileText(const std::string& path) {
+std::shared_ptr<PresentationRead> DecodeFileText(const std::string& path, const std::atomic<bool>* stop) {
   auto read = std::make_shared<PresentationRead>();
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    read->failure = path + ": the AP242 presentation could not be read: skipped";
-    return read;
-  }
+  std::string text;
   std::string message;
-  if (!read->file.Index(std::move(text), message)) {
-    read->failure = path + ": AP242 presentation: " + message;
+  switch (ReadStepText(path, *stop, text, message)) {
+    case TextRead::kRead: break;
+    case TextRead::kNotStep:
+      read->failure = path + ": the file does not begin as a STEP file does: its AP242 presentation is not read";
+      return read;
+    case TextRead::kFailed:
+      read->failure = path + ": the AP242 presentation could not be read (" + message + "): skipped";
+      return read;
+    case TextRead::kStopped: read->stopped = true; return read;
+  }
+  if (!read->file.Index(std::move(text), message, stop)) {
+    read->stopped = stop->load();
+    if (!read->stopped) read->failure = path + ": AP242 presentation: " + message;
     return read;
   }
   DecodePresentation(read->file, read->presentation);
   read->tessellation = DecodeTessellatedGeometry(read->file);
+  read->lengthUnitMetres = FileLengthUnitMetres(read->file);
   DecodeSemantics(read->file, read->semantics);
-  // The instances the decoders parsed are asked for again only for the
-  // tessellated geometry: otherwise they are freed here, by the thread that
+  // The text, its index and the parsed instances are freed here, before Open
+  // CASCADE's transfer and meshing reach their peak, by the thread that
   // parsed them, which frees them several times faster than the reading
   // thread could.
-  if (read->tessellation.empty()) read->file.ForgetParsed();
+  read->file.Release();
   return read;
 }
 
@@ -287,7 +295,7 @@ std::shared_ptr<PresentationRead> DecodeFileText(const std::string& path) {
 void StartDecodingText(ReadSession& session) {
   if (session.textTaken || session.pendingText.valid()) return;
   try {
-    session.pendingText = std::async(std::launch::async, DecodeFileText, session.path);
+    session.pendingText = std::async(std::launch::async, DecodeFileText, session.path, &session.stopDecoding);
   } catch (const std::system_error&) {
     // No thread to be had: DecodedText decodes on first use.
   }
@@ -297,15 +305,23 @@ PresentationRead* DecodedText(ReadSession& session) {
   if (!session.textTaken) {
     session.textTaken = true;
     // get() rethrows what the decoding threw, as if it had run here.
-    std::shared_ptr<PresentationRead> read =
-        session.pendingText.valid() ? session.pendingText.get() : DecodeFileText(session.path);
-    if (read->failure.empty()) {
-      session.presentation = std::move(read);
-    } else {
+    std::shared_ptr<PresentationRead> read = session.pendingText.valid()
+                                                 ? session.pendingText.get()
+                                                 : DecodeFileText(session.path, &session.stopDecoding);
+    if (!read->failure.empty()) {
       session.Warn(read->failure);
+    } else if (!read->stopped) {
+      session.presentation = std::move(read);
     }
   }
   return session.presentation.get();
+}
+
+StepFile::LongestString LongestStringOfRefusedFile(ReadSession& session, long long fileBytes) {
+  constexpr long long kDecodedToItsEnd = 64LL << 20;
+  if (fileBytes > kDecodedToItsEnd) session.stopDecoding = true;
+  const PresentationRead* read = DecodedText(session);
+  return read ? read->file.Longest() : StepFile::LongestString();
 }
 
 void ReadPresentation(ReadSession& session) {

@@ -20,7 +20,11 @@ namespace qelt_step {
 // What one read decoded from the file's text; held by the session.
 struct PresentationRead {
   std::string failure;  // why the text could not be read or indexed; empty when it was
+  bool stopped = false;  // the read was given up before the decoding ended
+  // Freed once decoded (StepFile::Release): what is asked of it later is
+  // decoded beside it.
   StepFile file;
+  double lengthUnitMetres = 0.0;  // the file's length unit as its text names it
   PresentationData presentation;
   std::vector<TessellatedGroup> tessellation;
   SemanticData semantics;  // the file's tolerances, dimensions and datums
@@ -35,8 +39,15 @@ void StartDecodingText(ReadSession& session);
 
 // The decoded text, waiting for the decoding (or doing it, when it was not
 // started) on first use; kept with the session. Null (with one warning in the
-// model) when the text cannot be read or indexed.
+// model) when the text cannot be read or indexed, and null without one when
+// session.stopDecoding stopped it.
 PresentationRead* DecodedText(ReadSession& session);
+
+// After Open CASCADE refused the file: the longest string literal of its
+// text, as far as the decoding found it. A file of up to 64 MiB is decoded to
+// its end first (a few tens of milliseconds); the decoding of a larger one is
+// stopped where it is, so that a refused file costs no whole read.
+StepFile::LongestString LongestStringOfRefusedFile(ReadSession& session, long long fileBytes);
 
 // True when the file gives geometry as tessellation (decoding the text on
 // first use): a file without B-rep is then still one to read.

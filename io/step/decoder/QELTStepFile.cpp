@@ -299,10 +299,30 @@ bool ParseInstanceText(const char* begin, const char* end, StepInstance& instanc
   return true;
 }
 
-bool StepFile::Index(std::string text, std::string& message) {
+const char* StepFile::SkipString(const char* quote, const char* end, long long id) {
+  const char* p = quote + 1;
+  for (;;) {
+    while (p < end && *p != '\'') ++p;
+    if (p + 1 < end && p[1] == '\'') {
+      p += 2;  // a doubled quote stands for one inside the string
+      continue;
+    }
+    break;
+  }
+  const auto length = static_cast<std::size_t>(p - quote - 1);
+  if (length > m_longest.length) m_longest = LongestString{id, length};
+  return p;
+}
+
+bool StepFile::Index(std::string text, std::string& message, const std::atomic<bool>* stop) {
   m_text = std::move(text);
   m_entries.clear();
   m_order.clear();
+  m_longest = LongestString();
+  // Looked at once every so many statements: a relaxed load is cheap, but not
+  // free per character.
+  constexpr unsigned kStatementsBetweenStopChecks = 4096;
+  unsigned statements = 0;
   const char* const base = m_text.data();
   const char* const end = base + m_text.size();
   const char* p = base;
@@ -317,6 +337,10 @@ bool StepFile::Index(std::string text, std::string& message) {
     if (IsSpace(c)) {
       ++p;
       continue;
+    }
+    if (stop && ++statements % kStatementsBetweenStopChecks == 0 && stop->load(std::memory_order_relaxed)) {
+      message = "the read was given up";
+      return false;
     }
     if (atStatementStart && c == '#') {
       const char* digits = ++p;
@@ -338,8 +362,7 @@ bool StepFile::Index(std::string text, std::string& message) {
         // Find the closing ';' outside strings and comments.
         while (q < end && *q != ';') {
           if (*q == '\'') {
-            ++q;
-            while (q < end && *q != '\'') ++q;
+            q = SkipString(q, end, id);
           } else if (*q == '/' && q + 1 < end && q[1] == '*') {
             const char* close = std::strstr(q + 2, "*/");
             q = close ? close + 1 : end;
@@ -365,10 +388,7 @@ bool StepFile::Index(std::string text, std::string& message) {
     // Any other statement (header entries, section keywords): skip to its ';'.
     atStatementStart = false;
     while (p < end && *p != ';') {
-      if (*p == '\'') {
-        ++p;
-        while (p < end && *p != '\'') ++p;
-      }
+      if (*p == '\'') p = SkipString(p, end, 0);
       if (p < end) ++p;
     }
     if (p < end) ++p;
@@ -400,6 +420,12 @@ const StepInstance* StepFile::Get(long long id) {
   Entry& entry = found->second;
   if (!entry.parsed) ParseEntry(id, entry);
   return entry.valid ? &entry.instance : nullptr;
+}
+
+void StepFile::Release() {
+  std::string().swap(m_text);
+  std::unordered_map<long long, Entry>().swap(m_entries);
+  std::vector<long long>().swap(m_order);
 }
 
 void StepFile::ForgetParsed() {

@@ -7,6 +7,7 @@
 // time it is asked for. Malformed instances are answered as absent and named
 // in the warnings, never thrown.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -68,7 +69,8 @@ class StepFile {
   // Indexes the instances of a Part 21 text. Returns false with a message when
   // the text holds no instance at all; instances that cannot be delimited end
   // the index there and add a warning.
-  bool Index(std::string text, std::string& message);
+  // When `stop` is given and turns true the index ends with a message.
+  bool Index(std::string text, std::string& message, const std::atomic<bool>* stop = nullptr);
 
   // The instance with that number, parsed on first use; null when absent or
   // malformed (a warning names it once). The pointer stays valid until
@@ -90,6 +92,20 @@ class StepFile {
   // The index, the warnings and the knowledge of which are malformed stay.
   void ForgetParsed();
 
+  // Frees the text, the index and the parsed instances once the decoders are
+  // done with them: Get finds nothing after this. The warnings and the
+  // longest string stay.
+  void Release();
+
+  // The longest string literal in the indexed text, as characters between
+  // its quotes (a doubled quote counts two), and the instance holding it (0
+  // when outside any instance); length 0 when the text holds none.
+  struct LongestString {
+    long long id = 0;
+    std::size_t length = 0;
+  };
+  LongestString Longest() const { return m_longest; }
+
   const std::vector<std::string>& Warnings() const { return m_warnings; }
   void Warn(std::string warning) { m_warnings.push_back(std::move(warning)); }
 
@@ -104,11 +120,15 @@ class StepFile {
   };
 
   bool ParseEntry(long long id, Entry& entry);
+  // Past the string literal whose opening quote is at `quote`: its closing
+  // quote, or `end`. Keeps the longest one met.
+  const char* SkipString(const char* quote, const char* end, long long id);
 
   std::string m_text;
   std::unordered_map<long long, Entry> m_entries;
   std::vector<long long> m_order;
   std::vector<std::string> m_warnings;
+  LongestString m_longest;
 };
 
 // Parses the right-hand side of one instance (the text between '=' and ';').

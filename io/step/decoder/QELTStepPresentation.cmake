@@ -8,7 +8,8 @@ add_library(QELTStepPresentation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentationModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepSemantics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepSemanticTargets.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/QELTStepTessellation.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/QELTStepTessellation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QELTStepText.cpp)
 qelt_configure_target(QELTStepPresentation)
 set_target_properties(QELTStepPresentation PROPERTIES
   POSITION_INDEPENDENT_CODE ON
@@ -29,7 +30,8 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticFormsTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepTessellationTest.cpp)
+    ${PROJECT_SOURCE_DIR}/tests/io/step/StepTessellationTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/io/step/StepTextTest.cpp)
   target_link_libraries(QELTStepPresentationTests PRIVATE QELTStepPresentation)
   target_compile_definitions(QELTStepPresentationTests PRIVATE
     QELT_STEP_SAMPLES_DIR="${QELT_SAMPLE_DIR}"

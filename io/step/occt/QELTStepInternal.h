@@ -248,6 +248,10 @@ struct ReadSession {
   // What the file's own text gives beyond Open CASCADE (QELTStepPresentationFill.h):
   // decoded on a second thread while Open CASCADE parses the file, taken over
   // on first use; its destructor waits for the thread on every way out.
+  // stopDecoding, set when the read is given up (and by the session's
+  // destructor), ends the decoding within one block of the file; it is
+  // declared first so that it outlives the thread.
+  std::atomic<bool> stopDecoding{false};
   std::future<std::shared_ptr<PresentationRead>> pendingText;
   std::shared_ptr<PresentationRead> presentation;
   bool textTaken = false;

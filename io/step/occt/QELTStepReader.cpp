@@ -36,6 +36,7 @@
 #include "QELTIoText.h"
 #include "QELTStepInternal.h"
 #include "bridge/QELTStepPresentationFill.h"
+#include "decoder/QELTStepText.h"
 
 namespace qelt_step {
 
@@ -112,6 +113,7 @@ bool AddChild(QELTDefaultVisualizationSceneGraphNode* parent, QELTVisualizationS
 // ---- the session -----------------------------------------------------------
 
 ReadSession::~ReadSession() {
+  stopDecoding = true;  // a decoding still under way is not waited for to its end
   if (document.IsNull()) return;
   // The XCAF graph nodes (GDT to shape links, layers) hold their fathers and
   // children by handle in both directions; closing the document does not
@@ -193,6 +195,24 @@ bool FileIsReadable(const char* path, long& size) {
   return true;
 }
 
+std::string Megabytes(unsigned long long bytes) {
+  return std::to_string((bytes + (1ULL << 20) - 1) >> 20) + " MB";
+}
+
+// Open CASCADE's lexer refuses a string literal longer than this (characters
+// between the quotes), and says only that the file cannot be parsed.
+constexpr std::size_t kLongestStringOpenCascadeReads = 16380;
+
+// What to say of a file Open CASCADE refused: the string it cannot read when
+// the file's text holds one, else the general case.
+std::string WhyRefused(ReadSession& session, long size) {
+  const StepFile::LongestString longest = LongestStringOfRefusedFile(session, size);
+  if (longest.length <= kLongestStringOpenCascadeReads) return "not a STEP file, or one that cannot be parsed";
+  const std::string holder = longest.id > 0 ? "instance " + Label(longest.id) : "the header";
+  return holder + " holds a string of " + std::to_string(longest.length) +
+         " characters; Open CASCADE reads strings of at most " + std::to_string(kLongestStringOpenCascadeReads);
+}
+
 void MapShapeEntities(ReadSession& session) {
   const int mapped = session.process->NbMapped();
   session.shapeEntities.reserve(static_cast<std::size_t>(mapped));
@@ -238,6 +258,18 @@ QELTResult OpenFile(ReadSession& session, const char* path, std::string& message
     message = session.path + ": the file is empty";
     return QELT_E_FAIL;
   }
+  // Open CASCADE takes a second to refuse a 4 GB file of zeros; its first
+  // bytes say as much at once, and nothing more of it is read.
+  if (!FileBeginsAsStep(session.path)) {
+    message = session.path + ": reading: not a STEP file: it does not begin with ISO-10303-21;";
+    return QELT_E_FAIL;
+  }
+  const unsigned long long limit = ProcessMemoryLimit();
+  if (limit > 0 && static_cast<unsigned long long>(size) > limit) {
+    message = session.path + ": reading: the file (" + Megabytes(static_cast<unsigned long long>(size)) +
+              ") is larger than the memory limit of the process (" + Megabytes(limit) + ")";
+    return QELT_E_FAIL;
+  }
   session.reader->SetColorMode(true);
   session.reader->SetNameMode(true);
   session.reader->SetLayerMode(true);
@@ -248,7 +280,7 @@ QELTResult OpenFile(ReadSession& session, const char* path, std::string& message
   session.reader->SetSHUOMode(true);
   StartDecodingText(session);
   if (session.reader->ReadFile(path) != IFSelect_RetDone) {
-    message = session.path + ": reading: not a STEP file, or one that cannot be parsed";
+    message = session.path + ": reading: " + WhyRefused(session, size);
     return QELT_E_FAIL;
   }
   session.stepModel = session.reader->ChangeReader().StepModel();
@@ -411,12 +443,6 @@ QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const ch
   return FillModel(session, step, message);
 }
 
-// What a read hands back to the caller's thread.
-struct ReadOutcome {
-  QELTResult result = QELT_E_FAIL;
-  std::string message;
-};
-
 void DescribeFailure(const std::string& path, const char* step, std::string& message) {
   try {
     throw;
@@ -431,39 +457,54 @@ void DescribeFailure(const std::string& path, const char* step, std::string& mes
   }
 }
 
-// A whole read on the thread that calls it: Open CASCADE's parse, transfer
-// and meshing, then the fill of the model. `ready` gets the outcome as soon as
-// the model is complete and the session holds none of its objects; what Open
-// CASCADE read the file into (the reader, the XCAF document, the decoded text)
-// is freed after that, by this thread, which allocated most of it: frees from
-// another thread cost several times more in the C library, and would contend
-// with the caller's allocations while it writes the model.
-void ReadThenRelease(const std::string& path, const QELTStepReaderOptions& options, QELTImportedModel& model,
-                     std::promise<ReadOutcome>& ready) {
-  bool signalled = false;
+// One read's session with the copy of the options it refers to: the session
+// outlives the call by its release.
+struct ReadWork {
+  ReadWork(const QELTStepReaderOptions& readOptions, QELTImportedModel& model)
+      : options(readOptions), session(std::make_unique<qelt_step::ReadSession>(options, model)) {}
+  QELTStepReaderOptions options;
+  std::unique_ptr<qelt_step::ReadSession> session;
+};
+
+// Open CASCADE's parse, transfer and meshing, then the fill of the model, on
+// the caller's thread: Open CASCADE runs about a fifth slower on any other
+// (its allocations go to another arena of the C library). The session comes
+// back holding none of the model's objects, or null when it could not be made.
+std::unique_ptr<ReadWork> ReadHere(const char* path, const QELTStepReaderOptions& options, QELTImportedModel& model,
+                                   QELTResult& result, std::string& message) {
+  const char* step = "reading";
+  std::unique_ptr<ReadWork> work;
   try {
-    std::lock_guard<std::mutex> lock(ReadMutex());
-    SilenceOpenCascade();
-    ReadOutcome outcome;
-    const char* step = "reading";
-    std::unique_ptr<qelt_step::ReadSession> session;
-    try {
-      session = std::make_unique<qelt_step::ReadSession>(options, model);
-      outcome.result = ReadSteps(*session, path.c_str(), step, outcome.message);
-    } catch (...) {
-      DescribeFailure(path, step, outcome.message);
-      outcome.result = QELT_E_FAIL;
-    }
-    if (session) session->ReleaseModelObjects();
-    ready.set_value(std::move(outcome));  // nothing below touches the model or the options
-    signalled = true;
-    // The session goes here, at the end of the block: after the caller has
-    // its model, before the read lock.
+    work = std::make_unique<ReadWork>(options, model);
+    result = ReadSteps(*work->session, path, step, message);
   } catch (...) {
-    // The read lock, or the failure's own message, could not be had: the
-    // caller must still hear, or it would wait for ever.
-    if (!signalled) ready.set_exception(std::current_exception());
+    DescribeFailure(path, step, message);
+    result = QELT_E_FAIL;
   }
+  if (work) work->session->ReleaseModelObjects();
+  return work;
+}
+
+void FreeUnderReadLock(std::unique_ptr<ReadWork>& work) {
+  std::lock_guard<std::mutex> lock(ReadMutex());
+  work.reset();
+}
+
+// Frees what Open CASCADE read the file into (the reader, the XCAF document,
+// the decoded text) on a thread of its own while the caller uses the model;
+// here when no thread can be started. The read lock is held: Open CASCADE's
+// application and settings are process-wide, and the next read waits.
+void Release(std::unique_ptr<ReadWork> work, QELTImportedModel& model) {
+  if (!work) return;
+  std::shared_ptr<std::unique_ptr<ReadWork>> held;
+  try {
+    held = std::make_shared<std::unique_ptr<ReadWork>>(std::move(work));
+    model.KeepPendingRelease(std::async(std::launch::async, [held] { FreeUnderReadLock(*held); }));
+    return;
+  } catch (...) {
+    // No thread, or no memory for its state.
+  }
+  FreeUnderReadLock(held ? *held : work);
 }
 
 }  // namespace
@@ -480,22 +521,17 @@ QELTResult QELTStepReader::Read(const char* path, const QELTStepReaderOptions& o
     return QELT_E_INVALID_ARGUMENT;
   }
   try {
-    // Shared, so that it is still whole here when no thread can be started.
-    auto ready = std::make_shared<std::promise<ReadOutcome>>();
-    std::future<ReadOutcome> outcome = ready->get_future();
-    try {
-      // The worker keeps copies of the path and the options: it outlives this
-      // call by the release.
-      model.KeepPendingRelease(
-          std::async(std::launch::async, [file = std::string(path), copied = options, &model, ready] {
-            ReadThenRelease(file, copied, model, *ready);
-          }));
-    } catch (const std::system_error&) {
-      ReadThenRelease(path, options, model, *ready);
+    QELTResult result = QELT_E_FAIL;
+    std::unique_ptr<ReadWork> work;
+    {
+      std::lock_guard<std::mutex> lock(ReadMutex());
+      SilenceOpenCascade();
+      work = ReadHere(path, options, model, result, message);
     }
-    ReadOutcome read = outcome.get();
-    message = std::move(read.message);
-    return read.result;
+    // Outside the lock: a second read of the same model waits here for the
+    // release of the first, which takes the lock.
+    Release(std::move(work), model);
+    return result;
   } catch (...) {
     DescribeFailure(path, "reading", message);
   }

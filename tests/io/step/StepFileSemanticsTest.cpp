@@ -55,7 +55,7 @@ TEST(StepFileSemanticsTest, Ctc01GetsTheSameBodiesFromItsOwnTextAsFromOpenCascad
     ASSERT_EQ(qelt_step::FillGeometry(session, message), QELT_S_OK) << message;
     qelt_step::PresentationRead* read = qelt_step::DecodedText(session);
     ASSERT_NE(read, nullptr);
-    qelt_step::AddFileSemantics(session, read->file);  // in place of FillPmi
+    qelt_step::AddFileSemantics(session, read->semantics);  // in place of FillPmi
     qelt_step::ReadPresentation(session);
     qelt_step::WritePmiTexts(session);
     qelt_step::Publish(session);

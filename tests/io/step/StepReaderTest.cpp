@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -307,10 +312,120 @@ TEST(StepReaderRefusals, ArgumentsAndFilesThatCannotBeRead) {
   }
 }
 
+// A temporary folder removed with the object.
+class ScratchFolder {
+ public:
+  ScratchFolder()
+      : m_path(std::filesystem::temp_directory_path() / ("qelt-step-reader-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(m_path);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  std::string File(const std::string& name) const { return (m_path / name).string(); }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A 4 GB file that is not STEP: Open CASCADE refuses it at once, and the
+// decoding of the file's text, which runs beside it, reads only its first
+// block. The file is sparse, so making it costs nothing either.
+TEST(StepReaderRefusals, ALargeFileThatIsNotStepIsRefusedWithoutReadingIt) {
+  const ScratchFolder folder;
+  const std::string path = folder.File("large.stp");
+  {
+    std::ofstream create(path, std::ios::binary);
+  }
+  ASSERT_EQ(truncate(path.c_str(), 4LL << 30), 0);
+  const long peakBefore = PeakResidentKiB();
+  const auto start = std::chrono::steady_clock::now();
+  {
+    QELTImportedModel model;
+    std::string message;
+    EXPECT_EQ(QELTStepReader::Read(path.c_str(), QELTStepReaderOptions(), model, message), QELT_E_FAIL);
+    EXPECT_NE(message.find("not a STEP file"), std::string::npos) << message;
+  }  // the model waits for the release, and with it for the decoding
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // A sanity bound only: copying the file took 24 s and 7.7 GB.
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_LT(PeakResidentKiB() - peakBefore, 64L * 1024) << "KiB the read added to the peak";
+}
+
+// Sets this process's RLIMIT_RSS (which Linux does not enforce) for the scope.
+class ResidentLimit {
+ public:
+  explicit ResidentLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_RSS, &m_previous);
+    const rlimit limit{bytes, m_previous.rlim_max};
+    setrlimit(RLIMIT_RSS, &limit);
+  }
+  ~ResidentLimit() { setrlimit(RLIMIT_RSS, &m_previous); }
+  ResidentLimit(const ResidentLimit&) = delete;
+  ResidentLimit& operator=(const ResidentLimit&) = delete;
+
+ private:
+  rlimit m_previous{};
+};
+
+TEST(StepReaderRefusals, AFileLargerThanTheMemoryLimitIsRefusedNamingTheLimit) {
+  std::string message;
+  {
+    const ResidentLimit limit(100 * 1024);  // CTC-01 is 388 KiB
+    QELTImportedModel model;
+    EXPECT_EQ(QELTStepReader::Read(kCtc01, QELTStepReaderOptions(), model, message), QELT_E_FAIL);
+  }
+  EXPECT_NE(message.find("larger than the memory limit of the process (1 MB)"), std::string::npos) << message;
+  EXPECT_NE(message.find("(1 MB)"), std::string::npos) << message;
+  QELTImportedModel model;
+  {
+    const ResidentLimit limit(64 << 20);
+    EXPECT_EQ(QELTStepReader::Read(kCtc01, QELTStepReaderOptions(), model, message), QELT_S_OK) << message;
+  }
+}
+
+// Open CASCADE's parser refuses a string of more than 16,380 characters and
+// says only that the file cannot be parsed; the reader names the string.
+TEST(StepReaderRefusals, AStringLongerThanOpenCascadeReadsIsNamed) {
+  std::ifstream in(kCtc01, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string name = "'NIST Complex Test Case 1'";  // first in #4267, a SHAPE_REPRESENTATION
+  ASSERT_NE(text.find(name), std::string::npos);
+  const ScratchFolder folder;
+  struct Case {
+    std::size_t length;
+    long result;
+    const char* words;
+  };
+  const Case cases[] = {
+      {16380, QELT_S_OK, ""},
+      {16381, QELT_E_FAIL, "instance #4267 holds a string of 16381 characters; Open CASCADE reads strings of at most 16380"},
+      {100000, QELT_E_FAIL, "instance #4267 holds a string of 100000 characters"},
+  };
+  for (const Case& c : cases) {
+    std::string changed = text;
+    changed.replace(changed.find(name), name.size(), "'" + std::string(c.length, 'x') + "'");
+    const std::string path = folder.File("long-" + std::to_string(c.length) + ".stp");
+    std::ofstream(path, std::ios::binary) << changed;
+    QELTImportedModel model;
+    std::string message;
+    EXPECT_EQ(QELTStepReader::Read(path.c_str(), QELTStepReaderOptions(), model, message), c.result) << c.length;
+    EXPECT_NE(message.find(c.words), std::string::npos) << c.length << ": " << message;
+  }
+}
+
 // Read returns before Open CASCADE's objects are freed; that release must use
 // neither the caller's options nor anything it reports to, and the model must
 // be whole when Read returns. The parts are meshed on another thread than the
-// one that reads, yet every report comes from the reading thread.
+// one that reads, yet every report comes from the caller's thread, which reads
+// and transfers.
 TEST(StepReaderRelease, NothingOfTheCallerIsUsedAfterReadReturns) {
   struct Reports {
     std::atomic<bool> returned{false};
@@ -342,6 +457,7 @@ TEST(StepReaderRelease, NothingOfTheCallerIsUsedAfterReadReturns) {
   EXPECT_EQ(faces, 117);
   EXPECT_EQ(reports.late.load(), 0);
   EXPECT_EQ(reports.fromOtherThreads.load(), 0);
+  EXPECT_EQ(reports.reporter, std::this_thread::get_id()) << "Open CASCADE reads and transfers on the caller's thread";
   const std::vector<std::string> expected = {"reading", "transferring", "meshing", "filling the model"};
   EXPECT_EQ(reports.stages, expected);
 }
