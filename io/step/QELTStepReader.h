@@ -69,9 +69,9 @@
 // Read runs Open CASCADE (parse, transfer) on the caller's thread: it runs
 // about a fifth slower on any other. A second thread decodes the file's own
 // text meanwhile, once its first bytes show it is STEP, and stops when the
-// read fails; when the file has GD&T or saved views, the parts are meshed on a
-// thread of their own while the caller's reads them and frees Open CASCADE's
-// reader. After Read has returned, a thread frees what is left of what Open
+// read fails. Open CASCADE's reader is freed before the parts are meshed
+// (with its thread pool when parallelMeshing is set), where a read peaks.
+// After Read has returned, a thread frees what is left of what Open
 // CASCADE read the file into (the document with its shapes and triangles)
 // while the caller goes on with the model, writing it for example. The
 // release holds nothing of the model and not the options; the model's

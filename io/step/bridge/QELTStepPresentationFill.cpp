@@ -1,5 +1,7 @@
 #include "QELTStepPresentationFill.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -287,6 +289,9 @@ std::shared_ptr<PresentationRead> DecodeFileText(const std::string& path, const 
   // parsed them, which frees them several times faster than the reading
   // thread could.
   read->file.Release();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
   return read;
 }
 

@@ -1,7 +1,10 @@
 #include "QELTStepFile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "QELTIoText.h"
 
@@ -315,14 +318,18 @@ const char* StepFile::SkipString(const char* quote, const char* end, long long i
 }
 
 bool StepFile::Index(std::string text, std::string& message, const std::atomic<bool>* stop) {
+  Release();
   m_text = std::move(text);
-  m_entries.clear();
-  m_order.clear();
   m_longest = LongestString();
   // Looked at once every so many statements: a relaxed load is cheap, but not
   // free per character.
   constexpr unsigned kStatementsBetweenStopChecks = 4096;
   unsigned statements = 0;
+  // Real files hold about one instance per 45 characters, few less than 16.
+  // Room for one per 16 is reserved at once: memory that is never written
+  // costs address space only, and a reallocation would copy the index.
+  m_entries.reserve(m_text.size() / 16);
+  bool increasing = true;
   const char* const base = m_text.data();
   const char* const end = base + m_text.size();
   const char* p = base;
@@ -340,6 +347,7 @@ bool StepFile::Index(std::string text, std::string& message, const std::atomic<b
     }
     if (stop && ++statements % kStatementsBetweenStopChecks == 0 && stop->load(std::memory_order_relaxed)) {
       message = "the read was given up";
+      Release();
       return false;
     }
     if (atStatementStart && c == '#') {
@@ -349,15 +357,13 @@ bool StepFile::Index(std::string text, std::string& message, const std::atomic<b
       const bool numbered = p > digits && p - digits <= 18 && std::from_chars(digits, p, id).ec == std::errc();
       while (p < end && IsSpace(*p)) ++p;
       if (numbered && p < end && *p == '=') {
-        Entry entry;
-        entry.begin = static_cast<std::size_t>(p + 1 - base);
+        Entry entry{id, static_cast<std::size_t>(p + 1 - base), 0, kComplex};
         const char* q = p + 1;
         while (q < end && IsSpace(*q)) ++q;
         if (q < end && IsKeywordStart(*q)) {
           const char* k = q;
           while (k < end && IsKeywordChar(*k)) ++k;
-          entry.keyword.assign(q, k);
-          for (char& u : entry.keyword) u = (u >= 'a' && u <= 'z') ? static_cast<char>(u - 'a' + 'A') : u;
+          entry.keyword = KeywordId(q, k);
         }
         // Find the closing ';' outside strings and comments.
         while (q < end && *q != ';') {
@@ -373,12 +379,13 @@ bool StepFile::Index(std::string text, std::string& message, const std::atomic<b
           Warn("#" + std::to_string(id) + ": instance without its closing ';', index ends here");
           break;
         }
-        entry.end = static_cast<std::size_t>(q - base);
-        if (m_entries.count(id) != 0) {
-          Warn("#" + std::to_string(id) + ": instance number used twice, the first one is kept");
+        const auto length = static_cast<std::size_t>(q - base) - entry.begin;
+        if (length > UINT32_MAX) {
+          Warn("#" + std::to_string(id) + ": instance of more than 4 GiB, skipped");
         } else {
-          m_entries.emplace(id, std::move(entry));
-          m_order.push_back(id);
+          entry.length = static_cast<std::uint32_t>(length);
+          increasing = increasing && (m_entries.empty() || id > m_entries.back().id);
+          m_entries.push_back(entry);
         }
         p = q + 1;
         atStatementStart = true;
@@ -394,6 +401,7 @@ bool StepFile::Index(std::string text, std::string& message, const std::atomic<b
     if (p < end) ++p;
     atStatementStart = true;
   }
+  IndexNumbers(increasing);
   if (m_entries.empty()) {
     message = "no STEP instance found";
     return false;
@@ -401,39 +409,102 @@ bool StepFile::Index(std::string text, std::string& message, const std::atomic<b
   return true;
 }
 
-bool StepFile::ParseEntry(long long id, Entry& entry) {
-  entry.parsed = true;
-  std::string reason;
-  entry.instance.id = id;
-  const char* base = m_text.data();
-  entry.valid = ParseInstanceText(base + entry.begin, base + entry.end, entry.instance, reason);
-  if (!entry.valid) {
-    entry.instance.parts.clear();
-    Warn("#" + std::to_string(id) + ": " + reason + ", instance skipped");
+std::uint32_t StepFile::KeywordId(const char* begin, const char* end) {
+  // Keywords are upper case in every file met; a lower-case one is copied.
+  std::string upper;
+  std::string_view keyword(begin, static_cast<std::size_t>(end - begin));
+  if (std::any_of(begin, end, [](char c) { return c >= 'a' && c <= 'z'; })) {
+    upper.assign(begin, end);
+    for (char& u : upper) u = (u >= 'a' && u <= 'z') ? static_cast<char>(u - 'a' + 'A') : u;
+    keyword = upper;
   }
-  return entry.valid;
+  const auto found = m_keywordIds.find(keyword);
+  if (found != m_keywordIds.end()) return found->second;
+  const auto id = static_cast<std::uint32_t>(m_keywords.size());
+  m_keywords.emplace_back(keyword);
+  m_keywordIds.emplace(m_keywords.back(), id);
+  return id;
+}
+
+void StepFile::IndexNumbers(bool increasing) {
+  if (increasing) return;
+  std::vector<std::uint32_t> byNumber(m_entries.size());
+  for (std::uint32_t i = 0; i < byNumber.size(); ++i) byNumber[i] = i;
+  std::stable_sort(byNumber.begin(), byNumber.end(),
+                   [this](std::uint32_t a, std::uint32_t b) { return m_entries[a].id < m_entries[b].id; });
+  // The later instances of a number used again leave the index, in file order.
+  std::vector<bool> dropped(m_entries.size(), false);
+  for (std::size_t i = 1; i < byNumber.size(); ++i) {
+    if (m_entries[byNumber[i]].id == m_entries[byNumber[i - 1]].id) dropped[byNumber[i]] = true;
+  }
+  std::vector<Entry> kept;
+  kept.reserve(m_entries.size());
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    if (dropped[i]) {
+      Warn("#" + std::to_string(m_entries[i].id) + ": instance number used twice, the first one is kept");
+    } else {
+      kept.push_back(m_entries[i]);
+    }
+  }
+  m_entries = std::move(kept);
+  m_byNumber.resize(m_entries.size());
+  for (std::uint32_t i = 0; i < m_byNumber.size(); ++i) m_byNumber[i] = i;
+  std::sort(m_byNumber.begin(), m_byNumber.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return m_entries[a].id < m_entries[b].id; });
+}
+
+const StepFile::Entry* StepFile::FindEntry(long long id) const {
+  if (m_byNumber.empty()) {
+    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                                        [](const Entry& entry, long long number) { return entry.id < number; });
+    return found != m_entries.end() && found->id == id ? &*found : nullptr;
+  }
+  const auto found = std::lower_bound(m_byNumber.begin(), m_byNumber.end(), id,
+                                      [this](std::uint32_t at, long long number) { return m_entries[at].id < number; });
+  return found != m_byNumber.end() && m_entries[*found].id == id ? &m_entries[*found] : nullptr;
+}
+
+const std::string* StepFile::KeywordOf(const Entry& entry) const {
+  return entry.keyword == kComplex ? nullptr : &m_keywords[entry.keyword];
 }
 
 const StepInstance* StepFile::Get(long long id) {
-  auto found = m_entries.find(id);
-  if (found == m_entries.end()) return nullptr;
-  Entry& entry = found->second;
-  if (!entry.parsed) ParseEntry(id, entry);
-  return entry.valid ? &entry.instance : nullptr;
+  const auto known = m_parsed.find(id);
+  if (known != m_parsed.end()) return known->second.valid ? &known->second.instance : nullptr;
+  const Entry* entry = FindEntry(id);
+  if (!entry) return nullptr;
+  Parsed& parsed = m_parsed[id];
+  parsed.instance.id = id;
+  std::string reason;
+  const char* begin = m_text.data() + entry->begin;
+  parsed.valid = ParseInstanceText(begin, begin + entry->length, parsed.instance, reason);
+  if (!parsed.valid) {
+    parsed.instance.parts.clear();
+    Warn("#" + std::to_string(id) + ": " + reason + ", instance skipped");
+    return nullptr;
+  }
+  return &parsed.instance;
+}
+
+std::vector<long long> StepFile::Ids() const {
+  std::vector<long long> ids;
+  ids.reserve(m_entries.size());
+  for (const Entry& entry : m_entries) ids.push_back(entry.id);
+  return ids;
 }
 
 void StepFile::Release() {
   std::string().swap(m_text);
-  std::unordered_map<long long, Entry>().swap(m_entries);
-  std::vector<long long>().swap(m_order);
+  std::vector<Entry>().swap(m_entries);
+  std::vector<std::uint32_t>().swap(m_byNumber);
+  m_keywordIds.clear();
+  m_keywords.clear();
+  std::unordered_map<long long, Parsed>().swap(m_parsed);
 }
 
 void StepFile::ForgetParsed() {
-  for (auto& numbered : m_entries) {
-    Entry& entry = numbered.second;
-    if (!entry.parsed || !entry.valid) continue;
-    entry.parsed = false;
-    entry.instance = StepInstance();
+  for (auto numbered = m_parsed.begin(); numbered != m_parsed.end();) {
+    numbered = numbered->second.valid ? m_parsed.erase(numbered) : std::next(numbered);
   }
 }
 
@@ -442,14 +513,19 @@ std::vector<long long> StepFile::FindAll(const char* type) {
 }
 
 std::vector<long long> StepFile::FindWhere(const std::function<bool(const std::string& type)>& test) {
+  // Each keyword is tested once.
+  std::vector<signed char> passes(m_keywords.size(), -1);
   std::vector<long long> ids;
-  for (long long id : m_order) {
-    Entry& entry = m_entries.find(id)->second;
-    if (!entry.keyword.empty()) {
-      if (test(entry.keyword)) ids.push_back(id);
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    const Entry& entry = m_entries[i];
+    if (const std::string* keyword = KeywordOf(entry)) {
+      signed char& verdict = passes[entry.keyword];
+      if (verdict < 0) verdict = test(*keyword) ? 1 : 0;
+      if (verdict == 1) ids.push_back(entry.id);
       continue;
     }
-    const StepInstance* instance = Get(id);
+    const long long id = entry.id;
+    const StepInstance* instance = Get(id);  // m_entries does not change
     if (!instance) continue;
     for (const StepPart& part : instance->parts) {
       if (test(part.type)) {

@@ -9,8 +9,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -78,7 +81,7 @@ class StepFile {
   const StepInstance* Get(long long id);
 
   // Instance numbers in file order.
-  const std::vector<long long>& Ids() const { return m_order; }
+  std::vector<long long> Ids() const;
 
   // Numbers of the instances that have a part of this type, in file order.
   // Simple instances are matched on the indexed keyword without parsing them.
@@ -110,23 +113,41 @@ class StepFile {
   void Warn(std::string warning) { m_warnings.push_back(std::move(warning)); }
 
  private:
+  // One indexed instance, in file order: 24 bytes, so that the index of a
+  // large file stays a fraction of its text.
   struct Entry {
-    std::size_t begin = 0;  // first character after '='
-    std::size_t end = 0;    // position of the closing ';'
-    std::string keyword;    // the type of a simple instance, empty for a complex one
-    bool parsed = false;
+    long long id;
+    std::size_t begin;       // first character after '='
+    std::uint32_t length;    // characters from there to the closing ';'
+    std::uint32_t keyword;   // in m_keywords; kComplex for a complex instance
+  };
+  static constexpr std::uint32_t kComplex = 0xFFFFFFFFu;
+  struct Parsed {
     bool valid = false;
     StepInstance instance;
   };
 
-  bool ParseEntry(long long id, Entry& entry);
   // Past the string literal whose opening quote is at `quote`: its closing
   // quote, or `end`. Keeps the longest one met.
   const char* SkipString(const char* quote, const char* end, long long id);
+  // The number of the upper-case keyword [begin, end), added when new.
+  std::uint32_t KeywordId(const char* begin, const char* end);
+  // After the scan: the lookup by number, and a warning for every number
+  // used again (the first instance is kept).
+  void IndexNumbers(bool increasing);
+  const Entry* FindEntry(long long id) const;
+  const std::string* KeywordOf(const Entry& entry) const;
 
   std::string m_text;
-  std::unordered_map<long long, Entry> m_entries;
-  std::vector<long long> m_order;
+  std::vector<Entry> m_entries;
+  // Positions in m_entries by instance number, when the file's numbers do not
+  // increase (they do in the files of every writer met so far, and a binary
+  // search of m_entries serves).
+  std::vector<std::uint32_t> m_byNumber;
+  std::deque<std::string> m_keywords;  // a deque: the views below stay valid
+  std::unordered_map<std::string_view, std::uint32_t> m_keywordIds;
+  // Instances parsed so far; the malformed stay known after ForgetParsed.
+  std::unordered_map<long long, Parsed> m_parsed;
   std::vector<std::string> m_warnings;
   LongestString m_longest;
 };

@@ -1,7 +1,5 @@
 #include "QELTStepReader.h"
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -341,40 +339,6 @@ std::mutex& ReadMutex() {
   return mutex;
 }
 
-// The parts meshed on a thread of their own, counting into `partsMeshed`; an
-// invalid future when no thread can be started, after meshing them here.
-std::future<void> StartMeshing(const qelt_step::MeshPlan& plan, std::atomic<std::size_t>& partsMeshed,
-                               const QELTProgress& progress) {
-  try {
-    return std::async(std::launch::async, [&plan, &partsMeshed] { qelt_step::Mesh(plan, partsMeshed); });
-  } catch (const std::system_error&) {
-    qelt_step::Mesh(plan, partsMeshed, &progress);
-    return std::future<void>();
-  }
-}
-
-// Waits for the meshing thread, reporting how far it has got from this one,
-// so that the progress callback is called from the reading thread only.
-void WaitForMeshing(std::future<void>& meshing, const std::atomic<std::size_t>& partsMeshed, std::size_t parts,
-                    const QELTProgress& progress) {
-  if (!meshing.valid()) return;
-  constexpr std::chrono::milliseconds kReportInterval(100);
-  std::size_t reported = 0;
-  while (meshing.wait_for(kReportInterval) != std::future_status::ready) {
-    const std::size_t meshed = partsMeshed.load();
-    if (meshed == reported) continue;
-    reported = meshed;
-    progress.Report("meshing", static_cast<double>(meshed) / static_cast<double>(parts));
-  }
-  meshing.get();  // rethrows what the meshing threw, as if it had run here
-}
-
-// Whether Open CASCADE read GD&T or saved views that the reader is to fill.
-bool HasAnnotations(qelt_step::ReadSession& session) {
-  if (session.options.readPmi && !qelt_step::GdtEntityMap(*session.reader).IsEmpty()) return true;
-  return session.options.readViews && qelt_step::HasSavedViews(session);
-}
-
 // What the STEP model holds besides shapes: the PMI and the saved views'
 // cameras, with their entity numbers. Its warnings wait for the geometry's.
 void ReadAnnotations(qelt_step::ReadSession& session, const char*& step) {
@@ -388,22 +352,6 @@ void ReadAnnotations(qelt_step::ReadSession& session, const char*& step) {
     step = "reading the saved views";
     qelt_step::ReadViewCameras(session);
   }
-}
-
-// The parts are meshed on a second thread while this one reads the
-// annotations and frees Open CASCADE's reader, whose teardown is then not
-// waited for either.
-void MeshWhileReadingAnnotations(qelt_step::ReadSession& session, const char*& step) {
-  const qelt_step::MeshPlan plan = qelt_step::PlanMeshing(session);
-  if (!plan.parts.empty()) session.options.progress.Report("meshing", 0.0);
-  std::atomic<std::size_t> partsMeshed{0};
-  // Every way out of here waits for the meshing thread: the future of
-  // std::async joins it when it goes.
-  std::future<void> meshing = StartMeshing(plan, partsMeshed, session.options.progress);
-  ReadAnnotations(session, step);
-  session.ReleaseReader();
-  step = "meshing";
-  WaitForMeshing(meshing, partsMeshed, plan.parts.size(), session.options.progress);
 }
 
 // The model from the meshed parts and the annotations read.
@@ -432,14 +380,14 @@ QELTResult ReadSteps(qelt_step::ReadSession& session, const char* path, const ch
   const QELTResult result = qelt_step::OpenFile(session, path, message);
   if (!result.IsSuccess()) return result;
   step = "meshing";
-  if (HasAnnotations(session)) {
-    MeshWhileReadingAnnotations(session, step);
-  } else {
-    // Nothing to read meanwhile: a meshing thread would cost its start and
-    // gain nothing, and the reader is freed after Read returns, with the rest.
-    qelt_step::MeshPrototypes(session);
-    ReadAnnotations(session, step);
-  }
+  // Open CASCADE's reader (the file's entities, about as large as the
+  // transferred document) goes before the parts are meshed, as soon as the
+  // annotations are read: meshed beside it, or on a thread whose allocations
+  // cannot reuse its memory, a 15 MB part peaked at 326 MiB instead of 214.
+  ReadAnnotations(session, step);
+  session.ReleaseReader();
+  step = "meshing";
+  qelt_step::MeshPrototypes(session);
   return FillModel(session, step, message);
 }
 
