@@ -31,14 +31,11 @@
 //   and meshing are ~95% of both roads. Ours adds the edges, PMI, views and
 //   the model (~1.9 ms on CTC-01); its writer is faster (BM_OursWriteOnly
 //   1.3-1.6 ms vs BM_OcctWriteOnly 2.6-3.5 ms on the NIST files, 0.29 vs
-//   0.48-0.56 ms on the assembly). The STEP reader reads on a thread of its
-//   own and frees Open CASCADE's document there while our writer runs; with
-//   GD&T or views (CTC-01) it meshes on a second thread while it reads them
-//   and frees Open CASCADE's reader: 1.0-1.5% faster on CTC-01 than the
-//   one-thread order in the same process; 0.96-1.02 before, in the same runs.
-//   Reading on a thread costs 2-3 ms on the NIST files in this loop: the C
-//   library gives a thread's freed memory back to the system sooner than the
-//   main thread's, so each read maps it in again.
+//   0.48-0.56 ms on the assembly). These figures are from when the STEP
+//   reader read on a thread of its own and meshed CTC-01 on a second one
+//   while it read the annotations; it now reads on the caller's thread and
+//   frees Open CASCADE's reader before meshing (bench_StepRoadsBench has the
+//   figures of that change).
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +73,7 @@
 #include "QELTGltfWriter.h"
 #include "QELTImportedModel.h"
 #include "QELTStepReader.h"
+#include "OcctRoad.h"
 #include "StepAssemblyFixture.h"
 
 namespace {
@@ -83,65 +81,6 @@ namespace {
 const std::string kOutput = "/tmp/qelt-gltf-bench-" + std::to_string(getpid());
 
 // ---- Open CASCADE's road ----------------------------------------------------
-
-double BoxDiagonal(const TopoDS_Shape& shape) {
-  Bnd_Box box;
-  BRepBndLib::Add(shape, box, false);
-  return box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
-}
-
-// Each part (simple shape reached through the assembly) meshed once, with the
-// parameters the STEP reader uses.
-void MeshParts(const Handle(XCAFDoc_ShapeTool)& shapes) {
-  TDF_LabelSequence free;
-  shapes->GetFreeShapes(free);
-  std::vector<TDF_Label> pending;
-  for (int i = 1; i <= free.Length(); ++i) pending.push_back(free.Value(i));
-  TDF_LabelMap seen;
-  while (!pending.empty()) {
-    const TDF_Label label = pending.back();
-    pending.pop_back();
-    if (!seen.Add(label)) continue;
-    if (XCAFDoc_ShapeTool::IsAssembly(label)) {
-      TDF_LabelSequence components;
-      XCAFDoc_ShapeTool::GetComponents(label, components, false);
-      for (int i = 1; i <= components.Length(); ++i) {
-        TDF_Label referred;
-        if (XCAFDoc_ShapeTool::GetReferredShape(components.Value(i), referred)) pending.push_back(referred);
-      }
-      continue;
-    }
-    const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
-    const double deflection = 0.001 * BoxDiagonal(shape);
-    if (shape.IsNull() || deflection < 1e-7) continue;
-    IMeshTools_Parameters parameters;
-    parameters.Deflection = deflection;
-    parameters.Angle = 0.5;
-    parameters.DeflectionInterior = deflection;
-    parameters.AngleInterior = 0.5;
-    parameters.MinSize = IMeshTools_Parameters::RelMinSize() * deflection;
-    parameters.InParallel = true;
-    BRepMesh_IncrementalMesh mesher(shape, parameters);
-  }
-}
-
-// Read, transfer and mesh into `document`; false when the file cannot be read.
-bool OcctLoad(const std::string& input, Handle(TDocStd_Document)& document) {
-  STEPCAFControl_Reader reader;
-  reader.SetColorMode(true);
-  reader.SetNameMode(true);
-  reader.SetLayerMode(true);
-  reader.SetPropsMode(true);
-  reader.SetGDTMode(true);
-  reader.SetMatMode(true);
-  reader.SetViewMode(true);
-  reader.SetSHUOMode(true);
-  if (reader.ReadFile(input.c_str()) != IFSelect_RetDone) return false;
-  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
-  if (!reader.Transfer(document)) return false;
-  MeshParts(XCAFDoc_DocumentTool::ShapeTool(document->Main()));
-  return true;
-}
 
 bool OcctWrite(const Handle(TDocStd_Document)& document, const std::string& output) {
   RWGltf_CafWriter writer(output.c_str(), true);
@@ -157,7 +96,7 @@ void OcctClose(Handle(TDocStd_Document)& document) {
 
 bool OcctConvert(const std::string& input, const std::string& output) {
   Handle(TDocStd_Document) document;
-  const bool written = OcctLoad(input, document) && OcctWrite(document, output);
+  const bool written = bench_occt::Load(input, document) && OcctWrite(document, output);
   OcctClose(document);
   return written;
 }
@@ -268,7 +207,7 @@ void WriteOurs(benchmark::State& state, const std::string& input, const std::str
 
 void WriteTheirs(benchmark::State& state, const std::string& input, const std::string& output) {
   Handle(TDocStd_Document) document;
-  if (input.empty() || !OcctLoad(input, document)) {
+  if (input.empty() || !bench_occt::Load(input, document)) {
     state.SkipWithError(("cannot read " + input).c_str());
     OcctClose(document);
     return;
@@ -294,7 +233,7 @@ void ReadOurs(benchmark::State& state, const std::string& input) {
 void ReadTheirs(benchmark::State& state, const std::string& input) {
   for (auto _ : state) {
     Handle(TDocStd_Document) document;
-    bool read = OcctLoad(input, document);
+    bool read = bench_occt::Load(input, document);
     benchmark::DoNotOptimize(read);
     OcctClose(document);
   }

@@ -1,0 +1,258 @@
+// The STEP reader against Open CASCADE's own road on files that grow, each
+// road in a fresh child process of this one, so that each peak resident
+// memory (the child's getrusage) is that road's own:
+//
+//   build/rel/io/step/bench_StepRoadsBench --benchmark_counters_tabular=true
+//
+// Files, written here by Open CASCADE (in a child, so the parent stays small):
+//   BM_Part/<faces>:         one part of that many faces, a compound of
+//                            boxes (6,000: a 15 MB file)
+//   BM_Assembly/<instances>: a box, a cylinder and a sphere, placed that many
+//                            times in one assembly
+// Roads, back to back in each iteration:
+//   ours:     QELTStepReader::Read (read, transfer, meshing, PMI, the model)
+//             called on the child's main thread
+//   thread:   the same call made from a second thread, where Open CASCADE ran
+//             before the reader moved it to the caller's thread
+//   occt:     STEPCAFControl_Reader (read, transfer) and BRepMesh of each part
+//             with the reader's parameters (0.1% of the part's box diagonal,
+//             0.5 rad, in parallel), as the glTF conversion benchmark runs it:
+//             the reader lives until the document is closed
+//   lean:     the same with the reader freed before the meshing, as a
+//             program that wants Open CASCADE's least memory writes it
+// Counters: <road>_s, the time until the model is ready (the child's own
+// clock); <road>_MiB, the child's peak resident memory over its whole life
+// (the freeing included); ours_per_occt_* and ours_per_lean_*, the ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <BRep_Builder.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_Printer.hxx>
+#include <STEPCAFControl_Writer.hxx>
+#include <TDocStd_Document.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Trsf.hxx>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OcctRoad.h"
+#include "QELTImportedModel.h"
+#include "QELTStepReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFolder = fs::temp_directory_path() / ("qelt-step-roads-" + std::to_string(getpid()));
+
+void SilenceOpenCascade() { Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_Printer)); }
+
+// ---- what a child reports ---------------------------------------------------
+
+struct ChildFigures {
+  bool ok = false;
+  double seconds = 0.0;     // the child's own time for the work
+  double peakMiB = 0.0;     // its peak resident memory
+};
+
+// Runs work in a child process; work returns the seconds it took, or a
+// negative value when it failed.
+ChildFigures RunInChild(const std::function<double()>& work) {
+  int fds[2];
+  ChildFigures figures;
+  if (pipe(fds) != 0) return figures;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    SilenceOpenCascade();
+    const double seconds = work();
+    [[maybe_unused]] const ssize_t written = write(fds[1], &seconds, sizeof seconds);
+    _exit(seconds >= 0.0 ? 0 : 1);
+  }
+  close(fds[1]);
+  double seconds = -1.0;
+  const bool got = pid > 0 && read(fds[0], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  if (pid > 0) wait4(pid, &status, 0, &usage);
+  figures.ok = got && seconds >= 0.0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  figures.seconds = seconds;
+  figures.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return figures;
+}
+
+using Clock = std::chrono::steady_clock;
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// ---- the files --------------------------------------------------------------
+
+bool WriteDocument(const Handle(TDocStd_Document) & document, const fs::path& path) {
+  STEPCAFControl_Writer writer;
+  return writer.Transfer(document) && writer.Write(path.c_str()) == IFSelect_RetDone;
+}
+
+// One part of `faces` faces: a compound of faces/6 boxes on a grid.
+bool WritePart(const fs::path& path, int faces) {
+  TopoDS_Compound part;
+  BRep_Builder builder;
+  builder.MakeCompound(part);
+  const int boxes = faces / 6;
+  const int side = static_cast<int>(std::ceil(std::sqrt(boxes)));
+  for (int i = 0; i < boxes; ++i) {
+    const gp_Pnt corner(12.0 * (i % side), 12.0 * (i / side), 0.0);
+    builder.Add(part, BRepPrimAPI_MakeBox(corner, 8.0, 8.0, 8.0 + i % 5).Shape());
+  }
+  Handle(TDocStd_Document) document;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+  XCAFDoc_DocumentTool::ShapeTool(document->Main())->AddShape(part, false);
+  return WriteDocument(document, path);
+}
+
+bool WriteAssembly(const fs::path& path, int instances) {
+  Handle(TDocStd_Document) document;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+  Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+  const TDF_Label parts[3] = {shapes->AddShape(BRepPrimAPI_MakeBox(8.0, 8.0, 8.0).Shape(), false),
+                              shapes->AddShape(BRepPrimAPI_MakeCylinder(4.0, 10.0).Shape(), false),
+                              shapes->AddShape(BRepPrimAPI_MakeSphere(5.0).Shape(), false)};
+  const TDF_Label assembly = shapes->NewShape();
+  const int side = static_cast<int>(std::ceil(std::sqrt(instances)));
+  for (int i = 0; i < instances; ++i) {
+    gp_Trsf place;
+    place.SetTranslation(gp_Vec(12.0 * (i % side), 12.0 * (i / side), 0.0));
+    shapes->AddComponent(assembly, parts[i % 3], TopLoc_Location(place));
+  }
+  shapes->UpdateAssemblies();
+  return WriteDocument(document, path);
+}
+
+// The file, written once per process in a child.
+fs::path Fixture(const std::string& name, const std::function<bool(const fs::path&)>& write) {
+  const fs::path path = kFolder / name;
+  if (fs::exists(path)) return path;
+  fs::create_directories(kFolder);
+  const ChildFigures written = RunInChild([&] { return write(path) ? 0.0 : -1.0; });
+  return written.ok ? path : fs::path();
+}
+
+// ---- the roads ----------------------------------------------------------------
+
+double OurRead(const fs::path& path) {
+  const Clock::time_point start = Clock::now();
+  QELTImportedModel model;
+  std::string message;
+  if (!QELTStepReader::Read(path.c_str(), QELTStepReaderOptions(), model, message).IsSuccess()) return -1.0;
+  return SecondsSince(start);
+}
+
+double OurReadOnAThread(const fs::path& path) {
+  double seconds = -1.0;
+  std::thread reader([&] { seconds = OurRead(path); });
+  reader.join();
+  return seconds;
+}
+
+double OcctLeanRead(const fs::path& path) {
+  const Clock::time_point start = Clock::now();
+  Handle(TDocStd_Document) document;
+  if (!bench_occt::Transfer(path.string(), document)) return -1.0;
+  bench_occt::MeshParts(XCAFDoc_DocumentTool::ShapeTool(document->Main()));
+  const double seconds = SecondsSince(start);
+  XCAFApp_Application::GetApplication()->Close(document);
+  return seconds;
+}
+
+double OcctRead(const fs::path& path) {
+  const Clock::time_point start = Clock::now();
+  Handle(TDocStd_Document) document;
+  if (!bench_occt::Load(path.string(), document)) return -1.0;
+  const double seconds = SecondsSince(start);
+  XCAFApp_Application::GetApplication()->Close(document);
+  return seconds;
+}
+
+// ---- the benchmarks ---------------------------------------------------------
+
+void CompareRoads(benchmark::State& state, const fs::path& path) {
+  if (path.empty()) {
+    state.SkipWithError("Open CASCADE could not write the file");
+    return;
+  }
+  struct Road {
+    const char* name;
+    double (*read)(const fs::path&);
+    double seconds = 0.0;
+    double peakMiB = 0.0;
+  } roads[] = {{"ours", OurRead}, {"thread", OurReadOnAThread}, {"occt", OcctRead}, {"lean", OcctLeanRead}};
+  for (auto _ : state) {
+    double total = 0.0;
+    for (Road& road : roads) {
+      const ChildFigures figures = RunInChild([&] { return road.read(path); });
+      if (!figures.ok) {
+        state.SkipWithError((std::string(road.name) + " could not read the file").c_str());
+        return;
+      }
+      road.seconds += figures.seconds;
+      road.peakMiB = std::max(road.peakMiB, figures.peakMiB);
+      total += figures.seconds;
+    }
+    state.SetIterationTime(total);
+  }
+  const double n = static_cast<double>(state.iterations());
+  for (const Road& road : roads) {
+    state.counters[std::string(road.name) + "_s"] = road.seconds / n;
+    state.counters[std::string(road.name) + "_MiB"] = road.peakMiB;
+  }
+  state.counters["ours_per_occt_s"] = roads[0].seconds / roads[2].seconds;
+  state.counters["ours_per_occt_MiB"] = roads[0].peakMiB / roads[2].peakMiB;
+  state.counters["ours_per_lean_s"] = roads[0].seconds / roads[3].seconds;
+  state.counters["ours_per_lean_MiB"] = roads[0].peakMiB / roads[3].peakMiB;
+  state.counters["file_MiB"] = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
+}
+
+void BM_Part(benchmark::State& state) {
+  const int faces = static_cast<int>(state.range(0));
+  CompareRoads(state, Fixture("part-" + std::to_string(faces) + ".stp",
+                              [faces](const fs::path& path) { return WritePart(path, faces); }));
+}
+BENCHMARK(BM_Part)->Arg(6000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
+
+void BM_Assembly(benchmark::State& state) {
+  const int instances = static_cast<int>(state.range(0));
+  CompareRoads(state, Fixture("assembly-" + std::to_string(instances) + ".stp",
+                              [instances](const fs::path& path) { return WriteAssembly(path, instances); }));
+}
+BENCHMARK(BM_Assembly)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(kFolder, ignored);
+  return 0;
+}
