@@ -23,8 +23,19 @@
 //                            and the ratios timeRatio, memoryRatio (qeltviz over
 //                            assimp export); the iteration time is qeltviz's
 //
+//   BM_CompressedSize/<file>: `qeltviz convert FILE OUT.glb --compress` against
+//                            `gltfpack -i PLAIN.glb -o OUT.glb -c -kn -km -ke` on
+//                            qeltviz's plain .glb of the same file (gltfpack from
+//                            npm in viewer/), on NIST CTC-01 and a part of 10,002
+//                            faces written here with Open CASCADE (3,334
+//                            cylinders in one shape). Counters plainBytes,
+//                            compressedBytes, gltfpackBytes, sizeRatio (ours over
+//                            gltfpack's), compressSeconds and plainSeconds
+//                            (qeltviz with and without --compress), gltfpackSeconds
+//
 //   build/tools/qeltviz/bench_MeshConversionBench --benchmark_counters_tabular=true
 //   build/tools/qeltviz/bench_MeshConversionBench --benchmark_filter=LargeMesh --benchmark_counters_tabular=true
+//   build/tools/qeltviz/bench_MeshConversionBench --benchmark_filter=CompressedSize --benchmark_counters_tabular=true
 //
 // Files missing on this machine are left out; BM_AssimpExport* need the
 // `assimp` program.
@@ -51,6 +62,15 @@
 #include "QELTImportedModel.h"
 #include "QELTMeshReader.h"
 #include "QELTVisualizationRep.h"
+
+#ifdef QELT_BENCH_STEP_PARTS
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <STEPControl_Writer.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Ax2.hxx>
+#endif
 
 extern char** environ;
 
@@ -415,15 +435,73 @@ std::vector<std::string> WriteLargeFiles(long long triangles) {
   return paths;
 }
 
-// The large files take a while to write: only when no filter is given or the
-// filter names them.
-bool LargeWanted(int argc, char** argv) {
+// Inputs that take a while to write are made only when no filter is given
+// or the filter names `word`.
+bool FilterWants(int argc, char** argv, const char* word) {
   const std::string flag = "--benchmark_filter=";
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument.rfind(flag, 0) == 0) return argument.find("Large") != std::string::npos;
+    if (argument.rfind(flag, 0) == 0) return argument.find(word) != std::string::npos;
   }
   return true;
+}
+
+// ---- compressed output against gltfpack
+
+std::string Scratch(const std::string& name) { return "/tmp/qelt-mesh-bench-" + std::to_string(getpid()) + "-" + name; }
+
+long long FileBytes(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
+void BM_CompressedSize(benchmark::State& state, std::string file) {
+  const std::string plain = Scratch("plain.glb"), ours = Scratch("compressed.glb"), theirs = Scratch("gltfpack.glb");
+  RunResult plainRun, oursRun, theirsRun;
+  for (auto _ : state) {
+    plainRun = Measure({QELT_BENCH_QELTVIZ, "convert", file, plain, "--quiet"});
+    oursRun = Measure({QELT_BENCH_QELTVIZ, "convert", file, ours, "--compress", "--quiet"});
+    theirsRun = Measure({QELT_BENCH_GLTFPACK, "-i", plain, "-o", theirs, "-c", "-kn", "-km", "-ke"});
+    if (!plainRun.ok || !oursRun.ok || !theirsRun.ok) {
+      state.SkipWithError(!theirsRun.ok ? "gltfpack failed" : "qeltviz convert failed");
+      return;
+    }
+    state.SetIterationTime(oursRun.seconds);
+  }
+  state.counters["plainBytes"] = static_cast<double>(FileBytes(plain));
+  state.counters["compressedBytes"] = static_cast<double>(FileBytes(ours));
+  state.counters["gltfpackBytes"] = static_cast<double>(FileBytes(theirs));
+  state.counters["sizeRatio"] = static_cast<double>(FileBytes(ours)) / static_cast<double>(FileBytes(theirs));
+  state.counters["plainSeconds"] = plainRun.seconds;
+  state.counters["compressSeconds"] = oursRun.seconds;
+  state.counters["gltfpackSeconds"] = theirsRun.seconds;
+  for (const std::string& path : {plain, ours, theirs}) unlink(path.c_str());
+}
+
+#ifdef QELT_BENCH_STEP_PARTS
+// One shape of `cylinders` cylinders (three faces each) on a grid, as STEP.
+bool WriteCylinderPart(const std::string& path, int cylinders) {
+  BRep_Builder builder;
+  TopoDS_Compound part;
+  builder.MakeCompound(part);
+  const int side = static_cast<int>(std::ceil(std::sqrt(cylinders)));
+  for (int i = 0; i < cylinders; ++i) {
+    const gp_Ax2 axis(gp_Pnt(12.0 * (i % side), 12.0 * (i / side), 0), gp_Dir(0, 0, 1));
+    builder.Add(part, BRepPrimAPI_MakeCylinder(axis, 5.0, 10.0 + i % 7).Shape());
+  }
+  STEPControl_Writer writer;
+  return writer.Transfer(part, STEPControl_AsIs) == IFSelect_RetDone && writer.Write(path.c_str()) == IFSelect_RetDone;
+}
+#endif
+
+std::vector<std::pair<std::string, std::string>> CompressionInputs() {
+  std::vector<std::pair<std::string, std::string>> inputs;
+#ifdef QELT_BENCH_STEP_PARTS
+  inputs.emplace_back("ctc01", QELT_BENCH_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp");
+  const std::string part = Scratch("part10k.stp");
+  if (WriteCylinderPart(part, 3334)) inputs.emplace_back("part10k", part);
+#endif
+  return inputs;
 }
 
 }  // namespace
@@ -456,7 +534,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> largeFiles;
   const char* requested = std::getenv("QELT_BENCH_TRIANGLES");
   const long long triangles = requested ? std::atoll(requested) : 1000000;
-  if (haveAssimp && triangles > 0 && LargeWanted(argc, argv)) {
+  if (haveAssimp && triangles > 0 && FilterWants(argc, argv, "Large")) {
     largeFiles = WriteLargeFiles(triangles);
     for (size_t i = 0; i < largeFiles.size(); ++i) {
       benchmark::RegisterBenchmark(("BM_LargeMesh/" + std::string(kLargeFiles[i].label)).c_str(), BM_LargeMesh,
@@ -466,10 +544,19 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  std::vector<std::pair<std::string, std::string>> compressionInputs;
+  if (Exists(QELT_BENCH_GLTFPACK) && FilterWants(argc, argv, "Compress")) compressionInputs = CompressionInputs();
+  for (const auto& [label, file] : compressionInputs) {
+    benchmark::RegisterBenchmark(("BM_CompressedSize/" + label).c_str(), BM_CompressedSize, file)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const std::string& file : largeFiles) unlink(file.c_str());
+  unlink(Scratch("part10k.stp").c_str());
   unlink(kOutput.c_str());
   return 0;
 }

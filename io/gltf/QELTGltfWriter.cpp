@@ -8,6 +8,7 @@
 
 #include <tiny_gltf.h>
 
+#include "GltfCompression.h"
 #include "GltfMeshes.h"
 #include "GltfScene.h"
 #include "QELTIoText.h"
@@ -86,8 +87,12 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 // The file's bytes; with TextSeparate the buffer's bytes apart, the text
 // referring to them by `bufferUri`. `what` names the output in messages.
-bool Serialize(tinygltf::Model& model, Container container, const std::string& bufferUri, const std::string& what,
-               QELTGltfBytes& bytes, std::string& error) {
+bool Serialize(tinygltf::Model& model, Container container, bool compress, const std::string& bufferUri,
+               const std::string& what, QELTGltfBytes& bytes, std::string& error) {
+  if (compress && container != Container::Binary) {
+    error = "compressed glTF is written as .glb only, not for " + what;
+    return false;
+  }
   const bool separate = container == Container::TextSeparate && !model.buffers.empty();
   if (separate) {
     bytes.buffer.assign(model.buffers[0].data.begin(), model.buffers[0].data.end());
@@ -100,6 +105,9 @@ bool Serialize(tinygltf::Model& model, Container container, const std::string& b
     return false;
   }
   bytes.file = stream.str();
+  if (compress && !qelt_gltf::CompressGlb(bytes.file, bytes.file, error)) {
+    return false;
+  }
   if (separate && !ReferBufferByName(bytes.file, bufferUri)) {
     error = "cannot refer to the buffer of " + what;
     return false;
@@ -143,7 +151,7 @@ QELTResult WriteChecked(QELTDocument& document, const std::string& path, const Q
   const std::string binary = options.bufferPath.empty() ? BinaryPath(path) : options.bufferPath;
   const std::string name = options.bufferName.empty() ? qelt_io::FileName(binary) : options.bufferName;
   QELTGltfBytes bytes;
-  if (!Serialize(model, container, UriOf(name), path, bytes, report.error)) {
+  if (!Serialize(model, container, options.compress, UriOf(name), path, bytes, report.error)) {
     return QELT_E_FAIL;
   }
   std::vector<std::pair<std::string, std::string>> files;
@@ -166,7 +174,7 @@ QELTResult WriteToMemoryChecked(QELTDocument& document, const QELTGltfWriterOpti
   if (!built.IsSuccess()) {
     return built;
   }
-  if (!Serialize(model, container, UriOf(options.bufferName), "memory", bytes, report.error)) {
+  if (!Serialize(model, container, options.compress, UriOf(options.bufferName), "memory", bytes, report.error)) {
     bytes = QELTGltfBytes();
     return QELT_E_FAIL;
   }

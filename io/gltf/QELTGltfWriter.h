@@ -35,6 +35,10 @@ struct QELTGltfWriterOptions {
   // percent-encoded, as a URI.
   std::string bufferPath;
   std::string bufferName;
+  // Binary container only: quantized, meshopt-compressed geometry
+  // (KHR_mesh_quantization, EXT_meshopt_compression; GltfCompression.h says
+  // what changes). A text container with compress set fails.
+  bool compress = false;
   // Told "writing" as the writer starts.
   QELTProgress progress;
 };

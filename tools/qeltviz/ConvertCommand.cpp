@@ -24,6 +24,9 @@ std::string PlanConvert(const Invocation& invocation, std::vector<std::string>& 
     return "convert writes .glb or .gltf, not \"" + out + "\"";
   }
   outputs.push_back(out);
+  if (invocation.Has("compress") && extension != "glb") {
+    return "--compress writes a .glb, not \"" + out + "\"";
+  }
   if (invocation.Has("separate-buffer")) {
     if (extension != "gltf") {
       return "--separate-buffer writes a .gltf and its .bin, not \"" + out + "\"";
@@ -41,6 +44,7 @@ int RunConvert(CommandContext& context) {
   options.container = LowerExtension(context.OutputName(0)) == "glb" ? QELTGltfWriterOptions::Container::Binary
                                                                     : QELTGltfWriterOptions::Container::TextEmbedded;
   options.keepHidden = invocation.Has("keep-hidden");
+  options.compress = invocation.Has("compress");
   if (separate) {
     options.container = QELTGltfWriterOptions::Container::TextSeparate;
     options.bufferName = FileName(context.OutputName(1));
@@ -72,7 +76,8 @@ const Command& ConvertCommand() {
       "FILE OUT",
       "write the model read from FILE as glTF 2.0: OUT.glb, or OUT.gltf (buffer embedded or beside it; docs/gltf.md)",
       {{"keep-hidden", nullptr, "write hidden nodes too, marked in their extras, instead of leaving them out"},
-       {"separate-buffer", nullptr, "with OUT.gltf: write the buffer to OUT.bin beside it instead of embedding it"}},
+       {"separate-buffer", nullptr, "with OUT.gltf: write the buffer to OUT.bin beside it instead of embedding it"},
+       {"compress", nullptr, "with OUT.glb: quantized, meshopt-compressed geometry (EXT_meshopt_compression)"}},
       &PlanConvert,
       &RunConvert,
   };

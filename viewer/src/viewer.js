@@ -6,6 +6,7 @@
 // user at the console) can read where things land on the screen.
 import * as THREE from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
+import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { loadFont } from './font.js';
 import { anchorWorld, createLabel, glyphCorners, labelCorners, updateLabel } from './labels.js';
@@ -731,7 +732,8 @@ async function start() {
     return;
   }
   const fontReady = loadFont().catch((e) => console.warn('the embedded font cannot be loaded: ' + e.message));
-  new GLTFLoader().parse(buffer, '', async (gltf) => {
+  // `qeltviz convert --compress` writes meshopt-compressed geometry.
+  new GLTFLoader().setMeshoptDecoder(MeshoptDecoder).parse(buffer, '', async (gltf) => {
     await fontReady;
     viewer.model = gltf.scene;
     viewer.associations = gltf.parser.associations;

@@ -3,7 +3,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pageParts, composePage } from '../build.mjs';
@@ -388,11 +388,25 @@ const CTC01_VIEW = { name: 'MBD_0', direction: [-0.588, -0.577, -0.566] };
 const CTC01_CELLS = [5, 5, 5, 3, 3, 2];
 const STROKED_IN_CTC01 = /[\u2300\u2316\u2313\u23e5\u27c2]/;
 
-describe('viewer page of CTC-01', { skip: ctcSkip }, () => {
+// The page `qeltviz view` writes, and one composed around the compressed
+// .glb of `qeltviz convert --compress` (quantized, meshopt-encoded geometry).
+const CTC01_PAGES = [
+  { name: 'viewer page of CTC-01', write: (file) => execFileSync(qeltviz, ['view', ctc01, file], { stdio: ['ignore', 'ignore', 'inherit'] }) },
+  {
+    name: 'viewer page of CTC-01 compressed',
+    write: async (file) => {
+      const glb = file.replace(/\.html$/, '.glb');
+      execFileSync(qeltviz, ['convert', ctc01, glb, '--compress', '--quiet'], { stdio: ['ignore', 'ignore', 'inherit'] });
+      writeFileSync(file, composePage(await pageParts(), readFileSync(glb)));
+    },
+  },
+];
+
+for (const [number, variant] of CTC01_PAGES.entries()) describe(variant.name, { skip: ctcSkip }, () => {
   let page, problems;
   before(async () => {
-    const file = path.join(workDir, 'ctc01.html');
-    execFileSync(qeltviz, ['view', ctc01, file], { stdio: ['ignore', 'ignore', 'inherit'] });
+    const file = path.join(workDir, `ctc01-${number}.html`);
+    await variant.write(file);
     ({ page, problems } = await openPage(browser, file, { width: 1280, height: 800 }));
   });
 

@@ -42,6 +42,11 @@ with tempfile.TemporaryDirectory() as work:
     with open(separate, encoding="utf-8") as handle:
         check("separate buffer uri", '"two%20files.bin"' in handle.read())
     written.append(separate)
+    compressed = os.path.join(work, "compressed.glb")
+    code, err = run("convert", STEP_FILE, compressed, "--compress", "--quiet")
+    check("compressed", code == 0 and 0 < os.path.getsize(compressed) < os.path.getsize(written[0]),
+          f"exit {code}: {err!r}")
+    written.append(compressed)
 
     os.mkdir(os.path.join(work, "folder.glb"))
     locked = os.path.join(work, "locked")
@@ -54,6 +59,8 @@ with tempfile.TemporaryDirectory() as work:
     ]
     code, err = run("convert", STEP_FILE, os.path.join(work, "never.glb"), "--separate-buffer")
     check("separate buffer of a .glb", code == 1 and "--separate-buffer" in err, f"{code} {err!r}")
+    code, err = run("convert", STEP_FILE, os.path.join(work, "never.gltf"), "--compress")
+    check("compressed .gltf", code == 1 and "--compress" in err, f"{code} {err!r}")
     if os.geteuid() != 0:  # root writes through permission bits
         cases.append(("no write permission", os.path.join(locked, "part.glb"), 3, "Permission denied"))
     for name, out, expected, word in cases:
@@ -78,8 +85,8 @@ with tempfile.TemporaryDirectory() as work:
 
     left = sorted(name for name in os.listdir(work))
     check("nothing left behind",
-          left == sorted(["part.glb", "part.gltf", "PART.GLB", "two files.gltf", "two files.bin", "folder.glb",
-                          "locked", "made"]),
+          left == sorted(["part.glb", "part.gltf", "PART.GLB", "two files.gltf", "two files.bin", "compressed.glb",
+                          "folder.glb", "locked", "made"]),
           f"{left}")
 
     node = shutil.which("node")
