@@ -43,6 +43,15 @@ const Rgba kDefaultPmi{{0, 0, 0, 255}};
 
 bool IsFinite(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
+// A point a consumer can show: finite and within 1e15 of the origin in each
+// coordinate, in the document's unit. Beyond that (a float reaches 3.4e38)
+// the scene's bounds swamp every other point and a viewer frames nothing.
+constexpr float kLargestShownCoordinate = 1e15f;
+bool IsShowable(const float* p) {
+  return IsFinite(p) && std::fabs(p[0]) <= kLargestShownCoordinate && std::fabs(p[1]) <= kLargestShownCoordinate &&
+         std::fabs(p[2]) <= kLargestShownCoordinate;
+}
+
 using qelt_io::PointNumber;
 
 Rgba Pick(const std::optional<Rgba>& own, const std::optional<Rgba>& inherited, const Rgba& fallback) {
@@ -267,10 +276,10 @@ struct FaceParts {
 
 struct FaceProblems {
   qelt_io::FaceTriangleCounts read;  // what the face reader left out
-  long long nonFinite = 0;           // triangles touching a non-finite point
+  long long nonFinite = 0;           // triangles touching a point that is not IsShowable
 };
 
-// Keeps the triangles that draw something (finite, three distinct points),
+// Keeps the triangles that draw something (showable, three distinct points),
 // their points compacted in first-use order; returns the kept point numbers.
 std::vector<int> KeepDrawnTriangles(const qelt_io::FaceBlocks& blocks, const std::vector<std::array<int, 3>>& triangles,
                                     FaceProblems& problems, FaceParts& parts) {
@@ -281,7 +290,7 @@ std::vector<int> KeepDrawnTriangles(const qelt_io::FaceBlocks& blocks, const std
   std::vector<int> kept;
   const float* points = blocks.points;
   for (const auto& p : triangles) {
-    if (!IsFinite(points + 3 * p[0]) || !IsFinite(points + 3 * p[1]) || !IsFinite(points + 3 * p[2])) {
+    if (!IsShowable(points + 3 * p[0]) || !IsShowable(points + 3 * p[1]) || !IsShowable(points + 3 * p[2])) {
       ++problems.nonFinite;
       continue;
     }
@@ -398,7 +407,7 @@ Polyline ReadPolyline(QELTVisualizationWire* wire, LineProblems& problems) {
     if (p < 0) {
       ++problems.badIndices;
       points.push_back(-1);
-    } else if (!IsFinite(line.block + 3 * p)) {
+    } else if (!IsShowable(line.block + 3 * p)) {
       ++problems.nonFinite;
       points.push_back(-1);
     } else {
@@ -424,7 +433,7 @@ Polyline ReadPolyline(QELTVisualizationWire* wire, LineProblems& problems) {
 
 void ReportLines(Warnings& warnings, const std::string& nodePath, const LineProblems& problems, const char* what) {
   Report(warnings, nodePath, problems.badIndices, std::string(what) + " indices outside the points block skipped");
-  Report(warnings, nodePath, problems.nonFinite, std::string(what) + " indices of non-finite points skipped");
+  Report(warnings, nodePath, problems.nonFinite, std::string(what) + " indices of non-finite points or points beyond 1e15 skipped");
   Report(warnings, nodePath, problems.empty, std::string(what) + "s without a segment to draw skipped");
 }
 
@@ -527,7 +536,7 @@ void GltfMeshes::AddMeshBody(Builder& builder, const QELTVisualizationMeshBody* 
     if (features) folds.AddFace(parts.positions, parts.triangles);
   }
   Report(m_warnings, nodePath, problems.read.badIndices, "triangles with indices outside the points block skipped");
-  Report(m_warnings, nodePath, problems.nonFinite, "triangles with non-finite coordinates skipped");
+  Report(m_warnings, nodePath, problems.nonFinite, "triangles with non-finite coordinates or coordinates beyond 1e15 skipped");
   Report(m_warnings, nodePath, problems.read.unknownFormats, "tessellation groups of an unknown format skipped");
   Report(m_warnings, nodePath, problems.read.unreadGroups, "tessellation groups that cannot be read skipped");
   Report(m_warnings, nodePath, emptyFaces, "faces without a triangle to draw skipped");
@@ -605,7 +614,7 @@ void GltfMeshes::AddPointBody(Builder& builder, QELTVisualizationPointBody* body
       const int p = PointNumber(indices[k], pointCount);
       if (p < 0) {
         ++badIndices;
-      } else if (!IsFinite(block + 3 * p)) {
+      } else if (!IsShowable(block + 3 * p)) {
         ++nonFinite;
       } else {
         positions.insert(positions.end(), block + 3 * p, block + 3 * p + 3);
@@ -618,7 +627,7 @@ void GltfMeshes::AddPointBody(Builder& builder, QELTVisualizationPointBody* body
     }
   }
   Report(m_warnings, nodePath, badIndices, "point indices outside the points block skipped");
-  Report(m_warnings, nodePath, nonFinite, "points with non-finite coordinates skipped");
+  Report(m_warnings, nodePath, nonFinite, "points with non-finite coordinates or coordinates beyond 1e15 skipped");
   if (builder.Pieces() == piecesBefore) {
     m_warnings.Add(nodePath, "point body has nothing glTF can draw; written without it");
   }

@@ -473,6 +473,8 @@ void SceneWalk::Cameras(QELTVisualizationCaptureArray* captures, double metresPe
       gltfCamera.perspective.yfov = angle * kPi / 180.0;
       gltfCamera.perspective.zfar = far;
       gltfCamera.perspective.znear = std::max(far * 1e-4, distance > 2 * radius ? distance - 2 * radius : 0.0);
+      // A far camera before a small model: both ends round to one double.
+      if (!(gltfCamera.perspective.znear < far)) gltfCamera.perspective.znear = far * 1e-4;
       gltfCamera.perspective.aspectRatio = 0.0;  // the viewport's
     } else {
       float window = 0.0f;

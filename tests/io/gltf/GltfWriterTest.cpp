@@ -580,11 +580,15 @@ TEST(GltfWriterTest, FaultyValuesAreSkippedWithAWarningNamingTheNode) {
     int format;
     std::vector<int> offsets;
     int triangles;        // written
-    const char* warning;  // part of the message
+    const char* warning;  // part of the message; null for none
   };
   const Case cases[] = {
       {"nan point", {0, 0, 0, 1, 0, 0, 1, 1, 0, nan, 1, 0}, 1, {0, 3, 6, 0, 6, 9}, 1, "non-finite coordinates"},
       {"infinite point", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, inf, 0}, 1, {0, 3, 6, 0, 6, 9}, 1, "non-finite coordinates"},
+      // A float's largest value, as a PLY of assimp-testmodels has it: finite, yet no viewer can frame it.
+      {"point at the float's limit", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, -3.4e38f, 0}, 1, {0, 3, 6, 0, 6, 9}, 1,
+       "coordinates beyond 1e15"},
+      {"point at 1e15", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1e15f, 0}, 1, {0, 3, 6, 0, 6, 9}, 2, nullptr},
       {"index past the block", square, 1, {0, 3, 6, 0, 6, 12}, 1, "outside the points block"},
       {"negative index", square, 1, {0, 3, 6, -3, 6, 9}, 1, "outside the points block"},
       {"index not a point offset", square, 1, {0, 3, 6, 0, 6, 10}, 1, "outside the points block"},
@@ -601,8 +605,12 @@ TEST(GltfWriterTest, FaultyValuesAreSkippedWithAWarningNamingTheNode) {
     std::string path = Written(std::string("faulty-") + c.name + ".glb");
     for (char& ch : path) ch = ch == ' ' ? '-' : ch;
     const std::string message = WriteOk(model, path);
-    EXPECT_NE(message.find("Root/Faulty part"), std::string::npos) << c.name << ": " << message;
-    EXPECT_NE(message.find(c.warning), std::string::npos) << c.name << ": " << message;
+    if (c.warning) {
+      EXPECT_NE(message.find("Root/Faulty part"), std::string::npos) << c.name << ": " << message;
+      EXPECT_NE(message.find(c.warning), std::string::npos) << c.name << ": " << message;
+    } else {
+      EXPECT_EQ(message, "") << c.name;
+    }
     const tinygltf::Model gltf = Load(path);
     EXPECT_EQ(CountGltf(gltf).triangles, c.triangles) << c.name;
     EXPECT_EQ(gltf.meshes.size(), c.triangles > 0 ? 1u : 0u) << c.name;
@@ -926,7 +934,7 @@ TEST(GltfWriterTest, WarningsComeOneEntryPerSkippedValue) {
   QELTWriteReport report;
   ASSERT_TRUE(QELTGltfWriter::WriteToMemory(model.GetDocument(), {}, bytes, report).IsSuccess()) << report.error;
   const std::vector<std::string> expected = {
-      "Root/Faulty part: 1 triangles with non-finite coordinates skipped",
+      "Root/Faulty part: 1 triangles with non-finite coordinates or coordinates beyond 1e15 skipped",
       "Root/Faulty part: 1 tessellation groups of an unknown format skipped",
       "Root/Faulty part: 1 faces without a triangle to draw skipped",
   };
