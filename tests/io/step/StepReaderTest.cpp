@@ -421,6 +421,25 @@ TEST(StepReaderRefusals, AStringLongerThanOpenCascadeReadsIsNamed) {
   }
 }
 
+// Entities that refer to themselves or to each other read (Open CASCADE leaks
+// them, which the sanitizer builds' suppressions leave to it).
+TEST(StepReaderRefusals, EntityCyclesRead) {
+  std::ifstream in(kCtc01, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind("ENDSEC;");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end,
+              "#999990=STYLED_ITEM('a',(#999991),#999991);\n#999991=STYLED_ITEM('b',(#999990),#999990);\n"
+              "#999992=TESSELLATED_GEOMETRIC_SET('t',(#999992));\n");
+  const ScratchFolder folder;
+  const std::string path = folder.File("cycles.stp");
+  std::ofstream(path, std::ios::binary) << text;
+  QELTImportedModel model;
+  std::string message;
+  EXPECT_EQ(QELTStepReader::Read(path.c_str(), QELTStepReaderOptions(), model, message), QELT_S_OK) << message;
+  EXPECT_EQ(CountFaces(Child(SceneRoot(model), "Geometry")), 117);
+}
+
 // Read returns before Open CASCADE's objects are freed; that release must use
 // neither the caller's options nor anything it reports to, and the model must
 // be whole when Read returns. The parts are meshed on another thread than the
