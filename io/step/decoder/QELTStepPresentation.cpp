@@ -1124,6 +1124,9 @@ struct FrameSearch {
     }
     std::vector<CalloutFrame> frames;
     if (horizontals.size() > kMaxFrameCandidates || verticals.size() > kMaxFrameCandidates) return frames;
+    // By u, so that a frame looks only at the verticals between its ends.
+    std::sort(verticals.begin(), verticals.end(),
+              [](const PlaneSegment* a, const PlaneSegment* b) { return a->u0 < b->u0; });
     // A frame drawn as abutting boxes has a top and a bottom line per box:
     // pieces that continue one another along one line are joined into the
     // frame's whole line, and tried before the pieces.
@@ -1135,9 +1138,28 @@ struct FrameSearch {
     const auto free = [](const Line& line, const std::vector<bool>& used) {
       return std::none_of(line.pieces.begin(), line.pieces.end(), [&used](std::size_t piece) { return used[piece]; });
     };
-    for (const Line& topLine : lines) {
-      for (const Line& bottomLine : lines) {
-        if (&topLine == &bottomLine || !free(topLine, usedAsTop) || !free(bottomLine, usedAsBottom)) continue;
+    // Only lines with the same ends can pair: each line meets those whose
+    // left end is at its own, found in the lines sorted by left end, in the
+    // order of `lines`.
+    const auto leftOf = [&lines](std::size_t i) { return std::min(lines[i].segment.u0, lines[i].segment.u1); };
+    const auto rightOf = [&lines](std::size_t i) { return std::max(lines[i].segment.u0, lines[i].segment.u1); };
+    std::vector<std::size_t> byLeft(lines.size());
+    for (std::size_t i = 0; i < byLeft.size(); ++i) byLeft[i] = i;
+    std::sort(byLeft.begin(), byLeft.end(), [&](std::size_t a, std::size_t b) { return leftOf(a) < leftOf(b); });
+    std::vector<std::size_t> partners;
+    for (std::size_t t = 0; t < lines.size(); ++t) {
+      const Line& topLine = lines[t];
+      if (!free(topLine, usedAsTop)) continue;
+      auto first = std::lower_bound(byLeft.begin(), byLeft.end(), leftOf(t) - tolerance,
+                                    [&](std::size_t i, double value) { return leftOf(i) < value; });
+      partners.clear();
+      for (auto it = first; it != byLeft.end() && leftOf(*it) <= leftOf(t) + tolerance; ++it) {
+        if (*it != t && std::fabs(rightOf(*it) - rightOf(t)) <= tolerance) partners.push_back(*it);
+      }
+      std::sort(partners.begin(), partners.end());
+      for (std::size_t b : partners) {
+        const Line& bottomLine = lines[b];
+        if (!free(topLine, usedAsTop) || !free(bottomLine, usedAsBottom)) continue;
         CalloutFrame frame;
         if (!FrameBetween(topLine.segment, bottomLine.segment, verticals, frame)) continue;
         frame.boxes = frame.boxes || topLine.pieces.size() > 1 || bottomLine.pieces.size() > 1;
@@ -1209,7 +1231,10 @@ struct FrameSearch {
     frame.alongY = alongY;
     frame.top = top.v0;
     frame.bottom = bottom.v0;
-    for (const PlaneSegment* vertical : verticals) {
+    auto first = std::lower_bound(verticals.begin(), verticals.end(), left - tolerance,
+                                  [](const PlaneSegment* vertical, double u) { return vertical->u0 < u; });
+    for (auto it = first; it != verticals.end() && (*it)->u0 <= right + tolerance; ++it) {
+      const PlaneSegment* vertical = *it;
       const double low = std::min(vertical->v0, vertical->v1), high = std::max(vertical->v0, vertical->v1);
       if (std::fabs(low - frame.bottom) <= tolerance && std::fabs(high - frame.top) <= tolerance &&
           vertical->u0 >= left - tolerance && vertical->u0 <= right + tolerance)
@@ -1344,12 +1369,16 @@ void FindFrames(Callout& callout) {
   std::vector<bool> joined;
   std::vector<CalloutFrame> frames = JoinComposites(best, search.tolerance, joined);
   const std::vector<PlaneSegment> segments = search.Segments();
+  // Segments come polyline by polyline: where each polyline's start.
+  std::vector<std::size_t> firstSegment(callout.polylines.size() + 1, segments.size());
+  for (std::size_t k = segments.size(); k-- > 0;) firstSegment[segments[k].polyline] = k;
+  for (std::size_t i = callout.polylines.size(); i-- > 0;) firstSegment[i] = std::min(firstSegment[i], firstSegment[i + 1]);
   for (std::size_t i = 0; i < callout.polylines.size(); ++i) {
     for (std::size_t f = 0; f < best.size(); ++f) {
       const CalloutFrame& frame = best[f];
       bool frameLine = callout.polylines[i].size() >= 2;
-      for (const PlaneSegment& s : segments) {
-        if (s.polyline == i && !search.OnFrame(s, frame)) frameLine = false;
+      for (std::size_t k = firstSegment[i]; k < firstSegment[i + 1] && frameLine; ++k) {
+        frameLine = search.OnFrame(segments[k], frame);
       }
       if (frameLine) {
         callout.roles[i] = frame.boxes || joined[f] ? Callout::Role::BoxLine : Callout::Role::FrameLine;
