@@ -65,35 +65,19 @@ class JsonWalk {
   }
 
  private:
-  struct Frame {
-    Node* node;
-    std::string name;
-    std::vector<Node*> children;
-    size_t next;
-  };
-
-  // Depth first with an explicit stack: a node's object stays open while its
-  // children are written.
+  // A node's object stays open while its children are written.
   void WriteTree(Node* root, JsonWriter& json) {
     json.BeginArray();
-    std::vector<Frame> stack;
-    Open(root, "", json, stack);
-    while (!stack.empty()) {
-      Frame& top = stack.back();
-      if (top.next < top.children.size()) {
-        Node* child = top.children[top.next++];
-        const std::string parentName = top.name;
-        Open(child, parentName, json, stack);
-        continue;
-      }
-      json.EndArray();
-      json.EndObject();
-      stack.pop_back();
-    }
+    WalkTree(
+        root, [&](const qelt_io::SceneNode& node, const std::string& parentName) { Open(node.node, parentName, json); },
+        [&] {
+          json.EndArray();
+          json.EndObject();
+        });
     json.EndArray();
   }
 
-  void Open(Node* node, const std::string& parentName, JsonWriter& json, std::vector<Frame>& stack) {
+  void Open(Node* node, const std::string& parentName, JsonWriter& json) {
     ++m_counts.nodes;
     const std::string name = NodeName(node);
     json.BeginObject();
@@ -107,7 +91,6 @@ class JsonWalk {
     json.EndArray();
     json.Key("children");
     json.BeginArray();
-    stack.push_back({node, name, Children(node), 0});
   }
 
   static void WriteTransform(Node* node, JsonWriter& json) {

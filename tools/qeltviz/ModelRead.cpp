@@ -10,6 +10,7 @@
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
 #include "QELTIoVisualization.h"
+#include "QELTSceneWalk.h"
 #include "QELTVizUtils.h"
 #include "Strings.h"
 
@@ -47,16 +48,55 @@ std::string NodeName(Node* node) {
   return Utf8(name);
 }
 
-std::vector<Node*> Children(Node* node) {
-  int count = 0;
-  Require(node->GetChildCount(count), "GetChildCount");
-  std::vector<Node*> children;
-  for (int i = 0; i < count; ++i) {
-    Node* child = nullptr;
-    Require(node->GetChildAt(i, child), "GetChildAt");
-    children.push_back(child);
+namespace {
+
+// Keeps WalkFailure out of the walk: it is carried past WalkScene and thrown
+// once the walk has returned.
+class TreeVisitor : public qelt_io::SceneVisitor {
+ public:
+  TreeVisitor(const std::function<void(const qelt_io::SceneNode&, const std::string&)>& enter,
+              const std::function<void()>& leave)
+      : m_enter(enter), m_leave(leave) {}
+
+  Next Enter(const qelt_io::SceneNode& node) override {
+    m_names.resize(static_cast<size_t>(node.depth));
+    try {
+      m_enter(node, m_names.empty() ? std::string() : m_names.back());
+    } catch (const WalkFailure& failure) {
+      failure_ = failure.what();
+      return Next::kStop;
+    }
+    m_names.push_back(node.name);
+    return Next::kChildren;
   }
-  return children;
+  void Leave(const qelt_io::SceneNode&) override { m_leave(); }
+  void ChildUnreadable(const qelt_io::SceneNode& parent, int index) override {
+    if (failure_.empty()) {
+      failure_ = Format("child %d of %s cannot be read", index, parent.path.c_str());
+    }
+  }
+
+  std::string failure_;
+
+ private:
+  const std::function<void(const qelt_io::SceneNode&, const std::string&)>& m_enter;
+  const std::function<void()>& m_leave;
+  std::vector<std::string> m_names;  // by depth: the ancestors' names
+};
+
+}  // namespace
+
+void WalkTree(Node* root, const std::function<void(const qelt_io::SceneNode&, const std::string&)>& enter,
+              const std::function<void()>& leave) {
+  TreeVisitor visitor(enter, leave);
+  std::string refusal;
+  const qelt_io::WalkEnd end = qelt_io::WalkScene(root, visitor, refusal);
+  if (end != qelt_io::WalkEnd::kDone && end != qelt_io::WalkEnd::kStopped) {
+    throw WalkFailure(refusal);
+  }
+  if (!visitor.failure_.empty()) {
+    throw WalkFailure(visitor.failure_);
+  }
 }
 
 std::string BodyName(QELTVisualizationBody* body) {

@@ -6,11 +6,13 @@
 // query the walk cannot go on without throws WalkFailure, which the entry
 // points of ModelInfo.h turn into their failure text.
 
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "QELTSceneWalk.h"
 #include "QELTVisualizationRep.h"
 
 namespace qeltviz::model {
@@ -27,7 +29,14 @@ void Require(QELTResult result, const char* query);
 using Node = QELTVisualizationSceneGraphNode;
 
 std::string NodeName(Node* node);
-std::vector<Node*> Children(Node* node);
+
+// Walks the scene below `root` as every consumer does (qelt_io::WalkScene):
+// enter(node, parentName) before a node's children, leave() after them. A
+// scene the walk refuses (a cycle, sharing that expands past its limit), a
+// child that cannot be read, or a WalkFailure thrown by `enter` ends the walk
+// with a WalkFailure.
+void WalkTree(Node* root, const std::function<void(const qelt_io::SceneNode&, const std::string&)>& enter,
+              const std::function<void()>& leave);
 std::string BodyName(QELTVisualizationBody* body);
 std::string BodyPID(QELTVisualizationBody* body);
 

@@ -1,6 +1,7 @@
 // `info` as a tree of text: unit, nodes with attributes, placement and
 // bodies, then views and captures.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,15 @@ std::string Triple(const float* v) { return Format("(%g, %g, %g)", v[0], v[1], v
 std::string Count(long long n, const char* noun) { return Format("%lld %s%s", n, noun, n == 1 ? "" : "s"); }
 
 // One line of the text form; names from the file come escaped (TerminalText).
+// Past kDeepestIndent levels the line says its depth instead of growing, so a
+// very deep tree's text stays linear in its size.
+constexpr int kDeepestIndent = 32;
+
 void Line(std::string& out, int depth, const std::string& text) {
-  out.append(static_cast<size_t>(2 * depth), ' ');
+  out.append(static_cast<size_t>(2 * std::min(depth, kDeepestIndent)), ' ');
+  if (depth > kDeepestIndent) {
+    out += Format("[depth %d] ", depth);
+  }
   out += TerminalText(text);
   out += '\n';
 }
@@ -218,21 +226,19 @@ bool DescribeModel(const QELTImportedModel& model, QELTVisualizationExporter& ex
     const QELTUnit unit = ReadUnit(exporter);
     Line(out, 0, Format("unit: %s", UnitName(unit)));
     Line(out, 0, "scene:");
-    std::vector<std::pair<Node*, int>> stack{{SceneRoot(exporter), 0}};
-    while (!stack.empty()) {
-      auto [node, depth] = stack.back();
-      stack.pop_back();
-      bool leaf = false;
-      Require(node->IsLeaf(leaf), "IsLeaf");
-      Line(out, depth, NodeName(node) + (leaf ? "" : "/"));
-      DescribeAttributes(node, depth + 1, out);
-      DescribePlacement(node, depth + 1, out);
-      DescribeBodies(node, depth + 1, model, out);
-      const std::vector<Node*> children = Children(node);
-      for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        stack.push_back({*child, depth + 1});
-      }
-    }
+    WalkTree(
+        SceneRoot(exporter),
+        [&](const qelt_io::SceneNode& entered, const std::string&) {
+          Node* node = entered.node;
+          const int depth = entered.depth;
+          bool leaf = false;
+          Require(node->IsLeaf(leaf), "IsLeaf");
+          Line(out, depth, NodeName(node) + (leaf ? "" : "/"));
+          DescribeAttributes(node, depth + 1, out);
+          DescribePlacement(node, depth + 1, out);
+          DescribeBodies(node, depth + 1, model, out);
+        },
+        [] {});
     Line(out, 0, "views and captures:");
     const size_t before = out.size();
     DescribeViews(exporter, out);

@@ -93,8 +93,10 @@ constexpr std::size_t kDefaultMaxSceneNodes = 2000000;
 // Walks the scene below `root`: each node before its children, children in
 // index order, a node held by several parents once under each. Refusals set
 // `error` to the message every consumer gives: "the scene graph has a cycle
-// through PATH", "the scene expands to more than N nodes". A refused walk
-// stops where it is, without Leave calls for the nodes still open.
+// through PATH", "the scene expands to more than N nodes". Both are found
+// before the first Enter, in time linear in the distinct nodes and their
+// links (each node's count of appearances is summed once), so a consumer
+// refuses such a scene without having written any of it.
 QELT_IO_API WalkEnd WalkScene(QELTVisualizationSceneGraphNode* root, SceneVisitor& visitor, std::string& error,
                               std::size_t maxNodes = kDefaultMaxSceneNodes);
 

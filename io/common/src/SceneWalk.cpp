@@ -1,6 +1,7 @@
 #include "QELTSceneWalk.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -106,6 +107,99 @@ SceneNode Describe(QELTVisualizationSceneGraphNode* node, const std::vector<Scen
   return entered;
 }
 
+// Counts the appearances the walk would visit without making them: each
+// node's count (itself plus its children's) once, depth first with an
+// explicit stack, so a graph whose sharing runs away is refused before any
+// visitor has done work for it, in time linear in its distinct nodes. A child
+// met again while it is still open closes a cycle; `path` names the open
+// nodes then (names only for the levels shown).
+class Expansion {
+ public:
+  explicit Expansion(std::size_t limit) : m_limit(limit) {}
+
+  WalkEnd Check(QELTVisualizationSceneGraphNode* root, std::string& error) {
+    Push(root);
+    while (!m_stack.empty()) {
+      Frame& top = m_stack.back();
+      QELTVisualizationSceneGraphNode* child = nullptr;
+      if (top.next >= top.children) {
+        Finish();
+        continue;
+      }
+      const int index = top.next++;
+      if (!top.node->GetChildAt(index, child).IsSuccess() || child == nullptr) {
+        continue;  // the walk reports it
+      }
+      auto known = m_counts.find(child);
+      if (known == m_counts.end()) {
+        Push(child);
+      } else if (known->second == kOpen) {
+        error = "the scene graph has a cycle through " + OpenPath();
+        return WalkEnd::kCycle;
+      } else {
+        top.count = Add(top.count, known->second);
+      }
+      if (m_stack.front().count > m_limit) {
+        break;
+      }
+    }
+    if (m_counts[root] > m_limit || (!m_stack.empty() && m_stack.front().count > m_limit)) {
+      error = "the scene expands to more than " + std::to_string(m_limit) + " nodes";
+      return WalkEnd::kTooLarge;
+    }
+    return WalkEnd::kDone;
+  }
+
+ private:
+  static constexpr std::size_t kOpen = static_cast<std::size_t>(-1);
+
+  struct Frame {
+    QELTVisualizationSceneGraphNode* node;
+    int children;
+    int next;
+    std::size_t count;  // the node and what is counted below it so far
+  };
+
+  // Sums that stop just past the limit, so nothing overflows.
+  std::size_t Add(std::size_t a, std::size_t b) const { return std::min(a + b, m_limit + 1); }
+
+  void Push(QELTVisualizationSceneGraphNode* node) {
+    int count = 0;
+    node->GetChildCount(count);
+    m_counts[node] = kOpen;
+    m_stack.push_back({node, count, 0, 1});
+  }
+
+  void Finish() {
+    const Frame done = m_stack.back();
+    m_stack.pop_back();
+    m_counts[done.node] = done.count;
+    if (!m_stack.empty()) {
+      m_stack.back().count = Add(m_stack.back().count, done.count);
+    }
+  }
+
+  std::string OpenPath() const {
+    std::vector<SceneNode> shown;
+    const std::size_t first = m_stack.size() > kShownLevels ? m_stack.size() - kShownLevels : 0;
+    for (std::size_t i = first; i < m_stack.size(); ++i) {
+      QELTString name;
+      m_stack[i].node->GetName(name);
+      shown.emplace_back();
+      shown.back().name = ToUtf8(name);
+    }
+    std::string path = first > 0 ? ".../" : "";
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      path += (i == 0 ? "" : "/") + shown[i].name;
+    }
+    return path;
+  }
+
+  std::size_t m_limit;
+  std::vector<Frame> m_stack;
+  std::unordered_map<const QELTVisualizationSceneGraphNode*, std::size_t> m_counts;
+};
+
 struct Pending {
   QELTVisualizationSceneGraphNode* node;
   std::size_t depth;
@@ -193,6 +287,10 @@ WalkEnd WalkScene(QELTVisualizationSceneGraphNode* root, SceneVisitor& visitor, 
   if (root == nullptr) {
     error = "the visualization has no scene root";
     return WalkEnd::kNoRoot;
+  }
+  const WalkEnd checked = Expansion(maxNodes).Check(root, error);
+  if (checked != WalkEnd::kDone) {
+    return checked;
   }
   return Walk(visitor, error, maxNodes).Run(root);
 }

@@ -171,7 +171,9 @@ TEST(SceneWalkTest, CyclesAndRunawaySharingAreRefusedAndDeepChainsWalked) {
     std::string error;
     EXPECT_EQ(qelt_io::WalkScene(c.scene.root, recorder, error), c.end) << c.name;
     EXPECT_EQ(error, c.error) << c.name;
-    if (c.end == WalkEnd::kDone) {
+    if (c.end != WalkEnd::kDone) {
+      EXPECT_TRUE(recorder.events.empty()) << c.name << ": refused before any node is entered";
+    } else {
       const SceneNode& deepest = recorder.nodes.back();
       EXPECT_EQ(deepest.depth, 100000) << c.name;
       EXPECT_EQ(deepest.path, ".../" + std::string("Link/Link/Link/Link/Link/Link/Link/Link/Link/Link/Link/Link/Link/"
