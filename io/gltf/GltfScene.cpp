@@ -407,28 +407,136 @@ void AddSectionPlane(QELTVisualizationCapture* capture, double metresPerUnit, ti
   extras["section"] = tinygltf::Value(std::move(section));
 }
 
+// Coordinates near the float limit, placed and scaled, can leave that range;
+// the clipping range must stay a finite number in the file.
+constexpr double kFar = 1e30;
+
+// A sphere around what the scene draws, in glTF world coordinates (metres,
+// Y up): it sets the cameras' clipping range.
+struct Extent {
+  Vec3 centre{0, 0, 0};
+  double radius = 1.0;
+};
+
+Extent ExtentOf(const Box& world, double metresPerUnit) {
+  Extent extent;
+  extent.radius = metresPerUnit;
+  if (!world.IsEmpty()) {
+    const Vec3 lower = ToYUp({world.lower[0], world.lower[1], world.lower[2]});
+    const Vec3 upper = ToYUp({world.upper[0], world.upper[1], world.upper[2]});
+    for (int i = 0; i < 3; ++i) {
+      extent.centre[i] = (lower[i] + upper[i]) / 2 * metresPerUnit;
+    }
+    extent.radius = std::max(Length(Minus(upper, lower)) / 2 * metresPerUnit, 1e-6);
+  }
+  if (!(extent.radius < kFar)) {
+    extent.radius = kFar;
+  }
+  return extent;
+}
+
+// Where a camera stands and which way it looks, in glTF world coordinates;
+// glTF cameras look along their local -Z (`back` points away from the target).
+struct CameraFrame {
+  Vec3 eye, back, right, up;
+};
+
+// The frame of a camera; false with the reason when it has none glTF can hold.
+bool ReadCameraFrame(QELTVisualizationCamera* camera, double metresPerUnit, CameraFrame& frame, std::string& why) {
+  float first[3], second[3], up[3];
+  if (!camera->GetOrientation(first, second, up).IsSuccess() || !IsFinite3(first) || !IsFinite3(second) ||
+      !IsFinite3(up)) {
+    why = "camera without a finite orientation or projection skipped";
+    return false;
+  }
+  frame.eye = ToYUp({first[0], first[1], first[2]});
+  Vec3 target = ToYUp({second[0], second[1], second[2]});
+  for (int k = 0; k < 3; ++k) {
+    frame.eye[k] *= metresPerUnit;
+    target[k] *= metresPerUnit;
+  }
+  frame.back = Minus(frame.eye, target);
+  frame.right = Cross(ToYUp({up[0], up[1], up[2]}), frame.back);
+  if (!Normalize(frame.back) || !Normalize(frame.right)) {
+    why = "camera whose eye, target and up do not span a view skipped";
+    return false;
+  }
+  frame.up = Cross(frame.back, frame.right);
+  return true;
+}
+
+// The camera's projection with a clipping range that holds the scene; false
+// with the reason when glTF cannot hold it.
+bool ReadProjection(QELTVisualizationCamera* camera, const CameraFrame& frame, const Extent& extent,
+                    double metresPerUnit, tinygltf::Camera& gltfCamera, std::string& why) {
+  QELTVisualizationCamera::QELTVisualizationCameraType type{};
+  if (!camera->GetCameraType(type).IsSuccess()) {
+    why = "camera without a finite orientation or projection skipped";
+    return false;
+  }
+  const double distance = std::min(Length(Minus(frame.eye, extent.centre)), kFar);
+  const double far = std::min(distance + 2.0 * extent.radius, 2 * kFar);
+  if (type == QELTVisualizationCamera::VIZ_CAMERA_PERSPECTIVE) {
+    float angle = 0.0f;
+    camera->GetPerspectiveViewAngle(angle);
+    if (!(angle > 0.0f && angle < 180.0f)) {
+      why = "perspective view angle outside (0, 180) degrees skipped";
+      return false;
+    }
+    gltfCamera.type = "perspective";
+    gltfCamera.perspective.yfov = angle * kPi / 180.0;
+    gltfCamera.perspective.zfar = far;
+    gltfCamera.perspective.znear =
+        std::max(far * 1e-4, distance > 2 * extent.radius ? distance - 2 * extent.radius : 0.0);
+    // A far camera before a small model: both ends round to one double.
+    if (!(gltfCamera.perspective.znear < far)) gltfCamera.perspective.znear = far * 1e-4;
+    gltfCamera.perspective.aspectRatio = 0.0;  // the viewport's
+    return true;
+  }
+  float window = 0.0f;
+  camera->GetOrthographicZoomFactor(window);
+  const double half = (std::isfinite(window) && window > 0.0f) ? window / 2.0 * metresPerUnit : extent.radius;
+  gltfCamera.type = "orthographic";
+  gltfCamera.orthographic.xmag = half;
+  gltfCamera.orthographic.ymag = half;
+  gltfCamera.orthographic.znear = 0.0;
+  gltfCamera.orthographic.zfar = far;
+  return true;
+}
+
+// What the capture says besides its camera: PID, flags, the PIDs it shows,
+// its section plane.
+tinygltf::Value::Object CaptureExtras(QELTVisualizationCapture* capture, double metresPerUnit) {
+  tinygltf::Value::Object extras;
+  extras["qelt"] = tinygltf::Value(std::string("capture"));
+  QELTString pid;
+  if (capture->GetPID(pid).IsSuccess()) {
+    extras["pid"] = tinygltf::Value(qelt_io::ToUtf8(pid));
+  }
+  bool flag = false;
+  if (capture->GetIsActive(flag).IsSuccess()) {
+    extras["active"] = tinygltf::Value(flag);
+  }
+  if (capture->GetIsHidden(flag).IsSuccess() && flag) {
+    extras["hidden"] = tinygltf::Value(true);
+  }
+  QELTVisualizationPIDArray* pids = nullptr;
+  if (capture->GetAnnotationPIDs(pids).IsSuccess() && Strings(pids).ArrayLen() > 0) {
+    extras["annotationPIDs"] = Strings(pids);
+  }
+  if (capture->GetBodyPIDs(pids).IsSuccess() && Strings(pids).ArrayLen() > 0) {
+    extras["bodyPIDs"] = Strings(pids);
+  }
+  AddSectionPlane(capture, metresPerUnit, extras);
+  return extras;
+}
+
 void SceneWalk::Cameras(QELTVisualizationCaptureArray* captures, double metresPerUnit, tinygltf::Scene& scene) {
   int count = 0;
   if (captures != nullptr) {
     captures->GetCaptureCount(count);
   }
-  // The model's extent in glTF world coordinates sets the clipping range.
-  Vec3 centre{0, 0, 0};
-  double radius = metresPerUnit;
-  if (!m_world.IsEmpty()) {
-    const Vec3 lower = ToYUp({m_world.lower[0], m_world.lower[1], m_world.lower[2]});
-    const Vec3 upper = ToYUp({m_world.upper[0], m_world.upper[1], m_world.upper[2]});
-    for (int i = 0; i < 3; ++i) {
-      centre[i] = (lower[i] + upper[i]) / 2 * metresPerUnit;
-    }
-    radius = std::max(Length(Minus(upper, lower)) / 2 * metresPerUnit, 1e-6);
-  }
-  // Coordinates near the float limit, placed and scaled, can leave that range;
-  // the clipping range must stay a finite number in the file.
-  constexpr double kFar = 1e30;
-  if (!(radius < kFar)) {
-    radius = kFar;
-  }
+  const Extent extent = ExtentOf(m_world, metresPerUnit);
   for (int i = 0; i < count; ++i) {
     QELTVisualizationCapture* capture = nullptr;
     QELTVisualizationCamera* camera = nullptr;
@@ -437,83 +545,23 @@ void SceneWalk::Cameras(QELTVisualizationCaptureArray* captures, double metresPe
       continue;
     }
     const std::string name = CaptureName(capture, camera, i);
-    float first[3], second[3], up[3];
-    QELTVisualizationCamera::QELTVisualizationCameraType type{};
-    if (!camera->GetOrientation(first, second, up).IsSuccess() || !camera->GetCameraType(type).IsSuccess() ||
-        !IsFinite3(first) || !IsFinite3(second) || !IsFinite3(up)) {
-      m_warnings.Add("capture " + name, "camera without a finite orientation or projection skipped");
-      continue;
-    }
-    Vec3 eye = ToYUp({first[0], first[1], first[2]});
-    Vec3 target = ToYUp({second[0], second[1], second[2]});
-    for (int k = 0; k < 3; ++k) {
-      eye[k] *= metresPerUnit;
-      target[k] *= metresPerUnit;
-    }
-    Vec3 upAxis = ToYUp({up[0], up[1], up[2]});
-    Vec3 back = Minus(eye, target);  // glTF cameras look along their local -Z
-    Vec3 right = Cross(upAxis, back);
-    if (!Normalize(back) || !Normalize(right)) {
-      m_warnings.Add("capture " + name, "camera whose eye, target and up do not span a view skipped");
-      continue;
-    }
-    const Vec3 trueUp = Cross(back, right);
+    CameraFrame frame;
     tinygltf::Camera gltfCamera;
     gltfCamera.name = name;
-    const double distance = std::min(Length(Minus(eye, centre)), kFar);
-    const double far = std::min(distance + 2.0 * radius, 2 * kFar);
-    if (type == QELTVisualizationCamera::VIZ_CAMERA_PERSPECTIVE) {
-      float angle = 0.0f;
-      camera->GetPerspectiveViewAngle(angle);
-      if (!(angle > 0.0f && angle < 180.0f)) {
-        m_warnings.Add("capture " + name, "perspective view angle outside (0, 180) degrees skipped");
-        continue;
-      }
-      gltfCamera.type = "perspective";
-      gltfCamera.perspective.yfov = angle * kPi / 180.0;
-      gltfCamera.perspective.zfar = far;
-      gltfCamera.perspective.znear = std::max(far * 1e-4, distance > 2 * radius ? distance - 2 * radius : 0.0);
-      // A far camera before a small model: both ends round to one double.
-      if (!(gltfCamera.perspective.znear < far)) gltfCamera.perspective.znear = far * 1e-4;
-      gltfCamera.perspective.aspectRatio = 0.0;  // the viewport's
-    } else {
-      float window = 0.0f;
-      camera->GetOrthographicZoomFactor(window);
-      const double half = (std::isfinite(window) && window > 0.0f) ? window / 2.0 * metresPerUnit : radius;
-      gltfCamera.type = "orthographic";
-      gltfCamera.orthographic.xmag = half;
-      gltfCamera.orthographic.ymag = half;
-      gltfCamera.orthographic.znear = 0.0;
-      gltfCamera.orthographic.zfar = far;
+    std::string why;
+    if (!ReadCameraFrame(camera, metresPerUnit, frame, why) ||
+        !ReadProjection(camera, frame, extent, metresPerUnit, gltfCamera, why)) {
+      m_warnings.Add("capture " + name, why);
+      continue;
     }
     m_model.cameras.push_back(gltfCamera);
     const int node = NewNode(-1, name);
     tinygltf::Node& cameraNode = m_model.nodes[static_cast<std::size_t>(node)];
     cameraNode.camera = static_cast<int>(m_model.cameras.size()) - 1;
-    cameraNode.matrix = {right[0], right[1], right[2], 0, trueUp[0], trueUp[1], trueUp[2], 0,
-                         back[0],  back[1],  back[2],  0, eye[0],    eye[1],    eye[2],    1};
-    tinygltf::Value::Object extras;
-    extras["qelt"] = tinygltf::Value(std::string("capture"));
-    QELTString pid;
-    if (capture->GetPID(pid).IsSuccess()) {
-      extras["pid"] = tinygltf::Value(qelt_io::ToUtf8(pid));
-    }
-    bool flag = false;
-    if (capture->GetIsActive(flag).IsSuccess()) {
-      extras["active"] = tinygltf::Value(flag);
-    }
-    if (capture->GetIsHidden(flag).IsSuccess() && flag) {
-      extras["hidden"] = tinygltf::Value(true);
-    }
-    QELTVisualizationPIDArray* pids = nullptr;
-    if (capture->GetAnnotationPIDs(pids).IsSuccess() && Strings(pids).ArrayLen() > 0) {
-      extras["annotationPIDs"] = Strings(pids);
-    }
-    if (capture->GetBodyPIDs(pids).IsSuccess() && Strings(pids).ArrayLen() > 0) {
-      extras["bodyPIDs"] = Strings(pids);
-    }
-    AddSectionPlane(capture, metresPerUnit, extras);
-    cameraNode.extras = tinygltf::Value(std::move(extras));
+    cameraNode.matrix = {frame.right[0], frame.right[1], frame.right[2], 0, frame.up[0],   frame.up[1],
+                         frame.up[2],    0,              frame.back[0],  frame.back[1], frame.back[2], 0,
+                         frame.eye[0],   frame.eye[1],   frame.eye[2],   1};
+    cameraNode.extras = tinygltf::Value(CaptureExtras(capture, metresPerUnit));
     scene.nodes.push_back(node);
   }
 }
