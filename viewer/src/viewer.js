@@ -13,6 +13,7 @@ import { anchorWorld, createLabel, glyphCorners, labelCorners, updateLabel } fro
 import { AnchorOcclusion } from './occlusion.js';
 import { buildPanel, markActiveView, refreshPmiList } from './panel.js';
 import { readHash, writeHash } from './hash.js';
+import { applyParts, buildPartsPanel, collectParts, findPart } from './parts.js';
 
 const FIT_MARGIN = 1.04;
 const DEFAULT_TEXT_HEIGHT_M = 0.0035;
@@ -35,6 +36,8 @@ const viewer = {
   viewSection: null,
   toolSection: null,
   dark: false,
+  parts: [],
+  isolatedPart: null,
 };
 window.qeltViewer = publicInterface();
 
@@ -559,6 +562,26 @@ function setSection(axis, at = 0.5, flip = false) {
   scheduleRest();
 }
 
+function updateParts(change) {
+  change();
+  applyParts(viewer);
+  render();
+  scheduleRest();
+}
+
+const partActions = {
+  setPartHidden: (id, hidden) => updateParts(() => { findPart(viewer, id).hidden = !!hidden; }),
+  setPartSeeThrough: (id, see) => updateParts(() => { findPart(viewer, id).seeThrough = !!see; }),
+  isolatePart: (id) => updateParts(() => {
+    const part = findPart(viewer, id);
+    viewer.isolatedPart = viewer.isolatedPart === part.node ? null : part.node;
+  }),
+  showAllParts: () => updateParts(() => {
+    viewer.isolatedPart = null;
+    for (const part of viewer.parts) part.hidden = false;
+  }),
+};
+
 function setDark(dark) {
   viewer.dark = !!dark;
   document.body.classList.toggle('dark', viewer.dark);
@@ -665,6 +688,13 @@ function publicInterface() {
       segments: worldSegments(node),
       texts: labels.map(describeLabel),
     })),
+    parts: () => viewer.parts.map((p) => {
+      let shownMeshes = 0;
+      p.node.traverse((m) => { if (m.isMesh && !m.userData.qeltOverlay && shownOnScreen(m)) ++shownMeshes; });
+      return { id: p.id, name: p.name, depth: p.depth, hidden: p.hidden, seeThrough: p.seeThrough,
+        isolated: viewer.isolatedPart === p.node, shownMeshes };
+    }),
+    ...partActions,
     setSection,
     sections: () => viewer.renderer.clippingPlanes.map((p) => ({ normal: p.normal.toArray(), constant: p.constant })),
     setDark,
@@ -745,11 +775,13 @@ async function start() {
     viewer.defaultTextHeight = DEFAULT_TEXT_HEIGHT_M / (metresPerUnit > 0 ? metresPerUnit : 1);
     collectPmi(gltf.scene);
     collectViews(gltf);
+    viewer.parts = collectParts(gltf.scene, gltf.parser.associations);
     gltf.scene.updateMatrixWorld(true);
     buildPanel(viewer, pageTitle(), {
       selectView: (name) => selectView(name, true), fitView: () => fitView(), setShowAll, setGroupVisible,
       setPmiVisible, selectPmi, setSection, setDark, savePng,
     });
+    buildPartsPanel(viewer, partActions);
     openStartView();
     window.addEventListener('keydown', onKey);
     viewer.ready = true;

@@ -6,6 +6,7 @@
 // underside that the block hides from above, and a second camera looking at
 // the front with a list of annotations and a section plane through the middle.
 export const PART_COLOUR = [192, 169, 249];
+export const PEG_COLOUR = [90, 200, 120];
 export const SAVED_VIEW = { name: 'Top', direction: [0, -1, 0], up: [0, 0, -1] };
 export const CUT_VIEW = { name: 'Cut', direction: [0, 0, -1], up: [0, 1, 0], annotations: ['FCF-FRONT', 'NOTE-1'] };
 export const UNDER_PID = 'NOTE-UNDER';
@@ -154,6 +155,15 @@ export function fixtureGlb() {
   ] });
   const geometry = g.node({ name: 'Geometry' }, root);
   g.node({ name: 'Block', mesh: partMesh }, geometry);
+  // A peg standing out of the block's back.
+  const peg = block([10, 6, 10]);
+  const pegMesh = g.mesh({ name: 'Peg', primitives: [
+    { attributes: { POSITION: g.vec3(peg.positions), NORMAL: g.vec3(peg.normals) }, indices: g.indices(peg.triangles),
+      material: g.material('peg', PEG_COLOUR, false), mode: 4 },
+  ] });
+  // Column-major translation to the model's (0, 18, 0): glTF (0, 0, -0.018)
+  // below the document node, which scales by 1000 and turns Z up.
+  g.node({ name: 'Peg', mesh: pegMesh, translation: [0, 18, 0] }, geometry);
 
   const pmiMaterial = g.material('pmi', [0, 0, 0], true);
   const pmi = g.node({ name: 'PMI', extras: { qelt: 'pmiGroup' } }, root);

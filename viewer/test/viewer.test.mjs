@@ -320,6 +320,29 @@ describe('viewer page on a fixture of frames in three placements', () => {
     assert.ok(await orange() < 20, 'clearing the selection removes the highlight');
   });
 
+  it('hides, isolates and sees through the parts of its tree', async () => {
+    await page.click('#views button[data-view="fit"]');
+    const parts = async () => Object.fromEntries((await page.evaluate(() => window.qeltViewer.parts())).map((p) => [p.name, p]));
+    assert.deepEqual(Object.keys(await parts()), ['Block', 'Peg']);
+    const block = (await parts()).Block;
+    await page.uncheck(`#parts .part[data-part="${block.id}"] input`);
+    assert.equal((await parts()).Block.shownMeshes, 0);
+    assert.ok(await partColourShare(page, PART_COLOUR) < 0.02, 'the hidden block is not drawn');
+    await page.check(`#parts .part[data-part="${block.id}"] input`);
+    const peg = (await parts()).Peg;
+    await page.click(`#parts .part[data-part="${peg.id}"] .part-name`);
+    assert.equal((await parts()).Block.shownMeshes, 0, 'isolating the peg hides the block');
+    assert.ok((await parts()).Peg.shownMeshes > 0);
+    await page.click('#parts-all');
+    assert.ok((await parts()).Block.shownMeshes > 0);
+    const opaque = await partColourShare(page, PART_COLOUR);
+    await page.click(`#parts .part[data-part="${block.id}"] .see-through`);
+    assert.equal((await parts()).Block.seeThrough, true);
+    const through = await partColourShare(page, PART_COLOUR);
+    assert.ok(through < opaque, `a see-through block shows less of its colour (${through} vs ${opaque})`);
+    await page.click(`#parts .part[data-part="${block.id}"] .see-through`);
+  });
+
   it('orbits, pans and zooms about the cursor with the mouse', async () => {
     await page.click('#views button[data-view="fit"]');
     const canvas = await page.evaluate(() => window.qeltViewer.canvasBox());
