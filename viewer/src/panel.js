@@ -100,6 +100,8 @@ function sectionTool(actions) {
 function tools(actions) {
   const side = document.getElementById('tools');
   side.append(
+    element('button', { id: 'measure', textContent: 'Measure distance', title: 'M', onclick: () => actions.setMeasuring() }),
+    element('div', { id: 'measure-result' }),
     element('button', { id: 'save-png', textContent: 'Save PNG', onclick: () => actions.savePng() }),
     element('button', { id: 'dark', textContent: 'Dark background', onclick: () => actions.setDark(!document.body.classList.contains('dark')) }),
   );

@@ -13,6 +13,7 @@ import { anchorWorld, createLabel, glyphCorners, labelCorners, updateLabel } fro
 import { AnchorOcclusion } from './occlusion.js';
 import { buildPanel, markActiveView, refreshPmiList } from './panel.js';
 import { readHash, writeHash } from './hash.js';
+import { Measure } from './measure.js';
 import { applyParts, buildPartsPanel, collectParts, findPart } from './parts.js';
 
 const FIT_MARGIN = 1.04;
@@ -582,6 +583,43 @@ const partActions = {
   }),
 };
 
+function setMeasuring(on) {
+  viewer.measure.active = !!on;
+  if (!on) viewer.measure.clear();
+  document.getElementById('measure')?.classList.toggle('active', viewer.measure.active);
+  showMeasure();
+  render();
+}
+
+function showMeasure() {
+  const out = document.getElementById('measure-result');
+  if (!out) return;
+  const { measure } = viewer;
+  const d = measure.distance();
+  out.textContent = !measure.active ? '' : d === null
+    ? (measure.points.length ? 'Pick the second point' : 'Pick two points on the faces')
+    : `Distance ${d.toPrecision(6).replace(/\.?0+$/, '')} ${viewer.unitName}`;
+}
+
+function measureAt(x, y) {
+  const distance = viewer.measure.click(x, y);
+  showMeasure();
+  render();
+  return distance;
+}
+
+// A click (a press and release without a drag) on the drawing area picks a
+// measure point in measure mode.
+function listenForClicks() {
+  const canvas = viewer.renderer.domElement;
+  let down = null;
+  canvas.addEventListener('pointerdown', (e) => { down = e.button === 0 ? [e.clientX, e.clientY] : null; });
+  canvas.addEventListener('pointerup', (e) => {
+    if (down && viewer.measure.active && Math.hypot(e.clientX - down[0], e.clientY - down[1]) < 4) measureAt(e.clientX, e.clientY);
+    down = null;
+  });
+}
+
 function setDark(dark) {
   viewer.dark = !!dark;
   document.body.classList.toggle('dark', viewer.dark);
@@ -695,6 +733,12 @@ function publicInterface() {
         isolated: viewer.isolatedPart === p.node, shownMeshes };
     }),
     ...partActions,
+    setMeasuring,
+    measureAt,
+    measureState: () => ({
+      active: viewer.measure.active, points: viewer.measure.points.map((p) => p.toArray()),
+      distance: viewer.measure.distance(), unit: viewer.unitName,
+    }),
     setSection,
     sections: () => viewer.renderer.clippingPlanes.map((p) => ({ normal: p.normal.toArray(), constant: p.constant })),
     setDark,
@@ -737,7 +781,8 @@ function onKey(event) {
     r: () => { const v = firstView(); if (v) selectView(v.name, true); else fitView(); },
     a: () => setShowAll(!viewer.showAll),
     d: () => setDark(!viewer.dark),
-    Escape: () => { clearSelection(); render(); },
+    m: () => setMeasuring(!viewer.measure.active),
+    Escape: () => { clearSelection(); setMeasuring(false); },
   };
   const action = actions[event.key];
   if (action) { action(); event.preventDefault(); }
@@ -773,13 +818,18 @@ async function start() {
     const documentNode = gltf.scene.children.find((c) => c.userData.qelt === 'document');
     const metresPerUnit = documentNode?.userData.metresPerUnit;
     viewer.defaultTextHeight = DEFAULT_TEXT_HEIGHT_M / (metresPerUnit > 0 ? metresPerUnit : 1);
+    viewer.metresPerUnit = metresPerUnit > 0 ? metresPerUnit : 1;
+    viewer.unitName = typeof documentNode?.userData.unit === 'string' && documentNode.userData.unit !== 'none'
+      ? documentNode.userData.unit : '';
+    viewer.measure = new Measure(viewer);
+    listenForClicks();
     collectPmi(gltf.scene);
     collectViews(gltf);
     viewer.parts = collectParts(gltf.scene, gltf.parser.associations);
     gltf.scene.updateMatrixWorld(true);
     buildPanel(viewer, pageTitle(), {
       selectView: (name) => selectView(name, true), fitView: () => fitView(), setShowAll, setGroupVisible,
-      setPmiVisible, selectPmi, setSection, setDark, savePng,
+      setPmiVisible, selectPmi, setSection, setDark, savePng, setMeasuring: () => setMeasuring(!viewer.measure.active),
     });
     buildPartsPanel(viewer, partActions);
     openStartView();

@@ -343,6 +343,22 @@ describe('viewer page on a fixture of frames in three placements', () => {
     await page.click(`#parts .part[data-part="${block.id}"] .see-through`);
   });
 
+  it('measures the distance between two points picked on the faces', async () => {
+    await page.evaluate((name) => window.qeltViewer.selectView(name), SAVED_VIEW.name);
+    await page.click('#measure');
+    // Two points on the block's top, 30 mm apart along x, away from the labels.
+    const [a, b] = await page.evaluate(() => window.qeltViewer.project([[-0.015, 0.01, -0.008], [0.015, 0.01, -0.008]]));
+    await page.mouse.click(...a);
+    assert.equal((await page.evaluate(() => window.qeltViewer.measureState())).distance, null);
+    await page.mouse.click(...b);
+    const state = await page.evaluate(() => window.qeltViewer.measureState());
+    assert.ok(Math.abs(state.distance - 30) < 0.3, `measured ${state.distance} ${state.unit}`);
+    assert.equal(state.unit, 'mm');
+    assert.match(await page.textContent('#measure-result'), /^Distance 30(\.\d+)? mm$/);
+    await page.click('#measure');
+    assert.equal((await page.evaluate(() => window.qeltViewer.measureState())).active, false);
+  });
+
   it('orbits, pans and zooms about the cursor with the mouse', async () => {
     await page.click('#views button[data-view="fit"]');
     const canvas = await page.evaluate(() => window.qeltViewer.canvasBox());
