@@ -21,15 +21,23 @@ void QELTViewerPage::AppendBase64(const unsigned char* data, std::size_t size, s
   }
 }
 
-std::string QELTViewerPage::Compose(const unsigned char* glb, std::size_t size) {
+std::string QELTViewerPage::Compose(const unsigned char* glb, std::size_t size, const std::string& data) {
   std::string page;
   if (!IsAvailable()) {
     return page;
   }
-  const std::string_view prefix = Prefix(), suffix = Suffix();
-  page.reserve(prefix.size() + (size + 2) / 3 * 4 + suffix.size());
+  const std::string_view prefix = Prefix(), middle = Middle(), suffix = Suffix();
+  page.reserve(prefix.size() + (size + 2) / 3 * 4 + middle.size() + data.size() + suffix.size());
   page.append(prefix);
   AppendBase64(glb, size, page);
+  page.append(middle);
+  for (char c : data) {
+    if (c == '<') {
+      page += "\\u003c";
+    } else {
+      page += c;
+    }
+  }
   page.append(suffix);
   return page;
 }

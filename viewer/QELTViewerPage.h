@@ -15,13 +15,19 @@ class QELTViewerPage {
   // an empty page.
   static bool IsAvailable();
 
-  // The page is Prefix() + the .glb in base64 + Suffix().
+  // The page is Prefix() + the .glb in base64 + Middle() + the page data
+  // (JSON) + Suffix().
   static std::string_view Prefix();
+  static std::string_view Middle();
   static std::string_view Suffix();
 
-  // The whole page for `size` bytes of .glb at `glb` (null only with size 0).
-  // Returns the empty string when the page is not available.
-  static std::string Compose(const unsigned char* glb, std::size_t size);
+  // The whole page for `size` bytes of .glb at `glb` (null only with size 0)
+  // and `data`, a JSON object of what the model file cannot carry:
+  // {"notices": ["..."], "appliesTo": {"PID": ["ADVANCED_FACE #12", ...]}}.
+  // Every "<" of `data` is written as the JSON escape for it (backslash,
+  // u003c), so no text in it can end the script element that holds it. Returns the empty string when the page is
+  // not available.
+  static std::string Compose(const unsigned char* glb, std::size_t size, const std::string& data = "{}");
 
   // Standard base64 with padding, in one pass; the page decodes it with atob.
   static void AppendBase64(const unsigned char* data, std::size_t size, std::string& out);

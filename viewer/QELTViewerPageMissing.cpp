@@ -4,4 +4,5 @@
 
 bool QELTViewerPage::IsAvailable() { return false; }
 std::string_view QELTViewerPage::Prefix() { return {}; }
+std::string_view QELTViewerPage::Middle() { return {}; }
 std::string_view QELTViewerPage::Suffix() { return {}; }

@@ -19,6 +19,7 @@ import path from 'node:path';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const MODEL_SLOT = '@QELT_MODEL@';
 const BUNDLE_SLOT = '@QELT_BUNDLE@';
+const DATA_SLOT = '@QELT_DATA@';
 const RAW_DELIMITER = 'qeltpage';
 const RAW_CHUNK = 16000;
 
@@ -64,16 +65,20 @@ export async function pageParts() {
   // the element early.
   if (/<\/script/i.test(bundle)) throw new Error('the bundled script contains "</script"');
   const template = (await readFile(path.join(here, 'src', 'page.html'), 'utf8')).replace(/\r/g, '');
-  const slot = template.indexOf(MODEL_SLOT);
-  if (slot < 0 || template.indexOf(BUNDLE_SLOT) < 0) throw new Error('page.html lacks a slot');
+  const slot = template.indexOf(MODEL_SLOT), data = template.indexOf(DATA_SLOT);
+  if (slot < 0 || data < slot || template.indexOf(BUNDLE_SLOT) < data) throw new Error('page.html lacks a slot');
   return {
     prefix: template.slice(0, slot),
-    suffix: template.slice(slot + MODEL_SLOT.length).replace(BUNDLE_SLOT, () => bundle),
+    middle: template.slice(slot + MODEL_SLOT.length, data),
+    suffix: template.slice(data + DATA_SLOT.length).replace(BUNDLE_SLOT, () => bundle),
   };
 }
 
-export function composePage(parts, glbBytes) {
-  return parts.prefix + Buffer.from(glbBytes).toString('base64') + parts.suffix;
+// The page data (JSON) goes into a script element: every "<" is written as
+// \u003c, so that no text in it can close the element.
+export function composePage(parts, glbBytes, data = {}) {
+  return parts.prefix + Buffer.from(glbBytes).toString('base64') + parts.middle +
+    JSON.stringify(data).replace(/</g, '\\u003c') + parts.suffix;
 }
 
 function cppLiteral(text) {
@@ -92,12 +97,15 @@ function cppSource(parts) {
 namespace {
 const char kPrefix[] =
 ${cppLiteral(parts.prefix)};
+const char kMiddle[] =
+${cppLiteral(parts.middle)};
 const char kSuffix[] =
 ${cppLiteral(parts.suffix)};
 }  // namespace
 
 bool QELTViewerPage::IsAvailable() { return true; }
 std::string_view QELTViewerPage::Prefix() { return {kPrefix, sizeof(kPrefix) - 1}; }
+std::string_view QELTViewerPage::Middle() { return {kMiddle, sizeof(kMiddle) - 1}; }
 std::string_view QELTViewerPage::Suffix() { return {kSuffix, sizeof(kSuffix) - 1}; }
 `;
 }

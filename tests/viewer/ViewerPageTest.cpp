@@ -33,17 +33,22 @@ TEST(ViewerPageTest, Base64MatchesTheStandardAlphabetAndPadding) {
   }
 }
 
-TEST(ViewerPageTest, PageHoldsTheModelBetweenItsTwoParts) {
+TEST(ViewerPageTest, PageHoldsTheModelAndItsDataBetweenItsParts) {
   const unsigned char glb[] = {'g', 'l', 'T', 'F'};
-  const std::string page = QELTViewerPage::Compose(glb, sizeof glb);
+  // A notice that would end the data's script element, were it written as it is.
+  const std::string data = R"({"notices":["</script><b>x</b>"]})";
+  const std::string page = QELTViewerPage::Compose(glb, sizeof glb, data);
   if (!QELTViewerPage::IsAvailable()) {
     EXPECT_TRUE(page.empty());
     GTEST_SKIP() << "built without the viewer page";
   }
-  const std::string prefix(QELTViewerPage::Prefix()), suffix(QELTViewerPage::Suffix());
-  EXPECT_EQ(page, prefix + "Z2xURg==" + suffix);
+  const std::string prefix(QELTViewerPage::Prefix()), middle(QELTViewerPage::Middle()),
+      suffix(QELTViewerPage::Suffix());
+  EXPECT_EQ(page, prefix + "Z2xURg==" + middle + R"({"notices":["\u003c/script>\u003cb>x\u003c/b>"]})" + suffix);
   EXPECT_NE(prefix.find("<!DOCTYPE html>"), std::string::npos);
   EXPECT_EQ(prefix.substr(prefix.size() - 14), "octet-stream\">");
+  EXPECT_EQ(middle.substr(middle.size() - 24), "type=\"application/json\">");
+  EXPECT_EQ(QELTViewerPage::Compose(glb, sizeof glb), prefix + "Z2xURg==" + middle + "{}" + suffix);
   EXPECT_NE(suffix.find("qeltViewer"), std::string::npos);
   EXPECT_EQ(suffix.find("</script", suffix.find("<script>") + 8), suffix.rfind("</script>"));
 }

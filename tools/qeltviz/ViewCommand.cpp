@@ -9,6 +9,7 @@
 #include "QELTViewerPage.h"
 #include "ReadModel.h"
 #include "Strings.h"
+#include "ViewPageData.h"
 #if QELTVIZ_HAVE_GLTF_WRITER
 #include "QELTGltfWriter.h"
 #endif
@@ -53,8 +54,8 @@ int RunView(CommandContext& context) {
   if (!report.warnings.empty() && !context.GetInvocation().quiet) {
     PrintWarnings(context.GetInvocation().input, report.warnings);
   }
-  const std::string html =
-      QELTViewerPage::Compose(reinterpret_cast<const unsigned char*>(glb.file.data()), glb.file.size());
+  const std::string html = QELTViewerPage::Compose(reinterpret_cast<const unsigned char*>(glb.file.data()),
+                                                   glb.file.size(), ViewPageData(context.GetModel(), report.warnings));
   std::string error;
   if (!context.WriteOutput(0, html, error)) {
     return context.Fail(kExitCannotWrite, context.OutputName(0), "view", error);

@@ -29,8 +29,18 @@ function widthEm(text) {
   return measure.measureText(text).width / 100;
 }
 
+function newTexture(canvas) {
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  texture.generateMipmaps = false;
+  texture.minFilter = THREE.LinearFilter;
+  return texture;
+}
+
+// Draws the glyphs at `level` pixels per em. WebGL keeps a texture's size,
+// so a canvas of another size gets a texture of its own.
 function drawTexture(label, level) {
-  const { canvas } = label;
+  const canvas = document.createElement('canvas');
   const em = Math.min(level, Math.floor(MAX_CANVAS_PX / Math.max(label.widthEm + 2 * PAD_EM, 1e-3)));
   canvas.width = Math.max(1, Math.ceil((label.widthEm + 2 * PAD_EM) * em));
   canvas.height = Math.max(1, Math.ceil((ASCENT_EM + DESCENT_EM) * em));
@@ -41,7 +51,9 @@ function drawTexture(label, level) {
   context.textBaseline = 'alphabetic';
   context.fillText(label.drawn, PAD_EM * em, ASCENT_EM * em);
   label.level = level;
-  label.texture.needsUpdate = true;
+  label.texture?.dispose();
+  label.texture = newTexture(canvas);
+  if (label.quad) label.quad.material.map = label.texture;
 }
 
 // A frame whose x axis is the reading direction and whose z axis is the
@@ -62,12 +74,8 @@ export function createLabel(node, entry, height, colour) {
   const emModel = height / CAP_HEIGHT_EM;
   const label = {
     node, entry, height, colour, drawn, offset, emModel,
-    widthEm: widthEm(drawn), canvas: document.createElement('canvas'), level: 0, flipped: false,
+    widthEm: widthEm(drawn), level: 0, flipped: false, texture: null, quad: null,
   };
-  label.texture = new THREE.CanvasTexture(label.canvas);
-  label.texture.colorSpace = THREE.SRGBColorSpace;
-  label.texture.generateMipmaps = false;
-  label.texture.minFilter = THREE.LinearFilter;
   drawTexture(label, MIN_LEVEL_PX);
   const material = new THREE.MeshBasicMaterial({
     map: label.texture, transparent: true, depthWrite: false, side: THREE.DoubleSide,

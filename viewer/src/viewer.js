@@ -50,6 +50,30 @@ function decodeModel() {
   return bytes.buffer;
 }
 
+// What the page carries beside the model: the reader's and writer's
+// notices and each annotation's face links.
+function pageData() {
+  try {
+    const data = JSON.parse(document.getElementById('qelt-data')?.textContent || '{}');
+    return data && typeof data === 'object' ? data : {};
+  } catch {
+    return {};
+  }
+}
+
+function showNotices(notices) {
+  const lines = Array.isArray(notices) ? notices.filter((n) => typeof n === 'string') : [];
+  viewer.notices = lines;
+  if (!lines.length) return;
+  const box = document.getElementById('notice');
+  document.getElementById('notice-title').textContent =
+    `${lines.length} ${lines.length === 1 ? 'notice' : 'notices'} from reading and writing the model`;
+  const list = document.getElementById('notice-list');
+  for (const line of lines) list.append(Object.assign(document.createElement('li'), { textContent: line }));
+  document.getElementById('notice-close').addEventListener('click', () => { box.hidden = true; });
+  box.hidden = false;
+}
+
 function createStage() {
   const stage = document.getElementById('stage');
   const renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true, preserveDrawingBuffer: true });
@@ -733,6 +757,7 @@ function publicInterface() {
         isolated: viewer.isolatedPart === p.node, shownMeshes };
     }),
     ...partActions,
+    notices: () => viewer.notices ?? [],
     setMeasuring,
     measureAt,
     measureState: () => ({
@@ -824,6 +849,14 @@ async function start() {
     viewer.measure = new Measure(viewer);
     listenForClicks();
     collectPmi(gltf.scene);
+    const data = pageData();
+    const links = data.appliesTo && typeof data.appliesTo === 'object' ? data.appliesTo : {};
+    for (const entry of viewer.pmiNodes) {
+      if (entry.pid && Array.isArray(links[entry.pid]) && !entry.node.userData.appliesTo) {
+        entry.node.userData.appliesTo = links[entry.pid];
+      }
+    }
+    showNotices(data.notices);
     collectViews(gltf);
     viewer.parts = collectParts(gltf.scene, gltf.parser.associations);
     gltf.scene.updateMatrixWorld(true);

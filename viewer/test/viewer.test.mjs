@@ -15,6 +15,7 @@ import {
 } from './fixture.mjs';
 
 const SLACK_PX = 1.5;
+const NOTICES = ['Root/Geometry/Block: 2 triangles with non-finite coordinates skipped', '</script><b>not markup</b>'];
 
 function hue([r, g, b]) {
   const max = Math.max(r, g, b), min = Math.min(r, g, b);
@@ -158,8 +159,16 @@ describe('viewer page on a fixture of frames in three placements', () => {
     .filter((b) => b.visible && b.texts.every((t) => t.shown)).map((b) => b.pid).sort();
   before(async () => {
     const file = path.join(workDir, 'fixture.html');
-    writeFileSync(file, composePage(await pageParts(), fixtureGlb()));
+    writeFileSync(file, composePage(await pageParts(), fixtureGlb(), { notices: NOTICES }));
     ({ page, problems } = await openPage(browser, file));
+  });
+
+  it('lists the reader\'s notices as text', async () => {
+    assert.equal(await page.isVisible('#notice'), true);
+    assert.deepEqual(await page.$$eval('#notice-list li', (items) => items.map((i) => i.textContent)), NOTICES);
+    assert.equal(await page.$$eval('#notice b, #notice script', (e) => e.length), 0, 'no markup from a notice');
+    await page.click('#notice-close');
+    assert.equal(await page.isVisible('#notice'), false);
   });
 
   it('loads from file:// without an error and without fetching anything, in its active view', async () => {
@@ -477,6 +486,32 @@ for (const [number, variant] of CTC01_PAGES.entries()) describe(variant.name, { 
     assert.ok(symbolled.length >= 13, `${symbolled.length} texts with a symbol`);
     assert.deepEqual(symbolled.filter((t) => STROKED_IN_CTC01.test(t.drawn)).map((t) => `${t.pid} "${t.drawn}"`), []);
     assert.ok(await page.evaluate(() => document.fonts.check('12px "QELT STIX"', '\u2316')), 'the embedded font is loaded');
+  });
+
+  it('highlights the faces an annotation applies to when its entry is clicked', async (t) => {
+    const linked = await page.evaluate(() => window.qeltViewer.pmi().map((b) => b.pid));
+    const withLinks = await page.evaluate((pids) => pids.filter((pid) => {
+      const data = JSON.parse(document.getElementById('qelt-data').textContent);
+      return (data.appliesTo?.[pid] ?? []).some((l) => /ADVANCED_FACE/.test(l));
+    }), linked);
+    if (!withLinks.length) return t.skip('the STEP reader gave no face links for CTC-01');
+    const pid = withLinks.includes('PMI-Dimension-3') ? 'PMI-Dimension-3' : withLinks[0];
+    await page.click(`#groups .pmi[data-pid="${pid}"] .pmi-name`);
+    await page.waitForFunction(() => !window.qeltViewer.flying);
+    const selection = await page.evaluate(() => window.qeltViewer.selection());
+    assert.equal(selection.pid, pid);
+    assert.ok(selection.faces.length > 0, `${pid} highlights its faces`);
+    const png = decodePng(await page.screenshot());
+    let orange = 0;
+    for (let y = 0; y < png.height; y += 2) {
+      for (let x = 0; x < png.width; x += 2) {
+        const [r, g, b] = png.pixel(x, y);
+        if (r > 200 && g > 70 && g < 150 && b < 60) ++orange;
+      }
+    }
+    assert.ok(orange > 100, `${orange} highlighted pixels`);
+    await page.evaluate(() => window.qeltViewer.clearSelection());
+    await page.evaluate((n) => window.qeltViewer.selectView(n), CTC01_VIEW.name);
   });
 
   it('shows the part in its colour in the middle', async () => {
