@@ -46,6 +46,12 @@ bool VertexJoiner::SameBits(const float* a, const float* b) const {
   return true;
 }
 
+void VertexJoiner::Prefetch(const float* vertex) const {
+  float key[16];
+  for (std::size_t k = 0; k < m_width; ++k) key[k] = vertex[k] + 0.0f;
+  __builtin_prefetch(&m_slots[Hash(key) & (m_slots.size() - 1)]);
+}
+
 std::uint32_t VertexJoiner::Add(const float* vertex) {
   float key[16];
   for (std::size_t k = 0; k < m_width; ++k) key[k] = vertex[k] + 0.0f;  // -0 becomes +0

@@ -22,6 +22,10 @@ class VertexJoiner {
   // The index of the vertex equal to `vertex` (`width` floats), added when new.
   std::uint32_t Add(const float* vertex);
 
+  // Asks the processor for the table slot of `vertex` ahead of its Add: a
+  // reader that knows its next vertices hides the table's cache misses.
+  void Prefetch(const float* vertex) const;
+
   std::size_t Count() const { return m_vertices.size() / m_width; }
   // The distinct vertices in the order they were first added, `width` floats each.
   const std::vector<float>& Vertices() const { return m_vertices; }

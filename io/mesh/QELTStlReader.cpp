@@ -33,6 +33,7 @@ namespace {
 constexpr std::size_t kHeaderBytes = 84;  // 80 bytes of text and the triangle count
 constexpr std::size_t kRecordBytes = 50;  // normal, three corners, 16-bit attribute
 constexpr std::size_t kRecordsPerBlock = 20000;
+constexpr std::size_t kPrefetchRecords = 8;  // how far ahead the joiner's table is prefetched
 constexpr std::size_t kBlockBytes = 1 << 20;
 constexpr std::size_t kMaxLineBytes = 1 << 20;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
@@ -91,34 +92,25 @@ class MeshCollector {
   // `normal` is the file's facet normal; one that is not a direction gives
   // way to the normal of the corners' winding.
   void Add(const float* fileNormal, const float* corners, bool hasColour, std::uint32_t colour) {
-    for (int k = 0; k < 9; ++k) {
-      if (!std::isfinite(corners[k])) {
-        ++m_nonFinite;
-        return;
-      }
-    }
-    float vertex[6];
-    float* normal = vertex + 3;
-    std::memcpy(normal, fileNormal, 3 * sizeof(float));
-    if (!Normalize(normal)) {
-      const float* a = corners;
-      const float* b = corners + 3;
-      const float* c = corners + 6;
-      const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-      const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-      normal[0] = u[1] * v[2] - u[2] * v[1], normal[1] = u[2] * v[0] - u[0] * v[2], normal[2] = u[0] * v[1] - u[1] * v[0];
-      if (!Normalize(normal)) normal[0] = 0, normal[1] = 0, normal[2] = 1;
+    float vertices[18];
+    if (!Corners(fileNormal, corners, vertices)) {
+      ++m_nonFinite;
+      return;
     }
     PlainMesh& mesh = m_meshes.back();
-    for (int k = 0; k < 3; ++k) {
-      std::memcpy(vertex, corners + 3 * k, 3 * sizeof(float));
-      mesh.triangles.push_back(3 * static_cast<int>(Index(vertex)));
-    }
+    for (int k = 0; k < 3; ++k) mesh.triangles.push_back(3 * static_cast<int>(Index(vertices + 6 * k)));
     if (hasColour && !m_coloured) {
       m_coloured = true;
       mesh.triangleColours.assign(mesh.triangles.size() / 3 - 1, mesh.colour);
     }
     if (m_coloured) mesh.triangleColours.push_back(hasColour ? colour : mesh.colour);
+  }
+
+  // Tells the joiner which vertices a later Add brings.
+  void Prefetch(const float* fileNormal, const float* corners) const {
+    float vertices[18];
+    if (!m_join || !Corners(fileNormal, corners, vertices)) return;
+    for (int k = 0; k < 3; ++k) m_joiner->Prefetch(vertices + 6 * k);
   }
 
   std::vector<PlainMesh> Finish() {
@@ -130,6 +122,30 @@ class MeshCollector {
   long long DroppedColourMeshes() const { return m_droppedColours; }
 
  private:
+  // The triangle's three vertices (position, normal) into `out`; false when a
+  // corner is not finite.
+  static bool Corners(const float* fileNormal, const float* corners, float* out) {
+    for (int k = 0; k < 9; ++k) {
+      if (!std::isfinite(corners[k])) return false;
+    }
+    float normal[3];
+    std::memcpy(normal, fileNormal, sizeof normal);
+    if (!Normalize(normal)) {
+      const float* a = corners;
+      const float* b = corners + 3;
+      const float* c = corners + 6;
+      const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+      normal[0] = u[1] * v[2] - u[2] * v[1], normal[1] = u[2] * v[0] - u[0] * v[2], normal[2] = u[0] * v[1] - u[1] * v[0];
+      if (!Normalize(normal)) normal[0] = 0, normal[1] = 0, normal[2] = 1;
+    }
+    for (int k = 0; k < 3; ++k) {
+      std::memcpy(out + 6 * k, corners + 3 * k, 3 * sizeof(float));
+      std::memcpy(out + 6 * k + 3, normal, sizeof normal);
+    }
+    return true;
+  }
+
   std::uint32_t Index(const float* vertex) {
     std::size_t count = 0;
     std::uint32_t index = 0;
@@ -253,6 +269,10 @@ void ReadBinary(std::FILE* file, std::uint64_t fileSize, const unsigned char* he
     for (std::size_t r = 0; r < records; ++r) {
       const unsigned char* record = &block[r * kRecordBytes];
       float values[12];
+      if (r + kPrefetchRecords < records) {
+        for (int k = 0; k < 12; ++k) values[k] = LittleFloat(record + kPrefetchRecords * kRecordBytes + 4 * k);
+        collector.Prefetch(values, values + 3);
+      }
       for (int k = 0; k < 12; ++k) values[k] = LittleFloat(record + 4 * k);
       std::uint32_t colour = 0;
       const bool hasColour = colours.FacetColour(unsigned(record[48]) | unsigned(record[49]) << 8, colour);
