@@ -207,16 +207,19 @@ void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& 
                    std::set<std::size_t>& takenFrames) {
   session.drawnPids[callout.id].push_back(annotation.pid);
   PlaceTexts(annotation, callout, takenFrames);
-  QELTDefaultVisualizationWireBodyHandle strokes(new QELTDefaultVisualizationWireBody);
+  // The strokes of every drawing of the annotation share one wire body.
+  QELTDefaultVisualizationWireBodyHandle strokes(annotation.cellStrokes ? annotation.cellStrokes
+                                                                        : new QELTDefaultVisualizationWireBody);
   int strokeCount = 0;
   AddCalloutWires(callout, *annotation.body, strokes, strokeCount);
-  if (strokeCount > 0) {
-    strokes->SetPID(ToQelt(annotation.pid + "-CELLS"));
-    strokes->SetDisplayName(ToQelt("strokes inside the cells of " + callout.name));
-    if (annotation.node->SetVisualizationWireBody(strokes) != QELT_S_OK) {
-      session.Warn(annotation.pid + ": the strokes inside its frame's cells could not be kept");
-    }
+  if (strokeCount == 0 || annotation.cellStrokes) return;
+  strokes->SetPID(ToQelt(annotation.pid + "-CELLS"));
+  strokes->SetDisplayName(ToQelt("strokes inside the cells of " + callout.name));
+  if (annotation.node->SetVisualizationWireBody(strokes) != QELT_S_OK) {
+    session.Warn(annotation.pid + ": the strokes inside its frame's cells could not be kept");
+    return;
   }
+  annotation.cellStrokes = strokes;
 }
 
 // The filled glyphs of an annotation without meaning as a mesh body on the

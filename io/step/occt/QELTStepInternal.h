@@ -124,6 +124,9 @@ struct Annotation {
   std::string pid;                                  // the body's PID
   QELTDefaultVisualizationPMIBody* body = nullptr;  // held by `node`
   QELTDefaultVisualizationSceneGraphNode* node = nullptr;  // held by its group node
+  // The strokes inside the cells of its drawings' frames, beside the body;
+  // held by `node`, null until a drawing has such strokes.
+  QELTDefaultVisualizationWireBody* cellStrokes = nullptr;
   std::string group;                                       // the group node's name ("GeomTols", ...)
 
   // The semantics the texts are composed from (one of the three, by kind).

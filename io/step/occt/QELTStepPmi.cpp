@@ -809,6 +809,7 @@ void DropBodies(ReadSession& session, const std::set<std::string>& dropped) {
     if (!dropped.count(annotation.pid)) continue;
     annotation.body = nullptr;
     annotation.node = nullptr;
+    annotation.cellStrokes = nullptr;
   }
 }
 

@@ -132,6 +132,7 @@ void ReadSession::ReleaseModelObjects() {
   for (Annotation& annotation : annotations) {
     annotation.body = nullptr;
     annotation.node = nullptr;
+    annotation.cellStrokes = nullptr;
   }
 }
 

@@ -382,6 +382,36 @@ TEST(StepReaderAp242Test, TessellatedOnlyMalformedSemanticsAreSkippedWithAWarnin
   }
 }
 
+// A tolerance drawn by two callouts, each with a stroke inside the first cell
+// of its frame: the strokes of both stay beside the body, in one wire body.
+TEST(StepReaderAp242Test, StrokesInsideTheCellsOfEveryDrawingOfAnAnnotationAreKept) {
+  std::string text = CubeWith(kSemantics);
+  const auto replaceInstance = [&text](const std::string& id, const std::string& body) {
+    const std::size_t at = text.find("\n" + id + "=") + 1;
+    text.replace(at, text.find('\n', at) - at, id + "=" + body);
+  };
+  replaceInstance("#143", "TESSELLATED_CURVE_SET('frame',#144,((1,2),(3,4),(1,3),(5,6),(7,8),(9,10),(2,4),(11,12)));");
+  replaceInstance("#144",
+                  "COORDINATES_LIST('',12,((0.,0.,0.),(40.,0.,0.),(0.,5.,0.),(40.,5.,0.),(10.,0.,0.),(10.,5.,0.),"
+                  "(20.,0.,0.),(20.,5.,0.),(30.,0.,0.),(30.,5.,0.),(3.,1.,0.),(6.,4.,0.)));");
+  text.insert(text.find("ENDSEC;\nEND-ISO"),
+              "#170=DRAUGHTING_CALLOUT('Position.1',(#171));\n"
+              "#171=TESSELLATED_ANNOTATION_OCCURRENCE('Position.1',(),#172);\n"
+              "#172=(GEOMETRIC_REPRESENTATION_ITEM() REPOSITIONED_TESSELLATED_ITEM(#180) REPRESENTATION_ITEM('again') "
+              "TESSELLATED_GEOMETRIC_SET((#143)) TESSELLATED_ITEM());\n"
+              "#175=DRAUGHTING_MODEL_ITEM_ASSOCIATION('','',#120,$,#170);\n"
+              "#180=AXIS2_PLACEMENT_3D('',#181,#152,#153);\n#181=CARTESIAN_POINT('',(0.,0.,40.));\n");
+  auto model = ReadText(text);
+  QELTVisualizationSceneGraphNode* tolerances = Child(Child(SceneRoot(*model), "PMI"), "GeomTols");
+  ASSERT_NE(tolerances, nullptr);
+  const std::vector<QELTVisualizationSceneGraphNode*> nodes = Children(tolerances);
+  ASSERT_EQ(nodes.size(), 1u);
+  QELTVisualizationWireBody* strokes = nullptr;
+  ASSERT_EQ(nodes[0]->GetVisualizationWireBody(strokes), QELT_S_OK);
+  ASSERT_NE(strokes, nullptr);
+  EXPECT_EQ(WireCount(strokes), 2) << "one stroke from each drawing";
+}
+
 // A note given only as a drawing (an annotation occurrence that no callout
 // holds, linked to no meaning): its outline and its filled glyphs, shown in a
 // saved view whose camera has two section planes; and an occurrence whose
