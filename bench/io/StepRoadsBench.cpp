@@ -23,6 +23,20 @@
 // Counters: <road>_s, the time until the model is ready (the child's own
 // clock); <road>_MiB, the child's peak resident memory over its whole life
 // (the freeing included); ours_per_occt_* and ours_per_lean_*, the ratios.
+//
+// Figures (Release build, 15 cores shared with other builds at a load of
+// 35-45, so times vary by 5-10% from run to run; memory does not), before
+// and after the reader moved Open CASCADE to the caller's thread, freed its
+// reader before meshing and slimmed its decoding of the text, the old
+// reader's library given by LD_LIBRARY_PATH to the same benchmark:
+//   15 MB part, peak MiB:   ours 385 -> 202; occt 304, lean 190:
+//                           ours/lean 2.03 -> 1.06, ours/occt 1.26 -> 0.67
+//   10,000 instances (--benchmark_repetitions=3, medians):
+//                           ours 12.58 s -> 12.02 s, 106 -> 77 MiB;
+//                           ours/lean time 1.37 -> 1.35, ours/occt memory
+//                           1.42 -> 1.03; the thread road 14.8 s before,
+//                           11.2 s after: on the caller's thread the read is
+//                           not measurably faster than on a thread of its own
 
 #include <benchmark/benchmark.h>
 

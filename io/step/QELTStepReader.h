@@ -66,10 +66,9 @@
 // several threads run one after the other (Open CASCADE's reader settings are
 // process-wide).
 //
-// Read runs Open CASCADE (parse, transfer) on the caller's thread: it runs
-// about a fifth slower on any other. A second thread decodes the file's own
-// text meanwhile, once its first bytes show it is STEP, and stops when the
-// read fails. Open CASCADE's reader is freed before the parts are meshed
+// Read runs Open CASCADE (parse, transfer) on the caller's thread. A second
+// thread decodes the file's own text meanwhile, once its first bytes show it
+// is STEP, and stops when the read fails. Open CASCADE's reader is freed before the parts are meshed
 // (with its thread pool when parallelMeshing is set), where a read peaks.
 // After Read has returned, a thread frees what is left of what Open
 // CASCADE read the file into (the document with its shapes and triangles)

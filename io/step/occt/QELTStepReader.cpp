@@ -416,9 +416,10 @@ struct ReadWork {
 };
 
 // Open CASCADE's parse, transfer and meshing, then the fill of the model, on
-// the caller's thread: Open CASCADE runs about a fifth slower on any other
-// (its allocations go to another arena of the C library). The session comes
-// back holding none of the model's objects, or null when it could not be made.
+// the caller's thread, whose heap the caller's own program shares (a thread of
+// the reader's own would take another arena of the C library). The session
+// comes back holding none of the model's objects, or null when it could not
+// be made.
 std::unique_ptr<ReadWork> ReadHere(const char* path, const QELTStepReaderOptions& options, QELTImportedModel& model,
                                    QELTResult& result, std::string& message) {
   const char* step = "reading";
