@@ -1350,14 +1350,21 @@ void FindFrames(Callout& callout) {
   callout.roles.assign(callout.polylines.size(), Callout::Role::Drawing);
   if (!callout.hasPlane) return;
   // A frame read along the plane's x axis also shows as boxes across its y
-  // axis; the orientation that gives more cells is the frame's own.
-  std::size_t bestCells = 0;
+  // axis, each cell a box of its own; the orientation whose frames have more
+  // borders between cells (a composite's rows joined to their shared cell),
+  // else more cells, is the frame's own.
+  std::pair<std::size_t, std::size_t> bestCells{0, 0};
   std::vector<CalloutFrame> best;
   bool bestAlongY = false;
   for (bool alongY : {false, true}) {
-    std::vector<CalloutFrame> frames = FrameSearch(callout, alongY).Find();
-    std::size_t cells = 0;
-    for (const CalloutFrame& frame : frames) cells += frame.CellCount();
+    FrameSearch search(callout, alongY);
+    std::vector<CalloutFrame> frames = search.Find();
+    std::vector<bool> joined;
+    std::pair<std::size_t, std::size_t> cells{0, 0};
+    for (const CalloutFrame& frame : JoinComposites(frames, search.tolerance, joined)) {
+      cells.first += frame.CellCount() - 1;
+      cells.second += frame.CellCount();
+    }
     if (cells > bestCells) {
       bestCells = cells;
       best = std::move(frames);
