@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QELTBase.h"
+#include "QELTModelFill.h"
 
 struct aiScene;
 class QELTImportedModel;
@@ -17,12 +18,10 @@ struct QELTMeshReaderOptions;
 
 namespace qelt_mesh {
 
-// The model refused something the builder handed it; Read turns it into
-// QELT_E_FAIL with the message. Never leaves the reader.
-class BuildFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The model refused something the builder handed it (io/common's fill
+// rule); Read turns it into QELT_E_FAIL with the message. Never leaves the
+// reader.
+using BuildFailure = qelt_io::FillFailure;
 
 // What the format says beyond Assimp's scene.
 struct FileFacts {

@@ -26,11 +26,7 @@ namespace qelt_mesh {
 
 namespace {
 
-void Check(QELTResult result, const char* what) {
-  if (!result.IsSuccess()) {
-    throw BuildFailure(std::string("the model refused ") + what);
-  }
-}
+void Check(QELTResult result, const char* what) { qelt_io::Require(result, what); }
 
 QELTString Name(const aiString& name) { return qelt_io::FromUtf8(std::string(name.C_Str(), name.length)); }
 

@@ -45,6 +45,7 @@
 #include "QELTDefaultVisualizationTessellationArray.h"
 #include "QELTDefaultVisualizationTransform.h"
 #include "QELTIoConventions.h"
+#include "QELTModelFill.h"
 #include "QELTStepInternal.h"
 #include "bridge/QELTStepPresentationFill.h"
 
@@ -236,10 +237,11 @@ void AddFaces(ReadSession& session, const TDF_Label& label, PartBodies& part, Fa
       continue;
     }
     QELTDefaultVisualizationMeshHandle mesh(new QELTDefaultVisualizationMesh);
-    mesh->SetMeshData(pointArray, normalArray, groups, FaceColor(face, colors),
-                      NewEntityID(session.ShapeEntityNumber(face.Face())));
+    qelt_io::Require(mesh->SetMeshData(pointArray, normalArray, groups, FaceColor(face, colors),
+                                       NewEntityID(session.ShapeEntityNumber(face.Face()))),
+                     "a face of " + LabelName(label));
     if (!part.mesh.IsValid()) part.mesh = new QELTDefaultVisualizationMeshBody;
-    part.mesh->AddFace(mesh);
+    qelt_io::Require(part.mesh->AddFace(mesh), "a face of " + LabelName(label));
     facePoints.Bind(face.Face(), static_cast<QELTDefaultVisualizationPointsArray*>(pointArray));
     ++part.faceCount;
   }
@@ -250,9 +252,10 @@ void AddFaces(ReadSession& session, const TDF_Label& label, PartBodies& part, Fa
 QELTDefaultVisualizationPolylineHandle NewPolyline(QELTVisualizationPointsArray* points,
                                                    const std::vector<int>& offsets, int entityNumber) {
   QELTDefaultVisualizationLineDefinitionArrayHandle line(new QELTDefaultVisualizationLineDefinitionArray);
-  line->SetLineDefinitionData(kOpenPolyline, offsets.data(), static_cast<int>(offsets.size()));
+  qelt_io::Require(line->SetLineDefinitionData(kOpenPolyline, offsets.data(), static_cast<int>(offsets.size())),
+                   "the points of an edge");
   QELTDefaultVisualizationPolylineHandle polyline(new QELTDefaultVisualizationPolyline);
-  polyline->SetPolylineData(points, line, nullptr, NewEntityID(entityNumber));
+  qelt_io::Require(polyline->SetPolylineData(points, line, nullptr, NewEntityID(entityNumber)), "an edge");
   return polyline;
 }
 
@@ -308,7 +311,7 @@ QELTDefaultVisualizationPolylineHandle FreeEdge(const ReadSession& session, cons
   const int count = static_cast<int>(xyz.size() / 3);
   if (count < 2) return QELTDefaultVisualizationPolylineHandle();
   QELTDefaultVisualizationPointsArrayHandle points(new QELTDefaultVisualizationPointsArray);
-  points->SetPoints(xyz.data(), count);
+  qelt_io::Require(points->SetPoints(xyz.data(), count), "the points of an edge");
   std::vector<int> offsets(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) offsets[static_cast<std::size_t>(i)] = 3 * i;
   return NewPolyline(points, offsets, session.ShapeEntityNumber(edge));
