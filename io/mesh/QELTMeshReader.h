@@ -75,18 +75,13 @@
 #include <vector>
 
 #include "QELTBase.h"
+#include "QELTIoExport.h"
 #include "QELTProgress.h"
 #include "QELTReaderRegistry.h"
 
 class QELTImportedModel;
 
-#if defined(QELT_MESH_BUILDING) || defined(QELT_MESH_SHARED)
-#define QELT_MESH_API __attribute__((visibility("default")))
-#else
-#define QELT_MESH_API
-#endif
-
-struct QELT_MESH_API QELTMeshReaderOptions {
+struct QELT_IO_API QELTMeshReaderOptions {
   // Merge points that have the same position, normal and colour: formats
   // that repeat a point per triangle corner shrink to their shared points.
   // STL and OBJ are joined on exactly equal values (one hash look-up per
@@ -104,7 +99,7 @@ struct QELT_MESH_API QELTMeshReaderOptions {
   UpAxis up = kUpFromFile;
 };
 
-class QELT_MESH_API QELTMeshReader {
+class QELT_IO_API QELTMeshReader {
  public:
   // Faces one mesh may split into by its per-vertex colours.
   static constexpr int kMaxVertexColourFaces = 256;

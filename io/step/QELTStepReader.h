@@ -87,18 +87,13 @@
 #include <vector>
 
 #include "QELTBase.h"
+#include "QELTIoExport.h"
 #include "QELTProgress.h"
 #include "QELTReaderRegistry.h"
 
 class QELTImportedModel;
 
-#if defined(QELT_STEP_BUILDING) || defined(QELT_STEP_SHARED)
-#define QELT_STEP_API __attribute__((visibility("default")))
-#else
-#define QELT_STEP_API
-#endif
-
-struct QELT_STEP_API QELTStepReaderOptions {
+struct QELT_IO_API QELTStepReaderOptions {
   // Largest distance between a face and its triangles, as a fraction of the
   // diagonal of the part's bounding box.
   double relativeDeflection = 0.001;
@@ -114,7 +109,7 @@ struct QELT_STEP_API QELTStepReaderOptions {
   QELTProgress progress;
 };
 
-class QELT_STEP_API QELTStepReader {
+class QELT_IO_API QELTStepReader {
  public:
   // Reads `path` into `model`, which must be new (nothing read into it yet).
   // Returns QELT_S_OK and leaves `message` empty on success (problems skipped
