@@ -14,6 +14,7 @@ import { AnchorOcclusion } from './occlusion.js';
 import { buildPanel, markActiveView, refreshPmiList } from './panel.js';
 import { readHash, writeHash } from './hash.js';
 import { Measure } from './measure.js';
+import { makeStandIns, setCoarse } from './lod.js';
 import { applyParts, buildPartsPanel, collectParts, findPart } from './parts.js';
 
 const FIT_MARGIN = 1.04;
@@ -39,6 +40,9 @@ const viewer = {
   dark: false,
   parts: [],
   isolatedPart: null,
+  standIns: [],
+  edgeLines: [],
+  coarse: false,
 };
 window.qeltViewer = publicInterface();
 
@@ -106,6 +110,9 @@ function makeControls(up) {
   controls.zoomToCursor = true;
   controls.target.copy(target);
   controls.addEventListener('change', () => { render(); scheduleRest(); writeHash(viewer); });
+  // A large model is drawn coarse while the camera moves.
+  controls.addEventListener('start', () => { setCoarse(viewer, true); });
+  controls.addEventListener('end', () => { setCoarse(viewer, false); render(); scheduleRest(); });
   viewer.controls = controls;
 }
 
@@ -180,6 +187,11 @@ function prepareMeshes(root) {
 
 const isPmiNode = (object) => object.userData.qelt === 'pmi';
 const isPmiGroup = (object) => object.userData.qelt === 'pmiGroup';
+
+function pmiAncestor(object) {
+  for (let node = object; node; node = node.parent) if (isPmiNode(node) || isPmiGroup(node)) return node;
+  return null;
+}
 
 function nearestGroup(object) {
   for (let node = object.parent; node; node = node.parent) {
@@ -758,6 +770,27 @@ function publicInterface() {
     }),
     ...partActions,
     notices: () => viewer.notices ?? [],
+    // Redraw time in milliseconds, GPU work included, drawn coarse (as while
+    // dragging) or in full (at rest); the mean of `times` redraws.
+    timeRedraw: (coarse, times = 5) => {
+      setCoarse(viewer, !!coarse);
+      const gl = viewer.renderer.getContext();
+      const pixel = new Uint8Array(4);
+      render();
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      const began = performance.now();
+      for (let i = 0; i < times; ++i) {
+        viewer.renderer.render(viewer.scene, viewer.camera);
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      }
+      const ms = (performance.now() - began) / times;
+      setCoarse(viewer, false);
+      render();
+      return ms;
+    },
+    standIns: () => viewer.standIns.map(({ mesh, standIn }) => ({
+      full: mesh.geometry.getIndex().count / 3, coarse: standIn.geometry.getIndex().count / 3,
+    })),
     setMeasuring,
     measureAt,
     measureState: () => ({
@@ -859,6 +892,8 @@ async function start() {
     showNotices(data.notices);
     collectViews(gltf);
     viewer.parts = collectParts(gltf.scene, gltf.parser.associations);
+    viewer.standIns = makeStandIns(gltf.scene);
+    gltf.scene.traverse((o) => { if ((o.isLine || o.isLineSegments) && !o.userData.qeltLabel && !pmiAncestor(o)) viewer.edgeLines.push(o); });
     gltf.scene.updateMatrixWorld(true);
     buildPanel(viewer, pageTitle(), {
       selectView: (name) => selectView(name, true), fitView: () => fitView(), setShowAll, setGroupVisible,

@@ -470,7 +470,7 @@ for (const [number, variant] of CTC01_PAGES.entries()) describe(variant.name, { 
     const small = texts.filter((t) => t.em < 9).map((t) => `"${t.drawn}" ${t.em.toFixed(1)} px`);
     assert.deepEqual(small, [], 'texts under 9 px');
     assertReadable(texts, CTC01_VIEW.name);
-    if (process.env.QELT_VIEWER_SCREENSHOT) await page.screenshot({ path: process.env.QELT_VIEWER_SCREENSHOT });
+    if (process.env.QELT_VIEWER_SCREENSHOT && number === 0) await page.screenshot({ path: process.env.QELT_VIEWER_SCREENSHOT });
   });
 
   it('shows only the view\'s annotations', async () => {
