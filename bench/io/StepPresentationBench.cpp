@@ -20,6 +20,7 @@
 #include <StepData_StepModel.hxx>
 
 #include "decoder/QELTStepPresentation.h"
+#include "decoder/QELTStepSemantics.h"
 #include "decoder/QELTStepTessellation.h"
 
 namespace {
@@ -42,7 +43,9 @@ void BM_OpenCascadeParse(benchmark::State& state) {
 
 // Our own reading: the file's text, its index, and everything decoded from it.
 // The file's text, its index and everything decoded from it, for one read.
-std::size_t DecodeOnce(qelt_step::PresentationData& data) {
+// With `semantics`, also the tolerances, dimensions and datums with what
+// each applies to, as the reader decodes them.
+std::size_t DecodeOnce(qelt_step::PresentationData& data, qelt_step::SemanticData* semantics = nullptr) {
   std::ifstream in(kCtc01, std::ios::binary);
   qelt_step::StepFile file;
   std::string message;
@@ -50,7 +53,9 @@ std::size_t DecodeOnce(qelt_step::PresentationData& data) {
     return 0;
   }
   qelt_step::DecodePresentation(file, data);
-  return qelt_step::DecodeTessellatedGeometry(file).size() + 1;
+  const std::size_t groups = qelt_step::DecodeTessellatedGeometry(file).size();
+  if (semantics) qelt_step::DecodeSemantics(file, *semantics);
+  return groups + 1;
 }
 
 // Our own reading of what Open CASCADE drops.
@@ -68,8 +73,27 @@ void BM_Ap242Decode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same with the semantics the reader now takes from the text instead of
+// from Open CASCADE's GD&T transfer.
+void BM_Ap242DecodeWithSemantics(benchmark::State& state) {
+  qelt_step::PresentationData checkData;
+  qelt_step::SemanticData check;
+  if (DecodeOnce(checkData, &check) == 0 || check.tolerances.size() != 6 || check.dimensions.size() != 12) {
+    state.SkipWithError("the sample file's semantics do not decode as expected");
+    return;
+  }
+  for (auto _ : state) {
+    qelt_step::PresentationData data;
+    qelt_step::SemanticData semantics;
+    benchmark::DoNotOptimize(DecodeOnce(data, &semantics));
+    benchmark::DoNotOptimize(semantics.tolerances.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_OpenCascadeParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ap242Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ap242DecodeWithSemantics)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,14 +10,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <malloc.h>
 #include <string>
+#include <vector>
 
 #include <BRepTools.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <TDocStd_Document.hxx>
+#include <XCAFApp_Application.hxx>
 
 #include "occt/QELTStepInternal.h"
 #include "bridge/QELTStepPresentationFill.h"
@@ -120,7 +126,6 @@ bool ReadInPhases(const char* path, bool geometryOnly, Phases& phases) {
   if (!qelt_step::FillGeometry(session, message).IsSuccess()) return false;
   phases.fillGeometry = Seconds(start);
   if (!geometryOnly) {
-    qelt_step::FillPmi(session);
     qelt_step::ReadPresentation(session);
     qelt_step::WritePmiTexts(session);
     qelt_step::FillViews(session);
@@ -171,6 +176,65 @@ void BM_StepRead(benchmark::State& state) {
   state.counters["model_per_payload"] = static_cast<double>(geometry.modelBytes) / geometry.payload;
 }
 BENCHMARK(BM_StepRead)->Arg(0)->Arg(1)->ArgName("ftc06")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// One read and transfer by Open CASCADE with its GD&T transfer on or off,
+// the other settings as the reader's; seconds, or a negative number when the
+// file does not read.
+double TransferSeconds(const char* path, bool gdt) {
+  const Clock::time_point start = Clock::now();
+  STEPCAFControl_Reader reader;
+  reader.SetColorMode(true);
+  reader.SetNameMode(true);
+  reader.SetLayerMode(true);
+  reader.SetPropsMode(true);
+  reader.SetGDTMode(gdt);
+  reader.SetMatMode(true);
+  reader.SetViewMode(true);
+  reader.SetSHUOMode(true);
+  Handle(TDocStd_Document) document;
+  XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+  const bool read = reader.ReadFile(path) == IFSelect_RetDone && reader.Transfer(document);
+  const double seconds = Seconds(start);
+  XCAFApp_Application::GetApplication()->Close(document);
+  return read ? seconds : -1.0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// What Open CASCADE's GD&T transfer costs, which the reader no longer asks
+// for (the PMI's meaning comes from the file's text): both transfers in each
+// iteration, back to back, the first alternating. Counters: gdtMs and
+// noGdtMs (medians) and savedPercent (the median of the per-pair savings).
+void BM_GdtTransferPaired(benchmark::State& state) {
+  const char* path = SamplePath(static_cast<int>(state.range(0)));
+  std::vector<double> with, without, saved;
+  bool gdtFirst = true;
+  for (auto _ : state) {
+    double on = 0.0, off = 0.0;
+    if (gdtFirst) {
+      on = TransferSeconds(path, true);
+      off = TransferSeconds(path, false);
+    } else {
+      off = TransferSeconds(path, false);
+      on = TransferSeconds(path, true);
+    }
+    gdtFirst = !gdtFirst;
+    if (on < 0.0 || off < 0.0) {
+      state.SkipWithError("the sample file does not read");
+      return;
+    }
+    with.push_back(on);
+    without.push_back(off);
+    saved.push_back(100.0 * (on - off) / on);
+  }
+  state.counters["gdtMs"] = 1e3 * Median(with);
+  state.counters["noGdtMs"] = 1e3 * Median(without);
+  state.counters["savedPercent"] = Median(saved);
+}
+BENCHMARK(BM_GdtTransferPaired)->Arg(0)->Arg(1)->ArgName("ftc06")->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 }  // namespace
 

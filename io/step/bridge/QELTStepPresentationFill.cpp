@@ -383,7 +383,6 @@ void ReadPresentation(ReadSession& session) {
   }
   long long shown = 0;
   for (const Callout& callout : read->presentation.callouts) shown += session.drawnPids.count(callout.id) ? 1 : 0;
-  BindGdtLabels(session);
   session.model.AddToCount("fileAnnotations", static_cast<long long>(read->presentation.callouts.size()));
   session.model.AddToCount("annotationsShown", shown);
   ReportWarnings(session, *read);

@@ -1,9 +1,8 @@
-// The semantic annotations of a file Open CASCADE transferred no shape of
-// (tessellated geometry only): it reads no GD&T then, so the reader turns
-// the file's own tolerances, dimensions and datums into the same semantic
-// objects FillPmi takes from Open CASCADE. The annotations made here go the
-// B-rep road's way from then on: values and callouts from the presentation,
-// texts composed by WritePmiTexts.
+// The semantic annotations of every file, from its own text: the reader
+// turns the decoded tolerances, dimensions, datums and datum targets into
+// PMI bodies with the semantic objects their texts are composed from (Open
+// CASCADE's GD&T objects, used as plain records). Values and callouts come
+// from the presentation afterwards, texts from WritePmiTexts.
 
 #include <climits>
 #include <string>

@@ -109,18 +109,16 @@ struct TextPlacement {
   bool anchorAtShapes = false;
 };
 
-// One PMI body the reader created for a semantic annotation. Readers of the
-// newer AP242 forms (presentation, tolerance values) find here the STEP entity
-// the annotation came from, add wires to its body, set its placement and
-// complete the semantic objects before WritePmiTexts composes the texts.
+// One PMI body the reader created for an annotation of the file (its own
+// semantics, AddFileSemantics, or a drawing). The presentation's readers find
+// here the STEP entity the annotation came from, add wires to its body, set
+// its placement and complete the semantic objects before WritePmiTexts
+// composes the texts.
 struct Annotation {
   AnnotationKind kind = AnnotationKind::Note;
-  TDF_Label label;                                  // the XCAF dimension, tolerance or datum label; null for notes
-  Handle(Standard_Transient) entity;                // the semantic STEP entity (GEOMETRIC_TOLERANCE,
-                                                    // DIMENSIONAL_SIZE, DATUM, ...); null when unknown
   int entityNumber = 0;                             // its #n in the file; 0 when unknown
-  std::vector<int> relatedNumbers;                  // every #n Open CASCADE tied to the label (a datum's
-                                                    // DATUM and DATUM_FEATURE entities)
+  std::vector<int> relatedNumbers;                  // more #n whose callouts present it (a datum's
+                                                    // DATUM_FEATUREs)
   std::string pid;                                  // the body's PID
   QELTDefaultVisualizationPMIBody* body = nullptr;  // held by `node`
   QELTDefaultVisualizationSceneGraphNode* node = nullptr;  // held by its group node
@@ -196,9 +194,9 @@ struct ShapeKey {
 };
 
 // Everything one Read works on. Filled step by step: OpenFile, then meshing
-// (MeshPrototypes, or PlanMeshing and Mesh), FillGeometry, FillPmi,
-// ReadViewCameras, FillViews. What needs Open CASCADE's STEP model (FillPmi,
-// ReadPresentation, ReadViewCameras) comes before ReleaseReader.
+// (MeshPrototypes, or PlanMeshing and Mesh), FillGeometry, ReadPresentation,
+// ReadViewCameras, FillViews. What needs Open CASCADE's STEP model
+// (ReadPresentation, ReadViewCameras) comes before ReleaseReader.
 struct ReadSession {
   ReadSession(const QELTStepReaderOptions& readOptions, QELTImportedModel& target)
       : options(readOptions), model(target) {}
@@ -316,16 +314,6 @@ void CreateRootNodes(ReadSession& session);
 // Builds "Root" (CreateRootNodes) and under "Geometry" the instance tree, the
 // bodies shared between instances. Needs the meshing first.
 QELTResult FillGeometry(ReadSession& session, std::string& message);
-// Creates one PMI body per semantic annotation under "PMI", empty of texts:
-// the semantics and an approximate placement are in session.annotations.
-// Needs CreateRootNodes; anchors that come from the shapes' box wait for
-// AnchorAtReferredShapes.
-void FillPmi(ReadSession& session);
-// Ties each GD&T label Open CASCADE made to the body of the annotation made
-// from the same entity (session.gdtPids), and every datum label to the body
-// of its letter, for the saved views that name the labels; needs the STEP
-// model.
-void BindGdtLabels(ReadSession& session);
 // Sets the anchor of every annotation that is still approximate and has
 // `anchorAtShapes`; after the meshing, whose triangles bound the shapes.
 void AnchorAtReferredShapes(ReadSession& session);
@@ -348,7 +336,7 @@ bool HasSavedViews(const ReadSession& session);
 // The file's camera models, for FillViews; needs the STEP model.
 void ReadViewCameras(ReadSession& session);
 // Creates a view and a capture per saved view; needs ReadViewCameras,
-// FillPmi and FillGeometry for the PIDs.
+// ReadPresentation and FillGeometry for the PIDs.
 void FillViews(ReadSession& session);
 // The PIDs of the bodies each saved view of Open CASCADE shows, by the #n of
 // its CAMERA_MODEL_D3; empty when views and camera models do not pair. Needs
@@ -356,10 +344,6 @@ void FillViews(ReadSession& session);
 std::map<int, std::vector<std::string>> ViewBodyPids(ReadSession& session);
 // Hands root, views and captures to the exporter.
 void Publish(ReadSession& session);
-
-// OCCT's own entity-to-label map of the GDT it read: key the semantic STEP
-// entity (or a datum feature), value its XCAF label.
-const NCollection_DataMap<Handle(Standard_Transient), TDF_Label>& GdtEntityMap(const STEPCAFControl_Reader& reader);
 
 }  // namespace qelt_step
 

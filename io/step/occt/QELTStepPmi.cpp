@@ -1,8 +1,7 @@
-// Semantic PMI: one PMI body per dimension, geometric tolerance and datum
-// that Open CASCADE read from the file, each under the group node of its kind.
-// FillPmi creates the bodies and gathers their semantics; WritePmiTexts, run
-// after anything that completes the semantics or places the texts, composes
-// and adds the texts.
+// Semantic PMI: the PMI bodies of dimensions, geometric tolerances, datums
+// and notes, each under the group node of its kind (AddAnnotation), and their
+// texts: WritePmiTexts, run after anything that completes the semantics or
+// places the texts, composes and adds them.
 
 #include <algorithm>
 #include <cmath>
@@ -10,27 +9,10 @@
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <unordered_map>
 
 #include <Bnd_Box.hxx>
 #include <BRepBndLib.hxx>
-#include <Interface_EntityIterator.hxx>
-#include <Interface_Graph.hxx>
-#include <StepBasic_MeasureWithUnit.hxx>
-#include <StepDimTol_Datum.hxx>
-#include <StepRepr_ReprItemAndMeasureWithUnit.hxx>
-#include <StepShape_DimensionalLocation.hxx>
-#include <StepShape_DimensionalSize.hxx>
-#include <StepShape_PlusMinusTolerance.hxx>
-#include <StepShape_ToleranceValue.hxx>
 #include <TCollection_HAsciiString.hxx>
-#include <TDF_LabelSequence.hxx>
-#include <XCAFDoc_Datum.hxx>
-#include <XCAFDoc_DimTolTool.hxx>
-#include <XCAFDoc_Dimension.hxx>
-#include <XCAFDoc_DocumentTool.hxx>
-#include <XCAFDoc_GeomTolerance.hxx>
-#include <XSControl_WorkSession.hxx>
 
 #include "QELTDefaultVisualizationFont.h"
 #include "QELTDefaultVisualizationText.h"
@@ -39,27 +21,6 @@
 #include "QELTStepInternal.h"
 
 namespace qelt_step {
-namespace {
-
-// STEPCAFControl_Reader keeps the map from each semantic STEP entity to the
-// XCAF label it made private. An explicit instantiation may name a private
-// member; the friend it defines hands out the member pointer, so the reader
-// uses Open CASCADE's own pairing instead of repeating its walk of the file.
-using GdtMap = NCollection_DataMap<Handle(Standard_Transient), TDF_Label>;
-struct GdtMapTag {
-  using Member = GdtMap STEPCAFControl_Reader::*;
-  friend Member MemberOf(GdtMapTag);
-};
-template <typename Tag, typename Tag::Member member>
-struct ExposeMember {
-  friend typename Tag::Member MemberOf(Tag) { return member; }
-};
-template struct ExposeMember<GdtMapTag, &STEPCAFControl_Reader::myGDTMap>;
-
-}  // namespace
-
-const GdtMap& GdtEntityMap(const STEPCAFControl_Reader& reader) { return reader.*MemberOf(GdtMapTag()); }
-
 namespace {
 
 // ---- words and symbols -----------------------------------------------------
@@ -196,10 +157,6 @@ std::u16string Signed(double value, NumberStyle style) {
   return (value < 0.0 ? u"\u2212" : u"+") + Number(std::fabs(value), style);
 }
 
-std::string DatumLetterUtf8(const Handle(XCAFDimTolObjects_DatumObject) & datum) {
-  return datum->GetName().IsNull() ? std::string() : ToUtf8(datum->GetName());
-}
-
 std::u16string DatumLetter(const Handle(XCAFDimTolObjects_DatumObject) & datum) {
   return datum->GetName().IsNull() ? std::u16string() : Utf16(ToUtf8(datum->GetName()));
 }
@@ -252,17 +209,6 @@ const QELTString& DimensionNodeName(const Annotation& annotation) {
       type <= XCAFDimTolObjects_DimensionType_Location_LinearDistance_FromInnerToInner) {
     return N::QELT_VIS_NODE_DIMENSION_DISTANCE;
   }
-  if (type != XCAFDimTolObjects_DimensionType_Location_None) return N::QELT_VIS_NODE_DIMENSION_UNKNOWN;
-  // A dimension without values has no type; its entity still tells a
-  // location (a distance) from a size, and its name the kind of size.
-  if (annotation.entity.IsNull()) return N::QELT_VIS_NODE_DIMENSION_UNKNOWN;
-  if (annotation.entity->IsKind(STANDARD_TYPE(StepShape_DimensionalLocation)))
-    return N::QELT_VIS_NODE_DIMENSION_DISTANCE;
-  Handle(StepShape_DimensionalSize) size = Handle(StepShape_DimensionalSize)::DownCast(annotation.entity);
-  const std::string name = size.IsNull() ? std::string() : ToUtf8(size->Name());
-  if (name.find("diameter") != std::string::npos) return N::QELT_VIS_NODE_DIMENSION_DIAMETER;
-  if (name.find("radius") != std::string::npos) return N::QELT_VIS_NODE_DIMENSION_RADIUS;
-  if (name.find("angle") != std::string::npos) return N::QELT_VIS_NODE_DIMENSION_ANGLE;
   return N::QELT_VIS_NODE_DIMENSION_UNKNOWN;
 }
 
@@ -438,195 +384,6 @@ QELTDefaultVisualizationSceneGraphNode* GroupNode(ReadSession& session, const QE
   return node;
 }
 
-// The STEP entities Open CASCADE tied to each GDT label, by label.
-using LabelEntities = NCollection_DataMap<TDF_Label, std::vector<Handle(Standard_Transient)>, TDF_LabelMapHasher>;
-
-LabelEntities EntitiesByLabel(const ReadSession& session) {
-  LabelEntities entities;
-  for (GdtMap::Iterator it(GdtEntityMap(*session.reader)); it.More(); it.Next()) {
-    if (!entities.IsBound(it.Value())) entities.Bind(it.Value(), std::vector<Handle(Standard_Transient)>());
-    entities.ChangeFind(it.Value()).push_back(it.Key());
-  }
-  return entities;
-}
-
-// The semantic entity among those tied to a label: the DATUM of a datum
-// label, the only one of a dimension or tolerance.
-void SetEntities(const ReadSession& session, Annotation& annotation, const LabelEntities& entities) {
-  const std::vector<Handle(Standard_Transient)>* tied = entities.Seek(annotation.label);
-  if (!tied) return;
-  for (const Handle(Standard_Transient) & entity : *tied) {
-    annotation.relatedNumbers.push_back(session.EntityNumber(entity));
-    const bool semantic = annotation.kind != AnnotationKind::Datum || entity->IsKind(STANDARD_TYPE(StepDimTol_Datum));
-    if (semantic && annotation.entity.IsNull()) annotation.entity = entity;
-  }
-  if (annotation.entity.IsNull()) annotation.entity = tied->front();
-  annotation.entityNumber = session.EntityNumber(annotation.entity);
-}
-
-// The position the texts stand at while the drawing is unknown: the text
-// point or the annotation plane when Open CASCADE has one, otherwise the
-// centre of the shapes the annotation applies to (AnchorAtReferredShapes).
-void SetApproximatePlacement(Annotation& annotation, bool hasPlane, const gp_Ax2& plane, bool hasTextPoint,
-                             const gp_Pnt& textPoint) {
-  TextPlacement& placement = annotation.placement;
-  if (hasPlane) {
-    placement.anchor = plane.Location();
-    placement.direction = plane.XDirection();
-    placement.normal = plane.Direction();
-  }
-  if (hasTextPoint) {
-    placement.anchor = textPoint;
-    return;
-  }
-  placement.anchorAtShapes = !hasPlane;
-}
-
-// The centre of the box of the shapes `label` refers to; false when it has none.
-bool ReferredShapesCentre(const ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool, const TDF_Label& label,
-                          gp_Pnt& centre) {
-  TDF_LabelSequence first;
-  TDF_LabelSequence second;
-  tool->GetRefShapeLabel(label, first, second);
-  Bnd_Box box;
-  first.Append(second);
-  for (int i = 1; i <= first.Length(); ++i) BRepBndLib::Add(session.shapeTool->GetShape(first.Value(i)), box);
-  if (box.IsVoid()) return false;
-  centre = (box.CornerMin().XYZ() + box.CornerMax().XYZ()) / 2.0;
-  return true;
-}
-
-// The lower tolerance of a dimension as the file signs it: the reader's
-// dimension object keeps it unsigned.
-void ReadSignedLowerTolerance(const ReadSession& session, Annotation& annotation) {
-  if (annotation.entity.IsNull() || !annotation.dimension->IsDimWithPlusMinusTolerance()) return;
-  const Interface_Graph& graph = session.reader->Reader().WS()->Graph();
-  for (Interface_EntityIterator it = graph.Sharings(annotation.entity); it.More(); it.Next()) {
-    Handle(StepShape_PlusMinusTolerance) tolerance = Handle(StepShape_PlusMinusTolerance)::DownCast(it.Value());
-    if (tolerance.IsNull()) continue;
-    Handle(StepShape_ToleranceValue) value = tolerance->Range().ToleranceValue();
-    if (value.IsNull()) continue;
-    Handle(Standard_Transient) bound = value->LowerBound();
-    Handle(StepBasic_MeasureWithUnit) measure = Handle(StepBasic_MeasureWithUnit)::DownCast(bound);
-    Handle(StepRepr_ReprItemAndMeasureWithUnit) item = Handle(StepRepr_ReprItemAndMeasureWithUnit)::DownCast(bound);
-    if (measure.IsNull() && !item.IsNull()) measure = item->GetMeasureWithUnit();
-    if (measure.IsNull()) continue;
-    const double magnitude = annotation.dimension->GetLowerTolValue();
-    annotation.signedLowerTolerance = measure->ValueComponent() < 0.0 ? -std::fabs(magnitude) : std::fabs(magnitude);
-    annotation.hasSignedLowerTolerance = true;
-    return;
-  }
-}
-
-void AddDimensions(ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool, const LabelEntities& entities) {
-  TDF_LabelSequence labels;
-  tool->GetDimensionLabels(labels);
-  for (int i = 1; i <= labels.Length(); ++i) {
-    Handle(XCAFDoc_Dimension) attribute;
-    if (!labels.Value(i).FindAttribute(XCAFDoc_Dimension::GetID(), attribute)) continue;
-    Handle(XCAFDimTolObjects_DimensionObject) object = attribute->GetObject();
-    if (object.IsNull()) continue;
-    Annotation probe;
-    probe.dimension = object;
-    probe.label = labels.Value(i);
-    SetEntities(session, probe, entities);
-    Annotation& annotation = AddAnnotation(session, AnnotationKind::Dimension, DimensionNodeName(probe));
-    annotation.label = probe.label;
-    annotation.dimension = object;
-    annotation.entity = probe.entity;
-    annotation.entityNumber = probe.entityNumber;
-    annotation.relatedNumbers = probe.relatedNumbers;
-    ReadSignedLowerTolerance(session, annotation);
-    SetApproximatePlacement(annotation, object->HasPlane(), object->GetPlane(), object->HasTextPoint(),
-                            object->GetPointTextAttach());
-    session.gdtPids.Bind(annotation.label, annotation.pid);
-  }
-}
-
-void AddTolerances(ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool, const LabelEntities& entities) {
-  using N = QELTVisualizationSceneGraphNode;
-  TDF_LabelSequence labels;
-  tool->GetGeomToleranceLabels(labels);
-  for (int i = 1; i <= labels.Length(); ++i) {
-    Handle(XCAFDoc_GeomTolerance) attribute;
-    if (!labels.Value(i).FindAttribute(XCAFDoc_GeomTolerance::GetID(), attribute)) continue;
-    Handle(XCAFDimTolObjects_GeomToleranceObject) object = attribute->GetObject();
-    if (object.IsNull()) continue;
-    const ToleranceKind* kind = FindToleranceKind(object->GetType());
-    Annotation& annotation = AddAnnotation(session, AnnotationKind::GeometricTolerance,
-                                           kind ? kind->node : N::QELT_VIS_NODE_GEOMTOL_UNKNOWN);
-    annotation.label = labels.Value(i);
-    annotation.tolerance = object;
-    SetEntities(session, annotation, entities);
-    TDF_LabelSequence datums;
-    tool->GetDatumWithObjectOfTolerLabels(annotation.label, datums);
-    for (int j = 1; j <= datums.Length(); ++j) {
-      Handle(XCAFDoc_Datum) datum;
-      if (datums.Value(j).FindAttribute(XCAFDoc_Datum::GetID(), datum) && !datum->GetObject().IsNull()) {
-        annotation.datumReferences.push_back(datum->GetObject());
-      }
-    }
-    SetApproximatePlacement(annotation, object->HasPlane(), object->GetPlane(), object->HasPointText(),
-                            object->GetPointTextAttach());
-    session.gdtPids.Bind(annotation.label, annotation.pid);
-  }
-}
-
-struct DatumLabel {
-  TDF_Label label;
-  Handle(XCAFDimTolObjects_DatumObject) object;
-  std::string letter;
-  bool tied;  // Open CASCADE tied a STEP entity to this label
-};
-
-std::vector<DatumLabel> DatumLabels(const Handle(XCAFDoc_DimTolTool) & tool, const LabelEntities& entities) {
-  TDF_LabelSequence labels;
-  tool->GetDatumLabels(labels);
-  std::vector<DatumLabel> datums;
-  for (int i = 1; i <= labels.Length(); ++i) {
-    Handle(XCAFDoc_Datum) attribute;
-    if (!labels.Value(i).FindAttribute(XCAFDoc_Datum::GetID(), attribute) || attribute->GetObject().IsNull()) continue;
-    Handle(XCAFDimTolObjects_DatumObject) object = attribute->GetObject();
-    datums.push_back({labels.Value(i), object, object->GetName().IsNull() ? std::string() : ToUtf8(object->GetName()),
-                      entities.IsBound(labels.Value(i))});
-  }
-  return datums;
-}
-
-// One datum body per datum feature, in the order the letters first appear.
-// Open CASCADE makes a datum label per tolerance reference and ties the STEP
-// entities of the datum to one of them only; every label of the letter shows
-// in that datum's body.
-void AddDatums(ReadSession& session, const Handle(XCAFDoc_DimTolTool) & tool, const LabelEntities& entities) {
-  using N = QELTVisualizationSceneGraphNode;
-  const std::vector<DatumLabel> datums = DatumLabels(tool, entities);
-  std::map<std::string, std::size_t> chosen;  // letter -> index of the label its body stands for
-  std::vector<std::string> letters;
-  for (std::size_t i = 0; i < datums.size(); ++i) {
-    auto found = chosen.find(datums[i].letter);
-    if (found == chosen.end()) {
-      chosen.emplace(datums[i].letter, i);
-      letters.push_back(datums[i].letter);
-    } else if (datums[i].tied && !datums[found->second].tied) {
-      found->second = i;
-    }
-  }
-  std::map<std::string, std::string> pidOfLetter;
-  for (const std::string& letter : letters) {
-    const DatumLabel& datum = datums[chosen[letter]];
-    Annotation& annotation =
-        AddAnnotation(session, AnnotationKind::Datum,
-                      datum.object->IsDatumTarget() ? N::QELT_VIS_NODE_DATUM_TARGET : N::QELT_VIS_NODE_DATUM_SIMPLE);
-    annotation.label = datum.label;
-    annotation.datum = datum.object;
-    SetEntities(session, annotation, entities);
-    SetApproximatePlacement(annotation, datum.object->HasPlane(), datum.object->GetPlane(),
-                            datum.object->HasPointText(), datum.object->GetPointTextAttach());
-    pidOfLetter.emplace(letter, annotation.pid);
-  }
-  for (const DatumLabel& datum : datums) session.gdtPids.Bind(datum.label, pidOfLetter[datum.letter]);
-}
-
 // A text at `placement`, reading along its direction in its plane.
 QELTDefaultVisualizationTextHandle NewText(const std::u16string& string, const TextPlacement& placement,
                                            double defaultHeight) {
@@ -684,8 +441,8 @@ std::u16string ComposeText(const Annotation& annotation) {
   return std::u16string();
 }
 
-// The centre of the box of the shapes an annotation of the file's own
-// semantics applies to; false when none of them was transferred.
+// The centre of the box of the shapes an annotation applies to; false when
+// none of them was transferred.
 static bool AppliedShapesCentre(const ReadSession& session, const Annotation& annotation, gp_Pnt& centre) {
   Bnd_Box box;
   for (int number : annotation.appliedEntities) {
@@ -698,56 +455,13 @@ static bool AppliedShapesCentre(const ReadSession& session, const Annotation& an
 }
 
 void AnchorAtReferredShapes(ReadSession& session) {
-  Handle(XCAFDoc_DimTolTool) tool;
   for (Annotation& annotation : session.annotations) {
     TextPlacement& placement = annotation.placement;
-    if (!placement.anchorAtShapes || !placement.approximate) continue;
     gp_Pnt centre;
-    if (annotation.label.IsNull()) {
-      if (AppliedShapesCentre(session, annotation, centre)) placement.anchor = centre;
-      continue;
-    }
-    if (tool.IsNull()) tool = XCAFDoc_DocumentTool::DimTolTool(session.document->Main());
-    if (ReferredShapesCentre(session, tool, annotation.label, centre)) placement.anchor = centre;
-  }
-}
-
-void BindGdtLabels(ReadSession& session) {
-  std::unordered_map<int, std::string> pidOfEntity;
-  std::map<std::string, std::string> pidOfLetter;
-  for (const Annotation& annotation : session.annotations) {
-    if (annotation.entityNumber > 0) pidOfEntity.emplace(annotation.entityNumber, annotation.pid);
-    for (int number : annotation.relatedNumbers) pidOfEntity.emplace(number, annotation.pid);
-    if (annotation.kind == AnnotationKind::Datum && !annotation.datum.IsNull()) {
-      pidOfLetter.emplace(DatumLetterUtf8(annotation.datum), annotation.pid);
+    if (placement.anchorAtShapes && placement.approximate && AppliedShapesCentre(session, annotation, centre)) {
+      placement.anchor = centre;
     }
   }
-  for (GdtMap::Iterator it(GdtEntityMap(*session.reader)); it.More(); it.Next()) {
-    auto found = pidOfEntity.find(session.EntityNumber(it.Key()));
-    if (found != pidOfEntity.end() && !session.gdtPids.IsBound(it.Value())) session.gdtPids.Bind(it.Value(), found->second);
-  }
-  Handle(XCAFDoc_DimTolTool) tool = XCAFDoc_DocumentTool::DimTolTool(session.document->Main());
-  if (tool.IsNull()) return;
-  TDF_LabelSequence labels;
-  tool->GetDatumLabels(labels);
-  for (int i = 1; i <= labels.Length(); ++i) {
-    Handle(XCAFDoc_Datum) attribute;
-    if (session.gdtPids.IsBound(labels.Value(i)) || !labels.Value(i).FindAttribute(XCAFDoc_Datum::GetID(), attribute) ||
-        attribute->GetObject().IsNull()) {
-      continue;
-    }
-    auto found = pidOfLetter.find(DatumLetterUtf8(attribute->GetObject()));
-    if (found != pidOfLetter.end()) session.gdtPids.Bind(labels.Value(i), found->second);
-  }
-}
-
-void FillPmi(ReadSession& session) {
-  Handle(XCAFDoc_DimTolTool) tool = XCAFDoc_DocumentTool::DimTolTool(session.document->Main());
-  if (tool.IsNull()) return;
-  const LabelEntities entities = EntitiesByLabel(session);
-  AddDimensions(session, tool, entities);
-  AddTolerances(session, tool, entities);
-  AddDatums(session, tool, entities);
 }
 
 // A file draws a dimension's tolerances stacked beside its value, so the box

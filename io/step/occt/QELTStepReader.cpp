@@ -273,7 +273,9 @@ QELTResult OpenFile(ReadSession& session, const char* path, std::string& message
   session.reader->SetNameMode(true);
   session.reader->SetLayerMode(true);
   session.reader->SetPropsMode(true);
-  session.reader->SetGDTMode(session.options.readPmi || session.options.readViews);
+  // The PMI's meaning comes from the file's own text (ReadPresentation), not
+  // from Open CASCADE's GD&T transfer.
+  session.reader->SetGDTMode(false);
   session.reader->SetMatMode(true);
   session.reader->SetViewMode(session.options.readViews);
   session.reader->SetSHUOMode(true);
