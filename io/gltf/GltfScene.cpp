@@ -87,6 +87,13 @@ tinygltf::Value Strings(QELTVisualizationPIDArray* pids) {
   return tinygltf::Value(std::move(list));
 }
 
+tinygltf::Value Strings(const std::vector<std::string>& strings) {
+  tinygltf::Value::Array list;
+  list.reserve(strings.size());
+  for (const std::string& text : strings) list.emplace_back(text);
+  return tinygltf::Value(std::move(list));
+}
+
 // Makes v a unit vector; false when it had no direction and became `fallback`.
 bool UnitVector(float* v, const float fallback[3]) {
   Vec3 d{v[0], v[1], v[2]};
@@ -362,6 +369,9 @@ void SceneWalk::Bodies(const qelt_io::SceneNode& entered, const Matrix& world, i
     extras["qelt"] = tinygltf::Value(std::string("pmi"));
     extras["pid"] = tinygltf::Value(qelt_io::ToUtf8(pid));
     extras["name"] = tinygltf::Value(qelt_io::ToUtf8(name));
+    const std::vector<std::string>* applied =
+        m_options.pmiAppliesTo ? m_options.pmiAppliesTo(qelt_io::ToUtf8(pid)) : nullptr;
+    if (applied && !applied->empty()) extras["appliesTo"] = Strings(*applied);
     tinygltf::Value::Array texts =
         PmiTexts(pmiBody, PmiLinePieces(pmiBody, bodies.wire), m_defaultTextHeight, m_warnings, entered.path);
     if (!texts.empty()) {

@@ -7,7 +7,9 @@
 // producer's model. docs/gltf.md describes what lands where in the file (node
 // layout, PMI extras, cameras, materials).
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "QELTBase.h"
 #include "QELTIoExport.h"
@@ -41,6 +43,11 @@ struct QELTGltfWriterOptions {
   bool compress = false;
   // Told "writing" as the writer starts.
   QELTProgress progress;
+  // What each PMI body applies to, by its PID: the identifiers of the faces
+  // and edges it refers to ("ADVANCED_FACE #12", the number being the face's
+  // entity identifier), written as the PMI node's extras.appliesTo; null
+  // (or unset) for none. A reader's model gives them (FindAppliesTo).
+  std::function<const std::vector<std::string>*(const std::string& pid)> pmiAppliesTo;
 };
 
 // A glTF written into memory: the .glb or .gltf bytes, and with TextSeparate

@@ -45,6 +45,8 @@ int RunConvert(CommandContext& context) {
                                                                     : QELTGltfWriterOptions::Container::TextEmbedded;
   options.keepHidden = invocation.Has("keep-hidden");
   options.compress = invocation.Has("compress");
+  QELTImportedModel& model = context.GetModel();
+  options.pmiAppliesTo = [&model](const std::string& pid) { return model.FindAppliesTo(pid); };
   if (separate) {
     options.container = QELTGltfWriterOptions::Container::TextSeparate;
     options.bufferName = FileName(context.OutputName(1));

@@ -44,6 +44,8 @@ int RunView(CommandContext& context) {
   options.progress = context.GetInvocation().progress;
   options.container = QELTGltfWriterOptions::Container::Binary;
   options.featureEdges = true;  // the page draws edges for meshes that bring none
+  QELTImportedModel& model = context.GetModel();
+  options.pmiAppliesTo = [&model](const std::string& pid) { return model.FindAppliesTo(pid); };
   QELTGltfBytes glb;
   QELTWriteReport report;
   const QELTResult written = QELTGltfWriter::WriteToMemory(context.GetModel().GetDocument(), options, glb, report);

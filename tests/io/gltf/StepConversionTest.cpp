@@ -115,4 +115,44 @@ TEST(GltfStepConversionTest, Ctc01SavedViewIsACameraLookingAlongItsDirection) {
   EXPECT_NEAR(node->matrix[14], 0.9753, 1e-3);
 }
 
+// What each PMI body applies to, as the reader's model keeps it, goes into
+// the PMI node's extras; without the lookup the writer writes none.
+TEST(GltfStepConversionTest, Ctc01PmiNodesNameTheFacesTheyApplyTo) {
+  QELTImportedModel model;
+  std::string message;
+  const std::string file = std::string(QELT_STEP_SAMPLE_DIR) + "/nist_ctc_01_asme1_ap242.stp";
+  ASSERT_TRUE(QELTStepReader::Read(file.c_str(), QELTStepReaderOptions(), model, message).IsSuccess()) << message;
+  for (const bool lookup : {true, false}) {
+    SCOPED_TRACE(lookup);
+    QELTGltfWriterOptions options;
+    if (lookup) options.pmiAppliesTo = [&model](const std::string& pid) { return model.FindAppliesTo(pid); };
+    const std::string path = Written(lookup ? "nist-ctc-01-applies.glb" : "nist-ctc-01-applies-none.glb");
+    ASSERT_TRUE(QELTGltfWriter::Write(model.GetDocument(), path.c_str(), options, message).IsSuccess()) << message;
+    const tinygltf::Model gltf = Load(path);
+    int linked = 0;
+    for (const tinygltf::Node& node : gltf.nodes) {
+      if (!node.extras.Has("pid") || !node.extras.Has("qelt") || node.extras.Get("qelt").Get<std::string>() != "pmi") {
+        continue;
+      }
+      const std::vector<std::string>* expected = model.FindAppliesTo(node.extras.Get("pid").Get<std::string>());
+      if (!lookup || !expected) {
+        EXPECT_FALSE(node.extras.Has("appliesTo")) << node.name;
+        continue;
+      }
+      ASSERT_TRUE(node.extras.Has("appliesTo")) << node.name;
+      const tinygltf::Value& applied = node.extras.Get("appliesTo");
+      ASSERT_EQ(applied.ArrayLen(), expected->size()) << node.name;
+      for (std::size_t i = 0; i < expected->size(); ++i) {
+        EXPECT_EQ(applied.Get(static_cast<int>(i)).Get<std::string>(), (*expected)[i]);
+      }
+      ++linked;
+    }
+    // The flatness, profile and position frames name their faces ("ADVANCED_FACE #861", ...).
+    EXPECT_GE(linked, lookup ? 15 : 0);
+  }
+  const std::vector<std::string>* flatness = model.FindAppliesTo("PMI-GeomTol-6");
+  ASSERT_NE(flatness, nullptr);
+  EXPECT_EQ(*flatness, std::vector<std::string>{"ADVANCED_FACE #861"});
+}
+
 }  // namespace
