@@ -375,8 +375,37 @@ class Decoder {
     }
   }
 
+  // The lower tolerances of the composite tolerances among `annotations`,
+  // added after them: a composite's drawing presents every row, while files
+  // tie it to the upper tolerance alone, the others to it through a
+  // GEOMETRIC_TOLERANCE_RELATIONSHIP named 'composite'.
+  void AddCompositeRows(std::vector<long long>& annotations) {
+    if (!m_compositesIndexed) {
+      m_compositesIndexed = true;
+      for (long long id : m_file.FindAll("GEOMETRIC_TOLERANCE_RELATIONSHIP")) {
+        const StepInstance* instance = m_file.Get(id);
+        const StepPart* part = instance ? instance->Find("GEOMETRIC_TOLERANCE_RELATIONSHIP") : nullptr;
+        // name, description, relating_geometric_tolerance, related_geometric_tolerance
+        const StepValue* name = Param(part, 0);
+        const long long relating = RefOf(Param(part, 2)), related = RefOf(Param(part, 3));
+        if (name && name->kind == StepValue::Kind::String && name->text == "composite" && relating && related) {
+          m_compositeRows[relating].push_back(related);
+        }
+      }
+    }
+    // Rows of rows are followed as the list grows; each is added once.
+    for (std::size_t i = 0; i < annotations.size() && annotations.size() <= kMaxFrameCandidates; ++i) {
+      auto found = m_compositeRows.find(annotations[i]);
+      if (found == m_compositeRows.end()) continue;
+      for (long long row : found->second) {
+        if (std::find(annotations.begin(), annotations.end(), row) == annotations.end()) annotations.push_back(row);
+      }
+    }
+  }
+
   void DecodeAnnotation(Callout& callout) {
     const long long id = callout.id;
+    AddCompositeRows(callout.annotations);
     AddFeatureDatums(callout.annotations);
     callout.noteText = NoteText(callout.annotations);
     callout.hasMeaning = !callout.noteText.empty();
@@ -996,6 +1025,8 @@ class Decoder {
   bool m_representationsIndexed = false;
   std::unordered_map<long long, std::vector<long long>> m_featureDatums;  // datum feature -> its datums
   bool m_featureDatumsIndexed = false;
+  std::unordered_map<long long, std::vector<long long>> m_compositeRows;  // upper tolerance -> the rows below it
+  bool m_compositesIndexed = false;
   std::set<long long> m_heldItems;  // every item the annotations decoded so far walked through
 };
 

@@ -526,4 +526,22 @@ TEST(StepPresentationTest, CameraKeepsItsSectionPlanesAndTheAnnotationsItsModelS
   })) << "the clipping that is a callout is named";
 }
 
+// A composite tolerance's drawing presents each of its rows, though the file
+// ties it to the upper tolerance only; other relationships tie nothing.
+TEST(StepPresentationTest, CompositeDrawingPresentsEveryRowOfTheComposite) {
+  struct Case {
+    const char* relationship;
+    std::vector<long long> annotations;
+  };
+  const Case cases[] = {{"composite", {21, 23}}, {"precedence", {21}}};
+  for (const Case& c : cases) {
+    std::map<int, std::string> instances = SmallCallout();
+    instances[23] = "FLATNESS_TOLERANCE('Flatness.1','',#22,$)";
+    instances[24] = std::string("GEOMETRIC_TOLERANCE_RELATIONSHIP('") + c.relationship + "','',#21,#23)";
+    auto decoded = Decode(Part21(instances));
+    ASSERT_NE(decoded, nullptr) << "case " << c.relationship;
+    EXPECT_EQ(decoded->data.callouts.at(0).annotations, c.annotations) << "case " << c.relationship;
+  }
+}
+
 }  // namespace

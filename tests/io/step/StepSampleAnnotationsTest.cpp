@@ -26,7 +26,7 @@ using namespace step_test;
 struct SampleCase {
   const char* file;
   long long annotations;
-  std::size_t framedSplit;  // of FTC-09's 31, the lower rows of its 2 composite tolerances are tied to no drawing
+  std::size_t framedSplit;  // every framed text the file gives
   std::vector<std::string> views;
 };
 
@@ -38,7 +38,7 @@ const SampleCase kSamples[] = {
     {"nist_ctc_03_asme1_ap242-e2.stp", 29, 13, {"MBD_0"}},
     {"nist_ctc_04_asme1_ap242-e1.stp", 27, 7, {"MBD_0"}},
     {"nist_ftc_06_asme1_rd.stp", 0, 0, {}},
-    {"nist_ftc_09_asme1_ap242-e1.stp", 67, 29, {"MBD_A", "MBD_B", "MBD_C", "MBD_D"}},
+    {"nist_ftc_09_asme1_ap242-e1.stp", 67, 31, {"MBD_A", "MBD_B", "MBD_C", "MBD_D"}},
     {"nist_ftc_10_asme1_ap242-e2.stp", 91, 40, {"MBD_A", "MBD_B", "MBD_C", "MBD_D", "MBD_E"}},
 };
 
