@@ -29,48 +29,7 @@ volatile sig_atomic_t g_stopSignal = 0;
 extern "C" void RememberStop(int signal) { g_stopSignal = signal; }
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// While the parent waits, Ctrl-C or a kill does not end it on the spot: it
-// stops the child and returns, so the caller removes the child's temporary
-// files. The stop signals stay blocked except inside the wait itself, so one
-// cannot slip in between a check and the wait.
-class StopSignals {
- public:
-  StopSignals() {
-    g_stopSignal = 0;
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int signal : kStopSignals) sigaddset(&stops, signal);
-    sigprocmask(SIG_BLOCK, &stops, &m_previousMask);
-    m_waitMask = m_previousMask;
-    for (int signal : kStopSignals) sigdelset(&m_waitMask, signal);
-    struct sigaction action {};
-    action.sa_handler = RememberStop;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &m_previous[i]);
-  }
-  ~StopSignals() { Restore(); }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
-  // Back to the dispositions before (in the child at once, in the parent when
-  // the wait is over). The mask goes first, so a stop signal that came after
-  // the wait is taken by RememberStop rather than by the old disposition.
-  void Restore() const {
-    sigprocmask(SIG_SETMASK, &m_previousMask, nullptr);
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &m_previous[i], nullptr);
-  }
-  const sigset_t& WaitMask() const { return m_waitMask; }
-
- private:
-  sigset_t m_previousMask;
-  sigset_t m_waitMask;
-  struct sigaction m_previous[std::size(kStopSignals)];
-};
-
-// Exit statuses the child uses for what work could not return itself.
-constexpr int kStatusOutOfMemory = 125;
-constexpr int kStatusException = 124;
+static_assert(std::size(kStopSignals) == 3, "StopSignals keeps one previous action per stop signal");
 
 void ApplyLimits(const ChildLimits& limits) {
   rlimit noCore{0, 0};
@@ -86,12 +45,7 @@ void ApplyLimits(const ChildLimits& limits) {
 
 [[noreturn]] void RunChild(int fd, pid_t parent, const ChildLimits& limits, const StopSignals& stops,
                            const std::function<int(const StepReporter&)>& work) {
-  stops.Restore();
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) {
-    _exit(kStatusException);  // the parent died before the death signal was armed
-  }
-  ApplyLimits(limits);
+  SetUpChild(parent, limits, stops);
   int status = kStatusException;
   try {
     status = work(StepReporter(fd));
@@ -217,6 +171,38 @@ int StopAndWait(pid_t pid, unsigned long long& peakResidentBytes) {
 }
 
 }  // namespace
+
+void SetUpChild(pid_t parent, const ChildLimits& limits, const StopSignals& stops) {
+  stops.Restore();
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) {
+    _exit(kStatusException);  // the parent died before the death signal was armed
+  }
+  ApplyLimits(limits);
+}
+
+StopSignals::StopSignals() {
+  g_stopSignal = 0;
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signal : kStopSignals) sigaddset(&stops, signal);
+  sigprocmask(SIG_BLOCK, &stops, &m_previousMask);
+  m_waitMask = m_previousMask;
+  for (int signal : kStopSignals) sigdelset(&m_waitMask, signal);
+  struct sigaction action {};
+  action.sa_handler = RememberStop;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &m_previous[i]);
+}
+
+StopSignals::~StopSignals() { Restore(); }
+
+void StopSignals::Restore() const {
+  sigprocmask(SIG_SETMASK, &m_previousMask, nullptr);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &m_previous[i], nullptr);
+}
+
+int StopSignals::Received() { return g_stopSignal; }
 
 unsigned long long DefaultMaxMemoryBytes() {
   const long pages = sysconf(_SC_PHYS_PAGES);

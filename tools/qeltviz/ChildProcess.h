@@ -7,6 +7,9 @@
 // the time limit, kills the child on time-out or when its resident memory
 // passes the limit, and reports how it ended.
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
@@ -24,6 +27,41 @@ struct ChildLimits {
   // to see (Linux does not enforce it).
   unsigned long long maxMemoryBytes = 0;
 };
+
+// Exit statuses a child uses for what its work could not return itself.
+constexpr int kStatusOutOfMemory = 125;  // std::bad_alloc
+constexpr int kStatusException = 124;    // any other exception
+
+// While a parent waits for children, Ctrl-C or a kill does not end it on the
+// spot: the signal is remembered, so the parent stops its children and removes
+// their temporary files. SIGINT, SIGTERM and SIGHUP stay blocked from the
+// constructor to the destructor except inside a wait that passes WaitMask()
+// (ppoll), so one cannot slip in between a check and the wait.
+class StopSignals {
+ public:
+  StopSignals();
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // Back to the dispositions before (in a child at once, in the parent when
+  // the wait is over). The mask goes first, so a stop signal that came after
+  // the wait is remembered rather than taken by the old disposition.
+  void Restore() const;
+  const sigset_t& WaitMask() const { return m_waitMask; }
+  // The stop signal received since the last construction, 0 when none.
+  static int Received();
+
+ private:
+  sigset_t m_previousMask;
+  sigset_t m_waitMask;
+  struct sigaction m_previous[3];
+};
+
+// First thing in a forked child: the stop signals as they were before
+// `stops`, death when the parent dies (an immediate _exit when it already
+// has), no core file and the memory limit.
+void SetUpChild(pid_t parent, const ChildLimits& limits, const StopSignals& stops);
 
 // Half of the machine's physical memory: a normal file never comes near it,
 // and a runaway import stops before the machine starts swapping.
