@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Batch.h"
 #include "ChildProcess.h"
 #include "Command.h"
 #include "Progress.h"
@@ -64,11 +65,18 @@ void PrintUsage(std::FILE* out) {
   std::fprintf(out, "\nexit codes: 0 done, 1 usage, 2 input that cannot be read, 3 output that cannot be written\n");
 }
 
+// convert also runs over many inputs (Batch.h).
+bool TakesBatch(const Command& command) { return std::string(command.name) == "convert"; }
+
 void PrintCommandHelp(const Command& command) {
   std::printf("usage: qeltviz %s %s [OPTIONS]\n%s\n", command.name, command.synopsis, command.summary);
   if (!command.options.empty()) {
     std::printf("\noptions of %s:\n", command.name);
     PrintOptions(command.options);
+  }
+  if (TakesBatch(command)) {
+    std::printf("\noptions of %s over many inputs (qeltviz %s INPUT... --out-dir DIR):\n", command.name, command.name);
+    PrintOptions(BatchOptions());
   }
   std::printf("\noptions of every command:\n");
   PrintOptions(CommonOptions());
@@ -97,7 +105,8 @@ struct KnownOption {
 };
 
 KnownOption FindOption(const std::string& name, const Command& command) {
-  for (const auto* list : {&CommonOptions(), &command.options}) {
+  const std::vector<OptionSpec> none;
+  for (const auto* list : {&CommonOptions(), &command.options, TakesBatch(command) ? &BatchOptions() : &none}) {
     for (const OptionSpec& option : *list) {
       if (name == option.name) {
         return {true, option.valueName ? option.valueName : ""};
@@ -168,6 +177,11 @@ std::string ParseArguments(int argc, char** argv, const Command& command, Invoca
       return "--" + name + " takes " + option.valueName + ", not \"" + value + "\"";
     }
     invocation.options[name] = value;
+  }
+  if (TakesBatch(command) && IsBatch(invocation)) {
+    invocation.quiet = invocation.Has("quiet");
+    invocation.operands = positional;  // every one an input
+    return "";
   }
   if (positional.empty()) {
     return std::string("missing FILE: qeltviz ") + command.name + " " + command.synopsis;
@@ -417,6 +431,11 @@ void PrintHelp() {
       std::printf("options of %s:\n", command->name);
       PrintOptions(command->options);
     }
+    if (TakesBatch(*command)) {
+      std::printf("options of %s over many inputs (qeltviz %s INPUT... --out-dir DIR):\n", command->name,
+                  command->name);
+      PrintOptions(BatchOptions());
+    }
   }
 }
 
@@ -461,6 +480,9 @@ int Main(int argc, char** argv) {
   }
   if (!problem.empty()) {
     return UsageError(problem);
+  }
+  if (TakesBatch(*command) && IsBatch(invocation)) {
+    return RunBatch(*command, invocation, invocation.operands, limits);
   }
   if (command == &InfoCommand()) {
     return RunEach(*command, invocation, limits);
