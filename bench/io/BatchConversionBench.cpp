@@ -1,0 +1,119 @@
+// 200 copies of NIST CTC-01 to .glb, three ways in one run, each at the same
+// width (files converted at a time):
+//
+//   BM_Batch/<width>:  one `qeltviz convert DIR --out-dir OUT --jobs WIDTH`:
+//                      one parent that loads the readers once and forks a
+//                      child per file
+//   BM_Xargs/<width>:  `xargs -P WIDTH -n 2 qeltviz convert --quiet` over the
+//                      same files, one whole qeltviz process per file; at
+//                      width 1 these are the 200 single runs one after the other
+//
+// Each reports files/s (counter filesPerSecond); the ratio of BM_Xargs to
+// BM_Batch at one width is what the batch saves on the start-up of a process
+// per file (its loading, the STEP plug-in, Open CASCADE's set-up).
+//
+//   build/tools/qeltviz/bench_BatchConversionBench --benchmark_counters_tabular=true
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 200;
+
+// Runs the program with stdout and stderr on /dev/null; true when it exits 0.
+bool Run(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The inputs, made once: a folder of copies and the pairs "input output" for xargs.
+struct Inputs {
+  fs::path root = fs::temp_directory_path() / ("qelt-batch-bench-" + std::to_string(getpid()));
+  fs::path folder = root / "in";
+  fs::path out = root / "out";
+  fs::path pairs = root / "pairs.txt";
+
+  Inputs() {
+    fs::create_directories(folder);
+    std::ofstream list(pairs);
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = "part" + std::to_string(i);
+      fs::copy_file(QELT_BENCH_CTC01, folder / (name + ".stp"), fs::copy_options::overwrite_existing);
+      list << (folder / (name + ".stp")).string() << ' ' << (out / (name + ".glb")).string() << '\n';
+    }
+  }
+  ~Inputs() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  void ClearOutputs() const {
+    std::error_code ignored;
+    fs::remove_all(out, ignored);
+    fs::create_directories(out);
+  }
+};
+
+const Inputs& SharedInputs() {
+  static const Inputs inputs;
+  return inputs;
+}
+
+void Measure(benchmark::State& state, const std::vector<std::string>& command) {
+  const Inputs& inputs = SharedInputs();
+  for (auto _ : state) {
+    state.PauseTiming();
+    inputs.ClearOutputs();
+    state.ResumeTiming();
+    if (!Run(command)) {
+      state.SkipWithError("a conversion failed");
+      return;
+    }
+  }
+  state.counters["filesPerSecond"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Batch(benchmark::State& state) {
+  const Inputs& inputs = SharedInputs();
+  Measure(state, {QELT_BENCH_QELTVIZ, "convert", inputs.folder.string(), "--out-dir", inputs.out.string(), "--jobs",
+                  std::to_string(state.range(0)), "--quiet", "--report", "/dev/null"});
+}
+
+void BM_Xargs(benchmark::State& state) {
+  const Inputs& inputs = SharedInputs();
+  Measure(state, {"xargs", "-a", inputs.pairs.string(), "-P", std::to_string(state.range(0)), "-n", "2",
+                  QELT_BENCH_QELTVIZ, "convert", "--quiet"});
+}
+
+BENCHMARK(BM_Batch)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Xargs)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
