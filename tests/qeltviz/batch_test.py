@@ -10,8 +10,9 @@ any depth, a list file) and named, usage errors, an output folder that cannot
 be written, the progress line on a terminal and a stop by SIGTERM, which
 kills every child and leaves no temporary behind.
 
-Usage: batch_test.py PATH/TO/qeltviz [FILE.stp] [--no-memory-limit]
-(--no-memory-limit: the build cannot limit memory, as under AddressSanitizer)
+Usage: batch_test.py PATH/TO/qeltviz [FILE.stp] [--sanitized]
+(--sanitized: a build under AddressSanitizer, which sets no memory limit and
+ends a crashing child with its own report and exit status)
 """
 import json
 import os
@@ -24,7 +25,8 @@ import time
 
 QELTVIZ = sys.argv[1]
 STEP = next((a for a in sys.argv[2:] if not a.startswith("--")), None)
-MEMORY_LIMIT = "--no-memory-limit" not in sys.argv
+SANITIZED = "--sanitized" in sys.argv
+TIMEOUT = 15 if SANITIZED else 4  # seconds: well above a small file's time, also under the sanitizers
 failures = []
 
 TRIANGLE = "o T\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n"
@@ -80,14 +82,16 @@ def check_bad_among_good(work):
         write(good, TRIANGLE)
     write(os.path.join(inputs, "crash.ply"), CRASHER)
     write_hanging(inputs, "hang")
-    write_grid(os.path.join(inputs, "huge.obj"), 400)  # 320k triangles: well above 150 MB
+    if not SANITIZED:  # no memory limit there, and slow enough to meet the time limit
+        write_grid(os.path.join(inputs, "huge.obj"), 400)  # 320k triangles: well above 150 MB
     started = time.monotonic()
-    code, report, err = run(inputs, "--out-dir", out, "--jobs", "3", "--timeout", "4", "--max-memory", "150")
+    code, report, err = run(inputs, "--out-dir", out, "--jobs", "3", "--timeout", str(TIMEOUT), "--max-memory", "150")
     took = time.monotonic() - started
     records = records_of(report)
     check("mixed: exit code says files failed", code == 2, f"{code}: {err!r}")
-    check("mixed: one record per input", len(records) == 7 and len(report.splitlines()) == 7, report)
-    check("mixed: the hang costs its own time-out only", took < 20, f"{took:.1f} s")
+    count = 6 if SANITIZED else 7
+    check("mixed: one record per input", len(records) == count and len(report.splitlines()) == count, report)
+    check("mixed: the hang costs its own time-out only", took < 2 * TIMEOUT + 10, f"{took:.1f} s")
     for good in goods:
         record = records.get(good, {})
         output = os.path.join(out, os.path.basename(good)[:-4] + ".glb")
@@ -96,10 +100,10 @@ def check_bad_among_good(work):
         check(f"mixed: {good} counts", (record.get("counts") or {}).get("triangles") == 1, record)
         check(f"mixed: {good} written whole", os.path.isfile(output) and open(output, "rb").read(4) == b"glTF")
     bad_cases = [
-        ("crash.ply", "crashed", "crashed (signal"),
-        ("hang.obj", "timed out", "did not finish within 4 s"),
+        ("crash.ply", None, ": read: ") if SANITIZED else ("crash.ply", "crashed", ": read: crashed (signal"),
+        ("hang.obj", "timed out", f"did not finish within {TIMEOUT} s"),
     ]
-    if MEMORY_LIMIT:
+    if not SANITIZED:
         bad_cases.append(("huge.obj", None, "huge.obj"))
     for name, status, words in bad_cases:
         record = records.get(os.path.join(inputs, name), {})
@@ -109,7 +113,7 @@ def check_bad_among_good(work):
         check(f"mixed: {name} failure line printed", (record.get("error") or "?") in err, err)
         check(f"mixed: {name} no output", not os.path.exists(os.path.join(out, name[:-4] + ".glb")))
     check("mixed: no temporary left", leftovers(out) == [], leftovers(out))
-    check("mixed: summary line", "4 of 7 files converted, 3 failed" in err or not MEMORY_LIMIT, err)
+    check("mixed: summary line", f"4 of {count} files converted, {count - 4} failed" in err, err)
 
 
 def check_inputs_and_names(work):

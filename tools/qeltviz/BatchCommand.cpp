@@ -184,9 +184,8 @@ int ConvertOne(const Command& convert, const Invocation& invocation, const std::
   return code;
 }
 
-[[noreturn]] void RunJobChild(const Command& convert, const Invocation& invocation, const Running& child,
-                              int reportFd, int errorFd, pid_t parent, const ChildLimits& limits,
-                              const StopSignals& stops) {
+[[noreturn]] void RunJobChild(const Command& convert, const Invocation& invocation, const Running& child, int reportFd,
+                              int errorFd, pid_t parent, const ChildLimits& limits, const StopSignals& stops) {
   SetUpChild(parent, limits, stops);
   dup2(errorFd, STDOUT_FILENO);
   dup2(errorFd, STDERR_FILENO);
@@ -246,8 +245,8 @@ void RemoveTemporaries(const std::vector<OutputFile>& outputs) {
 std::string CommitOutputs(const std::vector<OutputFile>& outputs) {
   for (size_t i = 0; i < outputs.size(); ++i) {
     if (std::rename(outputs[i].temporary.c_str(), outputs[i].final.c_str()) != 0) {
-      const std::string line = "qeltviz: " + outputs[i].final +
-                               ": write: cannot move the finished file into place: " + std::strerror(errno);
+      const std::string line =
+          "qeltviz: " + outputs[i].final + ": write: cannot move the finished file into place: " + std::strerror(errno);
       RemoveTemporaries(std::vector<OutputFile>(outputs.begin() + static_cast<long>(i), outputs.end()));
       return line;
     }
@@ -463,8 +462,8 @@ class Batch {
       }
       if (!child.timedOut) wake = std::min(wake, child.deadline);
     }
-    const auto left = std::max<long long>(
-        0, std::chrono::duration_cast<std::chrono::nanoseconds>(wake - Clock::now()).count());
+    const auto left =
+        std::max<long long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(wake - Clock::now()).count());
     const timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
     const int ready = ppoll(watched.data(), watched.size(), &timeout, &stops.WaitMask());
     if (ready > 0) {
