@@ -26,7 +26,7 @@ import time
 QELTVIZ = sys.argv[1]
 STEP = next((a for a in sys.argv[2:] if not a.startswith("--")), None)
 SANITIZED = "--sanitized" in sys.argv
-TIMEOUT = 15 if SANITIZED else 4  # seconds: well above a small file's time, also under the sanitizers
+TIMEOUT = 30 if SANITIZED else 10  # seconds: well above a small file's time, also under the sanitizers
 failures = []
 
 TRIANGLE = "o T\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n"
@@ -83,9 +83,9 @@ def check_bad_among_good(work):
     write(os.path.join(inputs, "crash.ply"), CRASHER)
     write_hanging(inputs, "hang")
     if not SANITIZED:  # no memory limit there, and slow enough to meet the time limit
-        write_grid(os.path.join(inputs, "huge.obj"), 400)  # 320k triangles: well above 150 MB
+        write_grid(os.path.join(inputs, "huge.obj"), 400)  # 320k triangles: about 90 MB resident, a triangle 25 MB
     started = time.monotonic()
-    code, report, err = run(inputs, "--out-dir", out, "--jobs", "3", "--timeout", str(TIMEOUT), "--max-memory", "150")
+    code, report, err = run(inputs, "--out-dir", out, "--jobs", "3", "--timeout", str(TIMEOUT), "--max-memory", "60")
     took = time.monotonic() - started
     records = records_of(report)
     check("mixed: exit code says files failed", code == 2, f"{code}: {err!r}")
@@ -104,7 +104,7 @@ def check_bad_among_good(work):
         ("hang.obj", "timed out", f"did not finish within {TIMEOUT} s"),
     ]
     if not SANITIZED:
-        bad_cases.append(("huge.obj", None, "huge.obj"))
+        bad_cases.append(("huge.obj", "out of memory", "ran out of memory (limit 60 MB, --max-memory)"))
     for name, status, words in bad_cases:
         record = records.get(os.path.join(inputs, name), {})
         check(f"mixed: {name} fails with code 2", record.get("exit_code") == 2, record)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ struct Running {
   Clock::time_point started;
   Clock::time_point deadline;
   bool timedOut = false;
+  bool overMemory = false;  // its resident memory passed the limit
   std::vector<OutputFile> outputs;
 };
 
@@ -146,13 +148,6 @@ std::string CollectJobs(const Invocation& invocation, const std::vector<std::str
   return jobs.empty() ? "no input files (give files, folders or --list FILE)" : "";
 }
 
-std::string TemporaryName(const std::string& final, size_t job) {
-  const fs::path path(final);
-  const std::string name =
-      "." + path.filename().string() + ".qeltviz-" + std::to_string(getpid()) + "-" + std::to_string(job) + ".tmp";
-  return (path.parent_path() / name).string();
-}
-
 // The counts object of `info --json`, or "" when the walk fails.
 std::string CountsJson(QELTImportedModel& model, const std::string& file) {
   std::string failure, json;
@@ -167,7 +162,7 @@ std::string CountsJson(QELTImportedModel& model, const std::string& file) {
 }
 
 // The child's work: read, convert, report the counts. Failures print their line.
-int ConvertOne(const Command& convert, const Invocation& invocation, const std::vector<OutputFile>& outputs,
+int ConvertOne(const Command& convert, const Invocation& invocation, std::vector<OutputFile>& outputs,
                const StepReporter& reporter) {
   QELTImportedModel model;
   reporter.Step("read");
@@ -184,7 +179,7 @@ int ConvertOne(const Command& convert, const Invocation& invocation, const std::
   return code;
 }
 
-[[noreturn]] void RunJobChild(const Command& convert, const Invocation& invocation, const Running& child, int reportFd,
+[[noreturn]] void RunJobChild(const Command& convert, const Invocation& invocation, Running& child, int reportFd,
                               int errorFd, pid_t parent, const ChildLimits& limits, const StopSignals& stops) {
   SetUpChild(parent, limits, stops);
   dup2(errorFd, STDOUT_FILENO);
@@ -234,30 +229,24 @@ std::vector<std::string> Warnings(const std::string& errors) {
   return warnings;
 }
 
-void RemoveTemporaries(const std::vector<OutputFile>& outputs) {
-  for (const OutputFile& output : outputs) {
-    std::error_code ignored;
-    fs::remove_all(output.temporary, ignored);
+// The main output comes first in Plan's order; its companions (a .gltf's
+// buffer) go into place before it. "" or the failure line.
+std::string CommitOutputs(std::vector<OutputFile>& outputs) {
+  std::vector<qelt_io::PendingFile> pending;
+  for (size_t i = outputs.size(); i-- > 0;) {
+    pending.push_back(std::move(outputs[i].pending));
   }
+  std::string error;
+  return qelt_io::CommitTogether(pending, error) ? "" : "qeltviz: " + outputs.front().final + ": write: " + error;
 }
 
-// Renames the temporaries into place; "" or the failure line.
-std::string CommitOutputs(const std::vector<OutputFile>& outputs) {
-  for (size_t i = 0; i < outputs.size(); ++i) {
-    if (std::rename(outputs[i].temporary.c_str(), outputs[i].final.c_str()) != 0) {
-      const std::string line =
-          "qeltviz: " + outputs[i].final + ": write: cannot move the finished file into place: " + std::strerror(errno);
-      RemoveTemporaries(std::vector<OutputFile>(outputs.begin() + static_cast<long>(i), outputs.end()));
-      return line;
-    }
-  }
-  return "";
-}
-
-ChildOutcome OutcomeOf(const Running& child, int status) {
+ChildOutcome OutcomeOf(const Running& child, int status, const ChildLimits& limits, unsigned long long peakBytes) {
   ChildOutcome outcome;
   outcome.lastStep = LastLine(child.reports, &IsStep);
-  if (child.timedOut) {
+  // A peak between two looks still counts, as for a single run.
+  if (child.overMemory || (limits.maxMemoryBytes > 0 && peakBytes > limits.maxMemoryBytes)) {
+    outcome.end = ChildEnd::kOutOfMemory;
+  } else if (child.timedOut) {
     outcome.end = ChildEnd::kTimedOut;
   } else if (WIFSIGNALED(status)) {
     outcome.end = ChildEnd::kSignalled;
@@ -283,8 +272,8 @@ const char* StatusName(const ChildOutcome& outcome) {
   }
 }
 
-Record Finish(const Running& child, const Job& job, int status, const ChildLimits& limits) {
-  const ChildOutcome outcome = OutcomeOf(child, status);
+Record Finish(Running& child, const Job& job, int status, unsigned long long peakBytes, const ChildLimits& limits) {
+  const ChildOutcome outcome = OutcomeOf(child, status, limits, peakBytes);
   Record record;
   record.file = job.input;
   record.output = job.output;
@@ -303,7 +292,7 @@ Record Finish(const Running& child, const Job& job, int status, const ChildLimit
     }
     return record;
   }
-  RemoveTemporaries(child.outputs);
+  child.outputs.clear();  // discards what the child wrote
   if (exited && (outcome.exitCode == kExitBadInput || outcome.exitCode == kExitCannotWrite)) {
     record.error = LastLine(child.errors, &IsFailure);
   }
@@ -409,8 +398,12 @@ class Batch {
     if (problem.empty() && error) {
       problem = "cannot create the folder: " + error.message();
     }
-    for (const std::string& final : finals) {
-      child.outputs.push_back({final, TemporaryName(final, index)});
+    child.outputs.resize(problem.empty() ? finals.size() : 0);
+    for (size_t i = 0; i < child.outputs.size() && problem.empty(); ++i) {
+      child.outputs[i].final = finals[i];
+      if (!child.outputs[i].pending.Open(finals[i], problem)) {
+        child.outputs.clear();
+      }
     }
     int report[2] = {-1, -1}, errors[2] = {-1, -1};
     if (problem.empty() && (pipe2(report, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0)) {
@@ -455,7 +448,9 @@ class Batch {
   // stop signal arrives; kills the children past their deadline.
   void Wait(const StopSignals& stops) {
     std::vector<pollfd> watched;
-    Clock::time_point wake = Clock::now() + std::chrono::seconds(1);
+    Clock::time_point wake =
+        Clock::now() + (m_limits.maxMemoryBytes > 0 ? std::chrono::nanoseconds(kMemoryCheckNanoseconds)
+                                                    : std::chrono::nanoseconds(std::chrono::seconds(1)));
     for (const Running& child : m_running) {
       for (int fd : {child.reportFd, child.errorFd}) {
         if (fd >= 0) watched.push_back({fd, POLLIN, 0});
@@ -474,9 +469,18 @@ class Batch {
     }
     const Clock::time_point now = Clock::now();
     for (Running& child : m_running) {
-      if (!child.timedOut && now >= child.deadline) {
-        kill(child.pid, SIGKILL);
+      if (child.timedOut || child.overMemory) {
+        continue;  // killed already
+      }
+      if (m_limits.maxMemoryBytes > 0 && ResidentBytes(child.pid) > m_limits.maxMemoryBytes) {
+        child.overMemory = true;
+      } else if (now >= child.deadline) {
         child.timedOut = true;
+      }
+      // The parent holds the outputs and discards them: no need for the
+      // child to clean up, so it is killed outright.
+      if (child.timedOut || child.overMemory) {
+        kill(child.pid, SIGKILL);
       }
     }
   }
@@ -509,9 +513,11 @@ class Batch {
         continue;
       }
       int status = 0;
-      while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+      rusage usage{};
+      while (wait4(child.pid, &status, 0, &usage) < 0 && errno == EINTR) {
       }
-      Report(Finish(child, m_jobs[child.job], status, m_limits));
+      const auto peakBytes = static_cast<unsigned long long>(usage.ru_maxrss) * 1024;
+      Report(Finish(child, m_jobs[child.job], status, peakBytes, m_limits));
       m_running.erase(m_running.begin() + static_cast<long>(i));
     }
   }
@@ -545,7 +551,7 @@ class Batch {
       int status = 0;
       while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
       }
-      RemoveTemporaries(child.outputs);
+      child.outputs.clear();
     }
     m_progress.End();
     std::fprintf(stderr, "qeltviz: convert: interrupted (signal %d, %s) after %zu of %zu files\n", signal,

@@ -60,27 +60,6 @@ void ApplyLimits(const ChildLimits& limits) {
 
 enum class WaitEnd { kClosed, kTimedOut, kStopped, kOverMemory };
 
-// How often the parent looks at the child's resident memory: often enough
-// that a child filling memory at several GB/s overshoots the limit by a few
-// tens of MB at most.
-constexpr long long kMemoryCheckNanoseconds = 10LL * 1000 * 1000;
-
-// The resident memory of process `pid` in bytes; 0 when it cannot be read.
-unsigned long long ResidentBytes(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char text[128];
-  const ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (got <= 0) return 0;
-  text[got] = '\0';
-  unsigned long long sizePages = 0;
-  unsigned long long residentPages = 0;
-  if (std::sscanf(text, "%llu %llu", &sizePages, &residentPages) != 2) return 0;
-  return residentPages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-}
 
 // The point of the steady clock `seconds` from now, at most a century away:
 // the clock counts nanoseconds in 64 bits, which hold about 292 years.
@@ -171,6 +150,22 @@ int StopAndWait(pid_t pid, unsigned long long& peakResidentBytes) {
 }
 
 }  // namespace
+
+unsigned long long ResidentBytes(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  unsigned long long sizePages = 0;
+  unsigned long long residentPages = 0;
+  if (std::sscanf(text, "%llu %llu", &sizePages, &residentPages) != 2) return 0;
+  return residentPages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+}
 
 void SetUpChild(pid_t parent, const ChildLimits& limits, const StopSignals& stops) {
   stops.Restore();

@@ -28,6 +28,11 @@ struct ChildLimits {
   unsigned long long maxMemoryBytes = 0;
 };
 
+// How often a parent looks at a child's resident memory: often enough that a
+// child filling memory at several GB/s overshoots the limit by a few tens of
+// MB at most.
+constexpr long long kMemoryCheckNanoseconds = 10LL * 1000 * 1000;
+
 // Exit statuses a child uses for what its work could not return itself.
 constexpr int kStatusOutOfMemory = 125;  // std::bad_alloc
 constexpr int kStatusException = 124;    // any other exception
@@ -62,6 +67,9 @@ class StopSignals {
 // `stops`, death when the parent dies (an immediate _exit when it already
 // has), no core file and the memory limit.
 void SetUpChild(pid_t parent, const ChildLimits& limits, const StopSignals& stops);
+
+// The resident memory of process `pid` in bytes; 0 when it cannot be read.
+unsigned long long ResidentBytes(pid_t pid);
 
 // Half of the machine's physical memory: a normal file never comes near it,
 // and a runaway import stops before the machine starts swapping.
