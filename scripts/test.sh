@@ -12,6 +12,8 @@
 #   --verbose       also stream each stage's output to the console (QELT_TEST_VERBOSE=1)
 #   STAGE...        run only these stages (--list names them)
 # Builds and ctest use every core (nproc); QELT_JOBS=<n> sets another count.
+# QELT_TESTS=<regex> runs only the ctest tests whose names match it in the
+# stages that build and test (QELT_TESTS=python: the Python package's tests).
 # Exit codes: 0 passed, 1 a stage failed (or a skip in strict mode), 2 missing packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -108,7 +110,7 @@ configure_and_build() {
 build_and_test() {
   configure_and_build "$@"
   echo "== test $1"
-  ctest --test-dir "$1" --output-on-failure -j "$jobs"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" ${QELT_TESTS:+-R "$QELT_TESTS"}
 }
 
 need_command() {

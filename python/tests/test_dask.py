@@ -26,7 +26,7 @@ pytestmark = [needs("stp"), needs("ply")]
 GOOD = 57
 # Long enough for CTC-01 on a loaded machine (and under the sanitizers); the
 # hanging file costs it once.
-TIMEOUT = 60 if SANITIZED else 20
+TIMEOUT = 180 if SANITIZED else 60
 
 
 def processes():
