@@ -11,8 +11,9 @@ be written, the progress line on a terminal and a stop by SIGTERM, which
 kills every child and leaves no temporary behind.
 
 Usage: batch_test.py PATH/TO/qeltviz [FILE.stp] [--sanitized]
-(--sanitized: a build under AddressSanitizer, which sets no memory limit and
-ends a crashing child with its own report and exit status)
+(--sanitized: a build under AddressSanitizer, whose children hold too much
+memory for a limit that tells the files apart and end a crash with the
+sanitizer's report and exit status)
 """
 import json
 import os
@@ -85,7 +86,9 @@ def check_bad_among_good(work):
     if not SANITIZED:  # no memory limit there, and slow enough to meet the time limit
         write_grid(os.path.join(inputs, "huge.obj"), 400)  # 320k triangles: about 90 MB resident, a triangle 25 MB
     started = time.monotonic()
-    code, report, err = run(inputs, "--out-dir", out, "--jobs", "3", "--timeout", str(TIMEOUT), "--max-memory", "60")
+    # Under the sanitizers a tiny file alone is above the limit the huge one passes.
+    limit = [] if SANITIZED else ["--max-memory", "60"]
+    code, report, err = run(inputs, "--out-dir", out, "--jobs", "3", "--timeout", str(TIMEOUT), *limit)
     took = time.monotonic() - started
     records = records_of(report)
     check("mixed: exit code says files failed", code == 2, f"{code}: {err!r}")
