@@ -33,6 +33,7 @@
 #include "QELTIoText.h"
 #include "QELTIoVisualization.h"
 #include "QELTVisualizationRep.h"
+#include "ReadModel.h"
 #include "Strings.h"
 #if QELT_PY_HAVE_STEP
 #include "QELTStepReader.h"
@@ -169,9 +170,7 @@ std::string ReadWithReader(Holder& holder) {
   }
 #endif
   if (reader == nullptr) {
-    std::string known;
-    for (const std::string& candidate : Extensions()) known += (known.empty() ? "." : " .") + candidate;
-    return FailureLine(path, "read", "no reader for this extension; known: " + known);
+    return FailureLine(path, "read", qeltviz::NoReaderMessage(path));
   }
   if (!read) {
     return FailureLine(path, std::string("read (") + reader + " reader)",

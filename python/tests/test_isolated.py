@@ -52,7 +52,7 @@ def test_a_hanging_reader_raises_read_error_at_the_timeout(tmp_path):
 
 @pytest.mark.parametrize("name, words", [
     ("missing.obj", ": open: No such file or directory"),
-    ("notes.txt", ": read: no reader for this extension"),
+    ("notes.txt", ": read: no reader for .txt"),
     ("broken.ply", ": read (mesh reader): "),
 ])
 @pytest.mark.parametrize("isolated", [True, False])

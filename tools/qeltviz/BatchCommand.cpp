@@ -97,7 +97,7 @@ std::vector<std::pair<fs::path, fs::path>> FolderFiles(const fs::path& folder) {
   std::error_code error;
   for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
        !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error) && FindReader(it->path().string()) != nullptr) {
+    if (it->is_regular_file(error) && Readers().Find(LowerExtension(it->path().string())) != nullptr) {
       files.emplace_back(it->path(), it->path().lexically_relative(folder));
     }
   }
@@ -636,7 +636,7 @@ int RunBatch(const Command& convert, const Invocation& invocation, const std::ve
     PrintFailure(reportPath, "write", std::strerror(errno));
     return kExitCannotWrite;
   }
-  PreloadReaders();
+  ReadersWithLibraries();  // loads the STEP plug-in once, before the children are forked
   const int code = Batch(convert, invocation, std::move(jobs), limits, width, report).Run();
   if (report != stdout && std::fclose(report) != 0) {
     PrintFailure(reportPath, "write", std::strerror(errno));

@@ -216,8 +216,8 @@ std::string ReadLimits(const Invocation& invocation, ChildLimits& limits) {
   }
   if (invocation.Has("max-memory")) {
     if (!ReadPositive(invocation.Get("max-memory"), kLargestMemoryMegabytes, value)) {
-      return "--max-memory wants a number of megabytes above 0 and at most 1e9, not \"" +
-             invocation.Get("max-memory") + "\"";
+      return "--max-memory wants a number of megabytes above 0 and at most 1e9, not \"" + invocation.Get("max-memory") +
+             "\"";
     }
     limits.maxMemoryBytes = static_cast<unsigned long long>(value * 1024.0 * 1024.0);
   }
