@@ -267,11 +267,23 @@ std::vector<Body> BodiesOf(const SceneNode& node) {
   });
 }
 
+std::vector<Node*> ChildNodes(Node* node) {
+  int count = 0;
+  model::Require(node->GetChildCount(count), "GetChildCount");
+  std::vector<Node*> children;
+  for (int i = 0; i < count; ++i) {
+    Node* child = nullptr;
+    model::Require(node->GetChildAt(i, child), "GetChildAt");
+    children.push_back(child);
+  }
+  return children;
+}
+
 std::vector<SceneNode> ChildrenOf(const SceneNode& node) {
   return Locked(node.holder, [&] {
     std::vector<SceneNode> children;
     const std::string name = model::NodeName(node.node);
-    for (Node* child : model::Children(node.node)) children.push_back({node.holder, child, name});
+    for (Node* child : ChildNodes(node.node)) children.push_back({node.holder, child, name});
     return children;
   });
 }
@@ -480,23 +492,21 @@ py::object CameraOf(const Capture& capture) {
   });
 }
 
-// Every distinct PMI body in scene order, each with the name of its node's parent.
+// Every distinct PMI body in the order of `info --json`'s walk, each with the
+// name of its node's parent; a scene the walk refuses is a ReadError.
 std::vector<Body> AllPmi(const HolderPtr& holder) {
   return Locked(holder, [&] {
     std::vector<Body> found;
     std::set<const void*> seen;
-    std::vector<std::pair<Node*, std::string>> pending = {{model::SceneRoot(*holder->exporter), ""}};
-    while (!pending.empty()) {
-      auto [node, parentName] = pending.back();
-      pending.pop_back();
-      QELTVisualizationPMIBody* pmi = nullptr;
-      if (node->GetVisualizationPMIBody(pmi).IsSuccess() && pmi != nullptr && seen.insert(pmi).second) {
-        found.push_back({holder, pmi, "pmi", parentName});
-      }
-      const std::string name = model::NodeName(node);
-      std::vector<Node*> children = model::Children(node);
-      for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back({*child, name});
-    }
+    model::WalkTree(
+        model::SceneRoot(*holder->exporter),
+        [&](const qelt_io::SceneNode& node, const std::string& parentName) {
+          QELTVisualizationPMIBody* pmi = nullptr;
+          if (node.node->GetVisualizationPMIBody(pmi).IsSuccess() && pmi != nullptr && seen.insert(pmi).second) {
+            found.push_back({holder, pmi, "pmi", parentName});
+          }
+        },
+        [] {});
     return found;
   });
 }
