@@ -47,7 +47,7 @@ function drawTexture(label, level) {
   const context = canvas.getContext('2d');
   context.clearRect(0, 0, canvas.width, canvas.height);
   context.font = cssFont(em);
-  context.fillStyle = label.colour;
+  context.fillStyle = label.ink ?? label.colour;
   context.textBaseline = 'alphabetic';
   context.fillText(label.drawn, PAD_EM * em, ASCENT_EM * em);
   label.level = level;
@@ -154,6 +154,17 @@ export function glyphCorners(label) {
   label.placement.updateWorldMatrix(true, false);
   return corners.map(([x, y]) => new THREE.Vector3(x, y, 0).applyMatrix4(label.placement.matrixWorld).toArray());
 }
+
+// Near-black ink turns light on a dark background, and back.
+export function setLabelInk(label, dark) {
+  const ink = dark && isNearBlack(new THREE.Color(label.colour)) ? DARK_INK : null;
+  if (ink === (label.ink ?? null)) return;
+  label.ink = ink;
+  drawTexture(label, label.level);
+}
+
+export const DARK_INK = '#e8ebf0';
+export const isNearBlack = (colour) => colour.r + colour.g + colour.b < 0.45;
 
 export function anchorWorld(label) {
   label.placement.updateWorldMatrix(true, false);

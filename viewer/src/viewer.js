@@ -9,7 +9,9 @@ import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { loadFont } from './font.js';
-import { anchorWorld, createLabel, glyphCorners, labelCorners, updateLabel } from './labels.js';
+import {
+  DARK_INK, anchorWorld, createLabel, glyphCorners, isNearBlack, labelCorners, setLabelInk, updateLabel,
+} from './labels.js';
 import { AnchorOcclusion } from './occlusion.js';
 import { buildPanel, markActiveView, refreshPmiList } from './panel.js';
 import { readHash, writeHash } from './hash.js';
@@ -656,9 +658,18 @@ function listenForClicks() {
   });
 }
 
+// A dark background; the PMI's near-black lines and texts turn light on it.
 function setDark(dark) {
   viewer.dark = !!dark;
   document.body.classList.toggle('dark', viewer.dark);
+  for (const label of viewer.labels) setLabelInk(label, viewer.dark);
+  for (const { node } of viewer.pmiNodes) {
+    node.traverse((line) => {
+      if (!(line.isLine || line.isLineSegments) || !line.material?.color) return;
+      line.userData.qeltInk ??= line.material.color.clone();
+      line.material.color.copy(viewer.dark && isNearBlack(line.userData.qeltInk) ? new THREE.Color(DARK_INK) : line.userData.qeltInk);
+    });
+  }
   render();
 }
 

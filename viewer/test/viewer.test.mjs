@@ -398,6 +398,29 @@ describe('viewer page on a fixture of frames in three placements', () => {
     assert.ok(Math.hypot(x - cursor[0], y - cursor[1]) < 3, `the point under the cursor moved to ${x}, ${y}`);
   });
 
+  it('turns the background dark with the PMI drawn light on it, and back', async () => {
+    await page.evaluate((name) => window.qeltViewer.selectView(name), SAVED_VIEW.name);
+    const top = (await page.evaluate(() => window.qeltViewer.pmi())).find((b) => b.pid === 'FCF-TOP');
+    const [quad] = await page.evaluate((g) => [window.qeltViewer.project(g)], top.texts[1].glyphs);
+    const light = (png) => {
+      const box = boxOf(quad);
+      let count = 0;
+      for (let y = Math.floor(box.top); y < box.bottom; ++y) {
+        for (let x = Math.floor(box.left); x < box.right; ++x) {
+          const [r, g, b] = png.pixel(x, y);
+          if (r + g + b > 660) ++count;  // lighter than the part (610)
+        }
+      }
+      return count;
+    };
+    const before = darkPixels(decodePng(await page.screenshot()), boxOf(quad));
+    await page.click('#dark');
+    const shot = decodePng(await page.screenshot());
+    assert.ok(light(shot) > 5 && darkPixels(shot, boxOf(quad)) < before, 'the glyphs are drawn light');
+    await page.keyboard.press('d');
+    assert.ok(darkPixels(decodePng(await page.screenshot()), boxOf(quad)) >= before - 2, 'and dark again');
+  });
+
   it('answers its keys: fit, next view, first view', async () => {
     await page.click('#views button[data-view="fit"]');
     await page.keyboard.press('n');
