@@ -111,7 +111,9 @@ class Compressor {
     Json& meshes = Array("meshes");
     for (std::size_t m = 0; m < meshes.size(); ++m) {
       if (!Quantizable(meshes[m])) continue;
-      for (Json& primitive : meshes[m]["primitives"]) Primitive(primitive);
+      Json& primitives = meshes[m]["primitives"];
+      const std::vector<Segments> segments = TriangleSegments(meshes[m], primitives.size());
+      for (std::size_t p = 0; p < primitives.size(); ++p) Primitive(primitives[p], segments[p]);
       m_gridMeshes.insert(static_cast<int>(m));
     }
     if (m_gridMeshes.empty()) return;
@@ -234,6 +236,30 @@ class Compressor {
     for (int k = 0; k < 3; ++k) m_origin[k] = low[k] <= high[k] ? std::floor(low[k] / m_step) * m_step : 0.0;
   }
 
+  // Where a primitive's triangles may be reordered: within each segment
+  // (first triangle, triangles) only. A mesh's extras may name triangles by
+  // position: the writer's face ranges ({"qelt": "faces", "faces": [[entity,
+  // primitive, first, count], ...]}) keep each range's triangles in it, any
+  // other extras keep every triangle where it is (no segment).
+  using Segments = std::vector<std::pair<std::size_t, std::size_t>>;
+
+  static std::vector<Segments> TriangleSegments(const Json& mesh, std::size_t primitives) {
+    const Segments whole{{0, std::numeric_limits<std::size_t>::max()}};
+    if (!mesh.contains("extras")) return std::vector<Segments>(primitives, whole);
+    std::vector<Segments> segments(primitives);
+    const Json& extras = mesh["extras"];
+    if (!extras.is_object() || extras.size() != 2 || extras.value("qelt", std::string()) != "faces" ||
+        !extras.contains("faces") || !extras["faces"].is_array()) {
+      return segments;
+    }
+    for (const Json& face : extras["faces"]) {
+      if (!face.is_array() || face.size() != 4) return std::vector<Segments>(primitives);
+      const std::size_t primitive = face[1].get<std::size_t>();
+      if (primitive < primitives) segments[primitive].emplace_back(face[2].get<std::size_t>(), face[3].get<std::size_t>());
+    }
+    return segments;
+  }
+
   // A mesh goes onto the grid when every primitive's positions are float
   // VEC3 in a view of their own (the grid node scales all of them).
   bool Quantizable(Json& mesh) {
@@ -250,7 +276,7 @@ class Compressor {
   }
 
   // Quantizes and encodes one primitive of a mesh that Quantizable accepted.
-  void Primitive(Json& primitive) {
+  void Primitive(Json& primitive, const Segments& segments) {
     Json& attributes = primitive["attributes"];
     const int positionIndex = attributes["POSITION"].get<int>();
     const Stream positions = Accessor(positionIndex, 4, 3);
@@ -278,7 +304,10 @@ class Compressor {
     Vertices vertices{QuantizePositions(xyz), normalIndex >= 0 ? QuantizeNormals(normal) : std::vector<std::int8_t>()};
     if (indexStream.exclusive && onlyTheseAttributes) {
       Weld(indices, vertices);
-      Reorder(primitive.value("mode", kTriangles) == kTriangles && indices.size() % 3 == 0, indices, vertices);
+      if (primitive.value("mode", kTriangles) == kTriangles && indices.size() % 3 == 0) {
+        for (const auto& [first, count] : segments) OptimizeTriangles(indices, first, count);
+      }
+      OrderVerticesByFirstUse(indices, vertices);
     }
     WritePositions(positionIndex, vertices.positions);
     if (normalIndex >= 0) WriteNormals(normalIndex, vertices.normals);
@@ -333,11 +362,27 @@ class Compressor {
     if (first.size() < remap.size()) Remap(remap, first.size(), indices, vertices);
   }
 
-  // Triangles in vertex-cache order and vertices in the order they are first
-  // used: both make the encoded streams smaller.
-  static void Reorder(bool triangles, std::vector<std::uint32_t>& indices, Vertices& vertices) {
+  // The `count` triangles from `first` on in vertex-cache order, numbered
+  // locally so the work is that of the segment, not of the whole primitive.
+  static void OptimizeTriangles(std::vector<std::uint32_t>& indices, std::size_t first, std::size_t count) {
+    const std::size_t begin = std::min(indices.size(), 3 * first);
+    const std::size_t end = std::min(indices.size(), count > indices.size() ? indices.size() : begin + 3 * count);
+    if (end - begin < 6) return;
+    std::unordered_map<std::uint32_t, std::uint32_t> local;
+    std::vector<std::uint32_t> global, segment(indices.begin() + begin, indices.begin() + end);
+    for (std::uint32_t& index : segment) {
+      const auto inserted = local.emplace(index, static_cast<std::uint32_t>(global.size()));
+      if (inserted.second) global.push_back(index);
+      index = inserted.first->second;
+    }
+    meshopt_optimizeVertexCache(segment.data(), segment.data(), segment.size(), global.size());
+    for (std::size_t i = 0; i < segment.size(); ++i) indices[begin + i] = global[segment[i]];
+  }
+
+  // Vertices in the order they are first used: consecutive vertices are
+  // then close, and the encoded stream is smaller.
+  static void OrderVerticesByFirstUse(std::vector<std::uint32_t>& indices, Vertices& vertices) {
     const std::size_t count = vertices.Count();
-    if (triangles) meshopt_optimizeVertexCache(indices.data(), indices.data(), indices.size(), count);
     std::vector<std::uint32_t> remap(count, ~0u);
     std::uint32_t kept = 0;
     for (std::uint32_t index : indices) {

@@ -8,7 +8,9 @@
 // integers (KHR_mesh_quantization), then every vertex and index stream
 // meshopt-encoded (EXT_meshopt_compression, with a fallback buffer that holds
 // no bytes, so both extensions are required). Triangle lists are reordered
-// for the vertex cache first. Every node, its name, extras and camera stay as
+// for the vertex cache first: within each face range where the mesh's
+// extras name its faces' triangles by position, not at all under any other
+// mesh extras. Every node, its name, extras and camera stay as
 // they are: a node that carries a mesh gets one child that carries it with
 // the grid's scale and offset.
 

@@ -19,6 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "GltfReadBack.h"
+#include "QELTDefaultVisualizationEntityID.h"
+#include "QELTIoConventions.h"
 #include "GltfTestModels.h"
 #include "QELTGltfWriter.h"
 #include "QELTImportedModel.h"
@@ -107,14 +109,18 @@ std::vector<double> Values(const Glb& glb, int accessorIndex) {
 
 // A mesh's elements in the frame of the node that carries it: in the
 // compressed file through its grid child's scale and translation.
-std::vector<Element> Elements(const Glb& glb, int meshIndex, const Json& grid) {
+// With `onlyPrimitive` set, the elements of that primitive from `first` on, `count` of them.
+std::vector<Element> Elements(const Glb& glb, int meshIndex, const Json& grid, int onlyPrimitive = -1,
+                              std::size_t first = 0, std::size_t count = 0) {
   Corner scale{1, 1, 1}, offset{0, 0, 0};
   for (int k = 0; k < 3; ++k) {
     if (grid.contains("scale")) scale[k] = grid["scale"][k];
     if (grid.contains("translation")) offset[k] = grid["translation"][k];
   }
   std::vector<Element> elements;
+  int number = -1;
   for (const Json& primitive : glb.json["meshes"][meshIndex]["primitives"]) {
+    if (++number != onlyPrimitive && onlyPrimitive >= 0) continue;
     const std::vector<double> xyz = Values(glb, primitive["attributes"]["POSITION"]);
     std::vector<double> indices;
     if (primitive.contains("indices")) {
@@ -124,7 +130,9 @@ std::vector<Element> Elements(const Glb& glb, int meshIndex, const Json& grid) {
     }
     const int mode = primitive.value("mode", 4);
     const std::size_t corners = mode == 4 ? 3 : mode == 1 ? 2 : 1;
-    for (std::size_t i = 0; i + corners <= indices.size(); i += corners) {
+    const std::size_t begin = onlyPrimitive >= 0 ? corners * first : 0;
+    const std::size_t end = onlyPrimitive >= 0 ? corners * (first + count) : indices.size();
+    for (std::size_t i = begin; i + corners <= end && i + corners <= indices.size(); i += corners) {
       Element element;
       for (std::size_t c = 0; c < corners; ++c) {
         const auto v = static_cast<std::size_t>(indices[i + c]);
@@ -233,6 +241,66 @@ TEST(GltfCompressionTest, TextContainersAreRefused) {
   EXPECT_EQ(QELTGltfWriter::WriteToMemory(model.GetDocument(), options, bytes, report), QELT_E_FAIL);
   EXPECT_NE(report.error.find(".glb only"), std::string::npos) << report.error;
   EXPECT_TRUE(bytes.file.empty());
+}
+
+// Six faces from source entities #1..#6 side by side in one plane, each a
+// strip of 40 triangles whose long edges it shares with its neighbours (the
+// points there become one), all in one primitive and each face's triangles
+// out of strip order: a reorder of the primitive's triangles moves them
+// across the ranges the mesh's extras name.
+void BuildNumberedFaces(QELTImportedModel& model) {
+  QELTDefaultVisualizationMeshBodyHandle body(new QELTDefaultVisualizationMeshBody);
+  for (int f = 0; f < 6; ++f) {
+    std::vector<float> xyz;
+    for (int i = 0; i <= 20; ++i) xyz.insert(xyz.end(), {float(i), float(f), 0, float(i), float(f + 1), 0});
+    std::vector<int> offsets;
+    for (int i = 0; i < 20; ++i) {
+      const int k = (7 * i + f) % 20;  // a scrambled order of the quads
+      offsets.insert(offsets.end(), {3 * (2 * k), 3 * (2 * k + 2), 3 * (2 * k + 1), 3 * (2 * k + 1), 3 * (2 * k + 2),
+                                     3 * (2 * k + 3)});
+    }
+    QELTDefaultVisualizationMeshHandle face = gltf_test::Face(xyz, qelt_io::kTessellationTriangleList, offsets);
+    QELTDefaultVisualizationEntityIDHandle id(new QELTDefaultVisualizationEntityID);
+    id->SetLongEntityID(f + 1);
+    face->SetEntityID(id);
+    body->AddFace(face);
+  }
+  gltf_test::Node root = gltf_test::NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
+  gltf_test::Add(root, gltf_test::Leaf(u"Faces", body));
+  gltf_test::Serve(model, root);
+}
+
+TEST(GltfCompressionTest, EveryFaceRangeOfTheMeshExtrasNamesTheSameTriangles) {
+  std::string written[2];
+  for (int compress = 0; compress < 2; ++compress) {
+    QELTImportedModel model;
+    BuildNumberedFaces(model);
+    QELTGltfWriterOptions options;
+    options.compress = compress == 1;
+    QELTGltfBytes bytes;
+    QELTWriteReport report;
+    ASSERT_EQ(QELTGltfWriter::WriteToMemory(model.GetDocument(), options, bytes, report), QELT_S_OK) << report.error;
+    written[compress] = bytes.file;
+  }
+  const Glb plain = Parse(written[0]), compressed = Parse(written[1]);
+  const Json& after = compressed.json["nodes"];
+  int checked = 0;
+  for (std::size_t n = 0; n < plain.json["nodes"].size(); ++n) {
+    if (!plain.json["nodes"][n].contains("mesh")) continue;
+    const int mesh = plain.json["nodes"][n]["mesh"];
+    const Json& grid = after[after[n]["children"].back().get<int>()];
+    const Json& faces = plain.json["meshes"][mesh]["extras"]["faces"];
+    EXPECT_EQ(compressed.json["meshes"][mesh]["extras"], plain.json["meshes"][mesh]["extras"]);
+    for (const Json& face : faces) {
+      const int primitive = face[1];
+      const std::size_t first = face[2], count = face[3];
+      ExpectSameElements(Elements(plain, mesh, Json::object(), primitive, first, count),
+                         Elements(compressed, mesh, grid, primitive, first, count), 1e-4 * 20,
+                         "face #" + std::to_string(face[0].get<int>()));
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 6);
 }
 
 }  // namespace
