@@ -127,6 +127,11 @@ with tempfile.TemporaryDirectory() as work:
         check_failure(name + " (--json)", ["info", *arguments, "--json"], 2, *words)
 
     check_failure("a file named -h after --", ["info", "--", "-h"], 2, "-h: open")
+    if os.geteuid() != 0:  # root lists any folder
+        locked = os.path.join(work, "locked")
+        os.mkdir(locked, 0o000)
+        check_failure("a folder that cannot be listed", ["info", locked], 2, "locked: open: Permission denied")
+        os.chmod(locked, 0o755)
     if not has_mesh:
         unread = os.path.join(work, "unread.obj")
         with open(unread, "w") as handle:

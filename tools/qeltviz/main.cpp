@@ -353,11 +353,10 @@ int Run(const Command& command, const Invocation& invocation, const ChildLimits&
 }
 
 // The files of a folder that a reader takes, sorted; says on stderr how many
-// others it passed over.
-std::vector<std::string> FolderInputs(const std::string& folder, bool quiet) {
+// others it passed over. `error` is set when the folder cannot be listed.
+std::vector<std::string> FolderInputs(const std::string& folder, bool quiet, std::error_code& error) {
   std::vector<std::string> files;
   long long passed = 0;
-  std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     std::error_code ignored;
     if (entry.is_regular_file(ignored) && Readers().Find(LowerExtension(entry.path().string())) != nullptr) {
@@ -388,7 +387,11 @@ int RunEach(const Command& command, Invocation invocation, const ChildLimits& li
       inputs.push_back(name);
       continue;
     }
-    const std::vector<std::string> files = FolderInputs(name, invocation.quiet);
+    const std::vector<std::string> files = FolderInputs(name, invocation.quiet, error);
+    if (error) {
+      PrintFailure(name, "open", error.message());
+      return kExitBadInput;
+    }
     if (files.empty()) {
       PrintFailure(name, "open", "no file in this folder that a reader takes (qeltviz formats lists them)");
       return kExitBadInput;
