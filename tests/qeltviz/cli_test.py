@@ -173,6 +173,16 @@ with tempfile.TemporaryDirectory() as work:
         check("info FOLDER: says what it left out", "1 entry that no reader takes left out" in err, err)
         got, out, err = run("info", folder, "--quiet")
         check("info FOLDER --quiet", got == 0 and err == "", err)
+        # A name from the folder reaches the terminal with its control characters escaped.
+        odd = os.path.join(work, "odd")
+        os.mkdir(odd)
+        with open(os.path.join(odd, "red\x1b[31m.obj"), "w") as handle:
+            handle.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
+        with open(os.path.join(odd, "plain.obj"), "w") as handle:
+            handle.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
+        got, out, err = run("info", odd)
+        check("info FOLDER: names escaped", got == 0 and "\x1b" not in out and "red\\u001b[31m.obj" in out,
+              f"{got} {out!r}")
         got, out, err = run("info", obj, missing, second, "--json")
         documents = [json.loads(line) for line in out.splitlines()]
         check("info FILE... --json: one object per line for each file read",

@@ -367,8 +367,8 @@ std::vector<std::string> FolderInputs(const std::string& folder, bool quiet, std
   }
   std::sort(files.begin(), files.end());
   if (passed > 0 && !quiet) {
-    std::fprintf(stderr, "qeltviz: %s: warning: %lld %s that no reader takes left out\n", folder.c_str(), passed,
-                 passed == 1 ? "entry" : "entries");
+    std::fprintf(stderr, "qeltviz: %s: warning: %lld %s that no reader takes left out\n", TerminalText(folder).c_str(),
+                 passed, passed == 1 ? "entry" : "entries");
   }
   return files;
 }
@@ -403,7 +403,7 @@ int RunEach(const Command& command, Invocation invocation, const ChildLimits& li
   for (const std::string& input : inputs) {
     invocation.input = input;
     if (headers) {
-      std::printf("%s== %s\n", &input == &inputs.front() ? "" : "\n", input.c_str());
+      std::printf("%s== %s\n", &input == &inputs.front() ? "" : "\n", TerminalText(input).c_str());
       std::fflush(stdout);
     }
     const int code = Run(command, invocation, limits);
