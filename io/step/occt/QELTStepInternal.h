@@ -326,7 +326,8 @@ const QELTString& DimensionNodeName(const Annotation& annotation);
 const QELTString& ToleranceNodeName(XCAFDimTolObjects_GeomToleranceType type);
 // Composes every annotation's text from its semantics, adds it to the body at
 // the annotation's placement and records it as sent. A body with neither
-// text nor wire is taken out of the tree with a warning (droppedPids).
+// text nor wire nor filled glyphs beside it is taken out of the tree with a
+// warning (droppedPids).
 void WritePmiTexts(ReadSession& session);
 // The text of one annotation as sent, UTF-16 (cells split by U+25C6); empty
 // when its semantics hold nothing to show.

@@ -544,7 +544,9 @@ void WritePmiTexts(ReadSession& session) {
     if (text.empty()) {
       int wires = 0;
       annotation.body->GetWireCount(wires);
-      if (wires > 0) continue;
+      QELTVisualizationMeshBody* glyphs = nullptr;
+      if (annotation.node) annotation.node->GetVisualizationMeshBody(glyphs);
+      if (wires > 0 || glyphs) continue;
       // A body with neither text nor drawing shows nothing: none is made.
       session.Warn(annotation.pid + " (" + (annotation.entityNumber > 0 ? "#" + std::to_string(annotation.entityNumber)
                                                                         : std::string("no entity")) +

@@ -488,4 +488,25 @@ TEST(StepReaderAp242Test, DrawnNoteKeepsItsDrawingAndItsViewItsSectionPlane) {
   }));
 }
 
+// A note drawn with filled glyphs only, no line: its glyphs are its drawing,
+// so it keeps its body.
+TEST(StepReaderAp242Test, NoteDrawnWithFilledGlyphsOnlyKeepsItsBody) {
+  auto model = ReadText(CubeWith(
+      "#201=TESSELLATED_ANNOTATION_OCCURRENCE('Text.1',(),#202);\n"
+      "#202=TESSELLATED_GEOMETRIC_SET('text',(#205));\n"
+      "#205=COMPLEX_TRIANGULATED_SURFACE_SET('',#206,4,((0.,0.,1.)),(),((1,2,4,3)),());\n"
+      "#206=COORDINATES_LIST('',4,((1.,1.,20.),(2.,1.,20.),(2.,2.,20.),(1.,2.,20.)));\n"));
+  EXPECT_EQ(model->GetCount("annotationsShown"), 1);
+  QELTVisualizationSceneGraphNode* notes = Child(Child(SceneRoot(*model), "PMI"), "Notes");
+  ASSERT_NE(notes, nullptr);
+  const std::vector<QELTVisualizationSceneGraphNode*> nodes = Children(notes);
+  ASSERT_EQ(nodes.size(), 1u);
+  QELTVisualizationMeshBody* glyphs = nullptr;
+  QELTVisualizationPMIBody* body = nullptr;
+  EXPECT_EQ(nodes[0]->GetVisualizationMeshBody(glyphs), QELT_S_OK);
+  EXPECT_EQ(nodes[0]->GetVisualizationPMIBody(body), QELT_S_OK);
+  EXPECT_NE(glyphs, nullptr);
+  EXPECT_NE(body, nullptr);
+}
+
 }  // namespace
