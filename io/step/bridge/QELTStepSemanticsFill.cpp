@@ -35,24 +35,6 @@ bool FindNamed(const NamedValue<Enum> (&table)[N], const std::string& name, Enum
   return false;
 }
 
-const NamedValue<XCAFDimTolObjects_GeomToleranceType> kToleranceTypes[] = {
-    {"ANGULARITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Angularity},
-    {"CIRCULAR_RUNOUT_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_CircularRunout},
-    {"COAXIALITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Coaxiality},
-    {"CONCENTRICITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Concentricity},
-    {"CYLINDRICITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Cylindricity},
-    {"FLATNESS_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Flatness},
-    {"LINE_PROFILE_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_ProfileOfLine},
-    {"PARALLELISM_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Parallelism},
-    {"PERPENDICULARITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Perpendicularity},
-    {"POSITION_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Position},
-    {"ROUNDNESS_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_CircularityOrRoundness},
-    {"STRAIGHTNESS_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Straightness},
-    {"SURFACE_PROFILE_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_ProfileOfSurface},
-    {"SYMMETRY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Symmetry},
-    {"TOTAL_RUNOUT_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_TotalRunout},
-};
-
 const NamedValue<XCAFDimTolObjects_GeomToleranceModif> kToleranceModifiers[] = {
     {"ANY_CROSS_SECTION", XCAFDimTolObjects_GeomToleranceModif_Any_Cross_Section},
     {"COMMON_ZONE", XCAFDimTolObjects_GeomToleranceModif_Common_Zone},
@@ -150,8 +132,7 @@ void AddDimension(ReadSession& session, const SemanticDimension& dimension) {
 
 void AddTolerance(ReadSession& session, const SemanticTolerance& semantic) {
   Handle(XCAFDimTolObjects_GeomToleranceObject) tolerance = new XCAFDimTolObjects_GeomToleranceObject;
-  XCAFDimTolObjects_GeomToleranceType type = XCAFDimTolObjects_GeomToleranceType_None;
-  FindNamed(kToleranceTypes, semantic.type, type);
+  const XCAFDimTolObjects_GeomToleranceType type = ToleranceTypeOf(semantic.type);
   tolerance->SetType(type);
   for (const std::string& name : semantic.modifiers) {
     XCAFDimTolObjects_GeomToleranceModif modifier;

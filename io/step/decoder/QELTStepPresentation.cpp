@@ -1,4 +1,5 @@
 #include "QELTStepPresentation.h"
+#include "QELTStepSemantics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -779,28 +780,11 @@ class Decoder {
   }
 
   void DecodeTolerances() {
-    static const char* const kKinds[] = {
-        "GEOMETRIC_TOLERANCE", "ANGULARITY_TOLERANCE", "CIRCULAR_RUNOUT_TOLERANCE", "COAXIALITY_TOLERANCE",
-        "CONCENTRICITY_TOLERANCE", "CYLINDRICITY_TOLERANCE", "FLATNESS_TOLERANCE", "LINE_PROFILE_TOLERANCE",
-        "PARALLELISM_TOLERANCE", "PERPENDICULARITY_TOLERANCE", "POSITION_TOLERANCE", "ROUNDNESS_TOLERANCE",
-        "STRAIGHTNESS_TOLERANCE", "SURFACE_PROFILE_TOLERANCE", "SYMMETRY_TOLERANCE", "TOTAL_RUNOUT_TOLERANCE",
-        "GEOMETRIC_TOLERANCE_WITH_DATUM_REFERENCE", "MODIFIED_GEOMETRIC_TOLERANCE",
-        "GEOMETRIC_TOLERANCE_WITH_MODIFIERS", "GEOMETRIC_TOLERANCE_WITH_DEFINED_UNIT"};
-    const auto isTolerance = [](const std::string& type) {
-      for (const char* kind : kKinds) {
-        if (type == kind) return true;
-      }
-      return false;
-    };
-    for (long long id : m_file.FindWhere(isTolerance)) {
+    for (long long id : m_file.FindWhere(IsGeometricTolerance)) {
       const StepInstance* instance = m_file.Get(id);
       if (!instance) continue;
       const StepPart* part = instance->Find("GEOMETRIC_TOLERANCE");
-      if (!part && instance->parts.size() == 1) {
-        for (const char* kind : kKinds) {
-          if (instance->parts[0].type == kind) part = &instance->parts[0];
-        }
-      }
+      if (!part && instance->parts.size() == 1 && IsGeometricTolerance(instance->parts[0].type)) part = &instance->parts[0];
       if (!part) continue;
       // name, description, magnitude, toleranced_shape_aspect
       ToleranceValue tolerance;

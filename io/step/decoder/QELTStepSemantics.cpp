@@ -8,24 +8,6 @@ namespace qelt_step {
 
 namespace {
 
-const char* const kToleranceSubtypes[] = {
-    "ANGULARITY_TOLERANCE",    "CIRCULAR_RUNOUT_TOLERANCE", "COAXIALITY_TOLERANCE",      "CONCENTRICITY_TOLERANCE",
-    "CYLINDRICITY_TOLERANCE",  "FLATNESS_TOLERANCE",        "LINE_PROFILE_TOLERANCE",    "PARALLELISM_TOLERANCE",
-    "PERPENDICULARITY_TOLERANCE", "POSITION_TOLERANCE",     "ROUNDNESS_TOLERANCE",       "STRAIGHTNESS_TOLERANCE",
-    "SURFACE_PROFILE_TOLERANCE", "SYMMETRY_TOLERANCE",      "TOTAL_RUNOUT_TOLERANCE"};
-
-bool IsToleranceSubtype(const std::string& type) {
-  for (const char* subtype : kToleranceSubtypes) {
-    if (type == subtype) return true;
-  }
-  return false;
-}
-
-bool IsToleranceType(const std::string& type) {
-  return type == "GEOMETRIC_TOLERANCE" || IsToleranceSubtype(type) ||
-         type.rfind("GEOMETRIC_TOLERANCE_WITH_", 0) == 0 || type == "MODIFIED_GEOMETRIC_TOLERANCE";
-}
-
 bool IsDimensionType(const std::string& type) {
   return type == "DIMENSIONAL_SIZE" || type == "ANGULAR_SIZE" || type == "DIMENSIONAL_SIZE_WITH_PATH" ||
          type == "DIMENSIONAL_LOCATION" || type == "ANGULAR_LOCATION" || type == "DIMENSIONAL_LOCATION_WITH_PATH" ||
@@ -173,7 +155,7 @@ class Decoder {
   // as their own parts of a complex instance, or after the four inherited
   // parameters of a simple one.
   void DecodeTolerances() {
-    for (long long id : m_file.FindWhere(IsToleranceType)) {
+    for (long long id : m_file.FindWhere(IsGeometricTolerance)) {
       const StepInstance* instance = m_file.Get(id);
       if (!instance || instance->parts.empty()) continue;
       const bool complex = instance->parts.size() > 1;
@@ -187,7 +169,7 @@ class Decoder {
       tolerance.name = StringOf(Param(base, 0));
       AddAspect(RefOf(Param(base, 3)), tolerance.aspects);
       for (const StepPart& part : instance->parts) {
-        if (IsToleranceSubtype(part.type)) tolerance.type = part.type;
+        if (IsToleranceKind(part.type)) tolerance.type = part.type;
         const std::size_t first = &part == base ? 4 : 0;
         if (ReadUnitBasis(id, part, first, tolerance)) continue;
         const bool condition = part.type == "MODIFIED_GEOMETRIC_TOLERANCE";
@@ -372,6 +354,20 @@ class Decoder {
 };
 
 }  // namespace
+
+bool IsToleranceKind(const std::string& type) {
+  static const std::string kSuffix = "_TOLERANCE";
+  static const std::string kBase = "GEOMETRIC_TOLERANCE";
+  const auto endsWith = [&type](const std::string& suffix) {
+    return type.size() >= suffix.size() && type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  return endsWith(kSuffix) && !endsWith(kBase) && type != "PLUS_MINUS_TOLERANCE";
+}
+
+bool IsGeometricTolerance(const std::string& type) {
+  return type == "GEOMETRIC_TOLERANCE" || IsToleranceKind(type) || type.rfind("GEOMETRIC_TOLERANCE_WITH_", 0) == 0 ||
+         type == "MODIFIED_GEOMETRIC_TOLERANCE" || type == "UNEQUALLY_DISPOSED_GEOMETRIC_TOLERANCE";
+}
 
 void DecodeSemantics(StepFile& file, SemanticData& data) {
   Decoder decoder(file, data);

@@ -99,6 +99,15 @@ struct SemanticData {
   std::vector<SemanticDatumTarget> datumTargets;
 };
 
+// True for an entity naming a kind of geometric tolerance, the subtypes of
+// GEOMETRIC_TOLERANCE that end in _TOLERANCE ("POSITION_TOLERANCE"); false
+// for GEOMETRIC_TOLERANCE itself, its other subtypes (..._WITH_MODIFIERS,
+// MODIFIED_GEOMETRIC_TOLERANCE, ...) and PLUS_MINUS_TOLERANCE.
+bool IsToleranceKind(const std::string& type);
+// True for every entity that makes an instance a geometric tolerance: its
+// kinds, GEOMETRIC_TOLERANCE and its other subtypes.
+bool IsGeometricTolerance(const std::string& type);
+
 // Decodes the semantic annotations of an indexed file, with the geometry
 // each applies to (FindAppliedItems). Warnings go to file.Warn.
 void DecodeSemantics(StepFile& file, SemanticData& data);

@@ -324,6 +324,9 @@ Annotation& AddAnnotation(ReadSession& session, AnnotationKind kind, const QELTS
 // the type is unknown), and of a tolerance by its type.
 const QELTString& DimensionNodeName(const Annotation& annotation);
 const QELTString& ToleranceNodeName(XCAFDimTolObjects_GeomToleranceType type);
+// The type of a tolerance by the entity that names its kind
+// ("POSITION_TOLERANCE"); none for an entity of no kind.
+XCAFDimTolObjects_GeomToleranceType ToleranceTypeOf(const std::string& entity);
 // Composes every annotation's text from its semantics, adds it to the body at
 // the annotation's placement and records it as sent. A body with neither
 // text nor wire nor filled glyphs beside it is taken out of the tree with a

@@ -27,43 +27,53 @@ namespace {
 
 using XType = XCAFDimTolObjects_GeomToleranceType;
 
+// The one table of tolerance kinds: the entity that names each in a file, its
+// type in the semantic objects, its node name, its symbol and its name.
 struct ToleranceKind {
+  const char* entity;
   XType type;
   const QELTString& node;
   const char16_t* symbol;
   const char* words;
 };
 
-const ToleranceKind* FindToleranceKind(XType type) {
+const ToleranceKind* ToleranceKinds(std::size_t& count) {
   using N = QELTVisualizationSceneGraphNode;
   static const ToleranceKind kKinds[] = {
-      {XCAFDimTolObjects_GeomToleranceType_Angularity, N::QELT_VIS_NODE_GEOMTOL_ANGULARITY, u"\u2220", "Angularity"},
-      {XCAFDimTolObjects_GeomToleranceType_CircularRunout, N::QELT_VIS_NODE_GEOMTOL_RUNOUT_CIRCULAR, u"\u2197",
+      {"ANGULARITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Angularity, N::QELT_VIS_NODE_GEOMTOL_ANGULARITY, u"\u2220", "Angularity"},
+      {"CIRCULAR_RUNOUT_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_CircularRunout, N::QELT_VIS_NODE_GEOMTOL_RUNOUT_CIRCULAR, u"\u2197",
        "Circular runout"},
-      {XCAFDimTolObjects_GeomToleranceType_CircularityOrRoundness, N::QELT_VIS_NODE_GEOMTOL_CIRCULARITY, u"\u25CB",
+      {"ROUNDNESS_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_CircularityOrRoundness, N::QELT_VIS_NODE_GEOMTOL_CIRCULARITY, u"\u25CB",
        "Circularity"},
-      {XCAFDimTolObjects_GeomToleranceType_Coaxiality, N::QELT_VIS_NODE_GEOMTOL_CONCENTRICITY, u"\u25CE", "Coaxiality"},
-      {XCAFDimTolObjects_GeomToleranceType_Concentricity, N::QELT_VIS_NODE_GEOMTOL_CONCENTRICITY, u"\u25CE",
+      {"COAXIALITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Coaxiality, N::QELT_VIS_NODE_GEOMTOL_CONCENTRICITY, u"\u25CE", "Coaxiality"},
+      {"CONCENTRICITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Concentricity, N::QELT_VIS_NODE_GEOMTOL_CONCENTRICITY, u"\u25CE",
        "Concentricity"},
-      {XCAFDimTolObjects_GeomToleranceType_Cylindricity, N::QELT_VIS_NODE_GEOMTOL_CYLINDRICITY, u"\u232D",
+      {"CYLINDRICITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Cylindricity, N::QELT_VIS_NODE_GEOMTOL_CYLINDRICITY, u"\u232D",
        "Cylindricity"},
-      {XCAFDimTolObjects_GeomToleranceType_Flatness, N::QELT_VIS_NODE_GEOMTOL_FLATNESS, u"\u23E5", "Flatness"},
-      {XCAFDimTolObjects_GeomToleranceType_Parallelism, N::QELT_VIS_NODE_GEOMTOL_PARALLELISM, u"\u2225", "Parallelism"},
-      {XCAFDimTolObjects_GeomToleranceType_Perpendicularity, N::QELT_VIS_NODE_GEOMTOL_PERPENDICULARITY, u"\u27C2",
+      {"FLATNESS_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Flatness, N::QELT_VIS_NODE_GEOMTOL_FLATNESS, u"\u23E5", "Flatness"},
+      {"PARALLELISM_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Parallelism, N::QELT_VIS_NODE_GEOMTOL_PARALLELISM, u"\u2225", "Parallelism"},
+      {"PERPENDICULARITY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Perpendicularity, N::QELT_VIS_NODE_GEOMTOL_PERPENDICULARITY, u"\u27C2",
        "Perpendicularity"},
-      {XCAFDimTolObjects_GeomToleranceType_Position, N::QELT_VIS_NODE_GEOMTOL_POSITION, u"\u2316", "Position"},
-      {XCAFDimTolObjects_GeomToleranceType_ProfileOfLine, N::QELT_VIS_NODE_GEOMTOL_PROFILE_LINE, u"\u2312",
+      {"POSITION_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Position, N::QELT_VIS_NODE_GEOMTOL_POSITION, u"\u2316", "Position"},
+      {"LINE_PROFILE_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_ProfileOfLine, N::QELT_VIS_NODE_GEOMTOL_PROFILE_LINE, u"\u2312",
        "Profile of a line"},
-      {XCAFDimTolObjects_GeomToleranceType_ProfileOfSurface, N::QELT_VIS_NODE_GEOMTOL_PROFILE_SURFACE, u"\u2313",
+      {"SURFACE_PROFILE_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_ProfileOfSurface, N::QELT_VIS_NODE_GEOMTOL_PROFILE_SURFACE, u"\u2313",
        "Profile of a surface"},
-      {XCAFDimTolObjects_GeomToleranceType_Straightness, N::QELT_VIS_NODE_GEOMTOL_STRAIGHTNESS, u"\u23E4",
+      {"STRAIGHTNESS_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Straightness, N::QELT_VIS_NODE_GEOMTOL_STRAIGHTNESS, u"\u23E4",
        "Straightness"},
-      {XCAFDimTolObjects_GeomToleranceType_Symmetry, N::QELT_VIS_NODE_GEOMTOL_SYMMETRY, u"\u232F", "Symmetry"},
-      {XCAFDimTolObjects_GeomToleranceType_TotalRunout, N::QELT_VIS_NODE_GEOMTOL_RUNOUT_TOTAL, u"\u2330",
+      {"SYMMETRY_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_Symmetry, N::QELT_VIS_NODE_GEOMTOL_SYMMETRY, u"\u232F", "Symmetry"},
+      {"TOTAL_RUNOUT_TOLERANCE", XCAFDimTolObjects_GeomToleranceType_TotalRunout, N::QELT_VIS_NODE_GEOMTOL_RUNOUT_TOTAL, u"\u2330",
        "Total runout"},
   };
-  for (const ToleranceKind& kind : kKinds) {
-    if (kind.type == type) return &kind;
+  count = sizeof kKinds / sizeof kKinds[0];
+  return kKinds;
+}
+
+const ToleranceKind* FindToleranceKind(XType type) {
+  std::size_t count = 0;
+  const ToleranceKind* kinds = ToleranceKinds(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (kinds[i].type == type) return &kinds[i];
   }
   return nullptr;
 }
@@ -210,6 +220,15 @@ const QELTString& DimensionNodeName(const Annotation& annotation) {
     return N::QELT_VIS_NODE_DIMENSION_DISTANCE;
   }
   return N::QELT_VIS_NODE_DIMENSION_UNKNOWN;
+}
+
+XCAFDimTolObjects_GeomToleranceType ToleranceTypeOf(const std::string& entity) {
+  std::size_t count = 0;
+  const ToleranceKind* kinds = ToleranceKinds(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (entity == kinds[i].entity) return kinds[i].type;
+  }
+  return XCAFDimTolObjects_GeomToleranceType_None;
 }
 
 const QELTString& ToleranceNodeName(XCAFDimTolObjects_GeomToleranceType type) {

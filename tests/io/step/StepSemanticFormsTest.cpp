@@ -138,6 +138,32 @@ TEST_F(StepSemanticFormsTest, DatumTargetsByLetterAndNumber) {
   EXPECT_TRUE(Warned("#75 DATUM_TARGET")) << "a target without its number";
 }
 
+// Which entities name a tolerance's kind: its frame's symbol comes from them
+// alone, never from a supertype or a property of the tolerance.
+TEST(StepToleranceKindTest, KindsAreTheSubtypesThatEndInTolerance) {
+  const struct {
+    const char* entity;
+    bool kind;
+    bool tolerance;
+  } cases[] = {
+      {"POSITION_TOLERANCE", true, true},
+      {"LINE_PROFILE_TOLERANCE", true, true},
+      {"TOTAL_RUNOUT_TOLERANCE", true, true},
+      {"GEOMETRIC_TOLERANCE", false, true},
+      {"MODIFIED_GEOMETRIC_TOLERANCE", false, true},
+      {"UNEQUALLY_DISPOSED_GEOMETRIC_TOLERANCE", false, true},
+      {"GEOMETRIC_TOLERANCE_WITH_DATUM_REFERENCE", false, true},
+      {"GEOMETRIC_TOLERANCE_WITH_DEFINED_AREA_UNIT", false, true},
+      {"PLUS_MINUS_TOLERANCE", false, false},
+      {"TOLERANCE_VALUE", false, false},
+      {"TOLERANCE", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qelt_step::IsToleranceKind(c.entity), c.kind) << c.entity;
+    EXPECT_EQ(qelt_step::IsGeometricTolerance(c.entity), c.tolerance) << c.entity;
+  }
+}
+
 TEST_F(StepSemanticFormsTest, BrokenInstancesAreNamedInWarnings) {
   EXPECT_TRUE(Warned("#80 GEOMETRIC_ITEM_SPECIFIC_USAGE")) << "usage without a definition";
   EXPECT_TRUE(Warned("#95")) << "an item that is missing";
