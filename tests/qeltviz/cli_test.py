@@ -96,6 +96,11 @@ with tempfile.TemporaryDirectory() as work:
     for name, arguments, words in usage_cases:
         check_failure(name, arguments, 1, *words)
 
+    # What these print goes to stdout; a stdout that takes nothing is exit code 3.
+    with open("/dev/full", "w") as full:
+        for arguments in (["--help"], ["info", "--help"], ["formats"], ["--version"], ["--man-page"]):
+            check_failure(f"{arguments} into a full stdout", arguments, 3, "stdout", stdout=full)
+
     got, out, err = run("--version")
     lines = out.splitlines()
     check("version", got == 0 and lines and lines[0].startswith("qeltviz ") and "readers:" in lines

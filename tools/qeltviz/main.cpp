@@ -442,6 +442,16 @@ void PrintHelp() {
   }
 }
 
+// What a command that prints on stdout ends with: its code, or kExitCannotWrite
+// when stdout took less than all of it (a full disk, a closed pipe).
+int StdoutWritten(int code, const std::string& step) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintFailure("stdout", step, "cannot write the output");
+    return kExitCannotWrite;
+  }
+  return code;
+}
+
 int Main(int argc, char** argv) {
   if (argc < 2) {
     PrintUsage(stderr);
@@ -450,7 +460,7 @@ int Main(int argc, char** argv) {
   const std::string first = argv[1];
   if (first == "--help" || first == "-h" || (first == "help" && argc == 2)) {
     PrintHelp();
-    return kExitDone;
+    return StdoutWritten(kExitDone, "help");
   }
   if (first == "help") {
     const Command* command = FindCommand(argv[2]);
@@ -458,13 +468,13 @@ int Main(int argc, char** argv) {
       return UsageError(argc > 3 ? "help takes one COMMAND" : "unknown command \"" + std::string(argv[2]) + "\"");
     }
     PrintCommandHelp(*command);
-    return kExitDone;
+    return StdoutWritten(kExitDone, "help");
   }
   if (const ToolCommand* tool = FindToolCommand(first)) {
     if (argc > 2) {
       return UsageError(std::string(tool->name) + " takes no arguments");
     }
-    return tool->run();
+    return StdoutWritten(tool->run(), tool->name);
   }
   const Command* command = FindCommand(first);
   if (command == nullptr) {
@@ -472,7 +482,7 @@ int Main(int argc, char** argv) {
   }
   if (AsksForHelp(argc, argv)) {
     PrintCommandHelp(*command);
-    return kExitDone;
+    return StdoutWritten(kExitDone, "help");
   }
   Invocation invocation;
   invocation.command = command->name;
