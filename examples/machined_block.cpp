@@ -844,10 +844,10 @@ int Run(const std::string& outputDirectory) {
               Format("the feature control frame resolved into %d texts, expected one per cell (%d)",
                      printer.framedCellCount, kCellCount));
   std::vector<std::string> svgFiles;
-  std::string message;
+  QELTWriteReport report;
   const QELTResult drawn =
-      QELTSvgWriter::Write(document, outputDirectory.c_str(), QELTSvgWriterOptions(), svgFiles, message);
-  RequireThat(drawn.IsSuccess(), "QELTSvgWriter::Write failed: " + DescribeCode(drawn) + ": " + message);
+      QELTSvgWriter::Write(document, outputDirectory.c_str(), QELTSvgWriterOptions(), svgFiles, report);
+  RequireThat(drawn.IsSuccess(), "QELTSvgWriter::Write failed: " + DescribeCode(drawn) + ": " + report.error);
   std::printf("\nSVG of each PMI body, drawn in its text plane:\n");
   for (const std::string& file : svgFiles) {
     std::printf("  %s\n", file.c_str());

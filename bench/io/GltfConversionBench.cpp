@@ -106,8 +106,9 @@ bool OcctConvert(const std::string& input, const std::string& output) {
 bool OurConvert(const std::string& input, const std::string& output) {
   QELTImportedModel model;
   std::string message;
+  QELTWriteReport report;
   return QELTStepReader::Read(input.c_str(), QELTStepReaderOptions(), model, message).IsSuccess() &&
-         QELTGltfWriter::Write(model.GetDocument(), output.c_str(), QELTGltfWriterOptions(), message).IsSuccess();
+         QELTGltfWriter::Write(model.GetDocument(), output.c_str(), QELTGltfWriterOptions(), report).IsSuccess();
 }
 
 std::string AssemblyFixture() {
@@ -198,8 +199,9 @@ void WriteOurs(benchmark::State& state, const std::string& input, const std::str
     state.SkipWithError(("cannot read " + input).c_str());
     return;
   }
+  QELTWriteReport report;
   for (auto _ : state) {
-    QELTResult written = QELTGltfWriter::Write(model.GetDocument(), output.c_str(), QELTGltfWriterOptions(), message);
+    QELTResult written = QELTGltfWriter::Write(model.GetDocument(), output.c_str(), QELTGltfWriterOptions(), report);
     benchmark::DoNotOptimize(written);
   }
   state.SetItemsProcessed(state.iterations());
