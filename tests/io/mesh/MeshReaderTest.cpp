@@ -446,10 +446,12 @@ const std::vector<Facet> kSquare = {
 };
 
 TEST_F(MeshReaderTest, StlBinaryAndAsciiGiveTheSameJoinedSquare) {
+  // A binary header may begin with "solid" too: the size that matches the count tells.
   const std::string paths[] = {Write("square.stl", BinaryStl("made by a test", kSquare)),
-                               Write("ascii.stl", AsciiStl("Plate", kSquare))};
-  const std::string names[] = {"square", "Plate"};
-  for (int i = 0; i < 2; ++i) {
+                               Write("ascii.stl", AsciiStl("Plate", kSquare)),
+                               Write("solidheader.stl", BinaryStl("solid Plate made by a CAD program", kSquare))};
+  const std::string names[] = {"square", "Plate", "solidheader"};
+  for (int i = 0; i < 3; ++i) {
     QELTImportedModel model;
     Read(paths[i], model);
     EXPECT_TRUE(model.GetWarnings().empty()) << paths[i];
