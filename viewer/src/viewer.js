@@ -634,9 +634,11 @@ function showMeasure() {
   if (!out) return;
   const { measure } = viewer;
   const d = measure.distance();
-  out.textContent = !measure.active ? '' : d === null
+  const number = (v) => v.toPrecision(6).replace(/\.?0+$/, '');
+  out.textContent = !measure.active ? '' : measure.diameter != null ? `Diameter ${number(measure.diameter)} ${viewer.unitName}`
+    : d === null
     ? (measure.points.length ? 'Pick the second point' : 'Pick two points on the faces')
-    : `Distance ${d.toPrecision(6).replace(/\.?0+$/, '')} ${viewer.unitName}`;
+    : `Distance ${number(d)} ${viewer.unitName}`;
 }
 
 function measureAt(x, y) {
@@ -806,7 +808,7 @@ function publicInterface() {
     measureAt,
     measureState: () => ({
       active: viewer.measure.active, points: viewer.measure.points.map((p) => p.toArray()),
-      distance: viewer.measure.distance(), unit: viewer.unitName,
+      distance: viewer.measure.distance(), diameter: viewer.measure.diameter ?? null, unit: viewer.unitName,
     }),
     setSection,
     sections: () => viewer.renderer.clippingPlanes.map((p) => ({ normal: p.normal.toArray(), constant: p.constant })),

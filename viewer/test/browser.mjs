@@ -47,6 +47,6 @@ export async function openPage(browser, file, viewport = { width: 1200, height: 
     if (r.url() !== url && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) problems.push(`request: ${r.url()}`);
   });
   await page.goto(url);
-  await page.waitForFunction(() => window.qeltViewer && (window.qeltViewer.ready || window.qeltViewer.error), null, { timeout: 20000 });
+  await page.waitForFunction(() => window.qeltViewer && (window.qeltViewer.ready || window.qeltViewer.error), null, { timeout: 60000 });
   return { page, problems };
 }

@@ -11,6 +11,7 @@ export const SAVED_VIEW = { name: 'Top', direction: [0, -1, 0], up: [0, 0, -1] }
 export const CUT_VIEW = { name: 'Cut', direction: [0, 0, -1], up: [0, 1, 0], annotations: ['FCF-FRONT', 'NOTE-1'] };
 export const UNDER_PID = 'NOTE-UNDER';
 export const TOP_FACE_ENTITY = 7;
+export const HOLE = { centre: [10, 2, 10], diameter: 8 };
 
 // A frame of cells: its corner, its reading direction d, the normal n of its
 // plane, the cell widths and the height, each cell's text anchored 1 mm in
@@ -149,9 +150,16 @@ export function fixtureGlb() {
   const face = g.material('face', PART_COLOUR, false);
   const edge = g.material('edge', [26, 26, 26], true);
   // The top face (the block's triangles 2 and 3) came from entity #7.
+  // The block's edges and a circular edge of diameter HOLE.diameter on its top.
+  const edgePoints = [...part.corners], edgeIndices = [...part.edges];
+  for (let i = 0; i < 32; ++i) {
+    const a = (2 * Math.PI * i) / 32, r = HOLE.diameter / 2;
+    edgePoints.push([HOLE.centre[0] + r * Math.cos(a), HOLE.centre[1] + r * Math.sin(a), HOLE.centre[2]]);
+    edgeIndices.push(8 + i, 8 + ((i + 1) % 32));
+  }
   const partMesh = g.mesh({ name: 'Block', extras: { qelt: 'faces', faces: [[TOP_FACE_ENTITY, 0, 2, 2]] }, primitives: [
     { attributes: { POSITION: g.vec3(part.positions), NORMAL: g.vec3(part.normals) }, indices: g.indices(part.triangles), material: face, mode: 4 },
-    { attributes: { POSITION: g.vec3(part.corners) }, indices: g.indices(part.edges), material: edge, mode: 1 },
+    { attributes: { POSITION: g.vec3(edgePoints) }, indices: g.indices(edgeIndices), material: edge, mode: 1 },
   ] });
   const geometry = g.node({ name: 'Geometry' }, root);
   g.node({ name: 'Block', mesh: partMesh }, geometry);

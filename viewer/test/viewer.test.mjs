@@ -11,7 +11,7 @@ import { launch, openPage } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { cellAround, area, insideQuad } from './cells.mjs';
 import {
-  fixtureGlb, PART_COLOUR, SAVED_VIEW, CUT_VIEW, UNDER_PID, TOP_FACE_ENTITY, FIXTURE_FRAMES, FIXTURE_HIDDEN_PID,
+  fixtureGlb, PART_COLOUR, SAVED_VIEW, CUT_VIEW, UNDER_PID, TOP_FACE_ENTITY, HOLE, FIXTURE_FRAMES, FIXTURE_HIDDEN_PID,
 } from './fixture.mjs';
 
 const SLACK_PX = 1.5;
@@ -364,6 +364,13 @@ describe('viewer page on a fixture of frames in three placements', () => {
     assert.ok(Math.abs(state.distance - 30) < 0.3, `measured ${state.distance} ${state.unit}`);
     assert.equal(state.unit, 'mm');
     assert.match(await page.textContent('#measure-result'), /^Distance 30(\.\d+)? mm$/);
+    // A click on the circular edge gives its diameter. Model (x, y, z) mm is glTF (x, z, -y) / 1000.
+    const [c, r] = [HOLE.centre, HOLE.diameter / 2];
+    const [onEdge] = await page.evaluate((p) => window.qeltViewer.project([p]), [(c[0] + r) / 1000, c[2] / 1000, -c[1] / 1000]);
+    await page.mouse.click(onEdge[0] + 1, onEdge[1]);
+    const circle = await page.evaluate(() => window.qeltViewer.measureState());
+    assert.ok(Math.abs(circle.diameter - HOLE.diameter) < 0.1, `diameter ${circle.diameter}`);
+    assert.match(await page.textContent('#measure-result'), /^Diameter 8(\.\d+)? mm$/);
     await page.click('#measure');
     assert.equal((await page.evaluate(() => window.qeltViewer.measureState())).active, false);
   });
