@@ -791,7 +791,7 @@ class Decoder {
       const StepValue* name = Param(part, 0);
       if (name && name->kind == StepValue::Kind::String) tolerance.name = name->text;
       if (!MeasureValue(RefOf(Param(part, 2)), tolerance.value)) {
-        m_file.Warn(Label(id) + ": geometric tolerance without a readable magnitude");
+        m_file.Warn(Label(id) + " GEOMETRIC_TOLERANCE: without a readable magnitude, no value");
         continue;
       }
       tolerance.unit = UnitOfMeasure(m_file, RefOf(Param(part, 2)));
@@ -810,7 +810,7 @@ class Decoder {
       const StepPart* repPart = representation && !representation->parts.empty() ? &representation->parts[0] : nullptr;
       const StepValue* items = FirstOfKind(repPart, StepValue::Kind::List);
       if (!dimension || !items) {
-        m_file.Warn(Label(id) + ": dimension representation without dimension or items, skipped");
+        m_file.Warn(Label(id) + " DIMENSIONAL_CHARACTERISTIC_REPRESENTATION: without dimension or items, skipped");
         continue;
       }
       DimensionValue& value = m_data.dimensions[dimension];

@@ -56,7 +56,7 @@ class Decoder {
       const StepPart* part = instance ? instance->Find("DATUM") : nullptr;
       const StepValue* letter = Param(part, 4);
       if (!letter || letter->kind != StepValue::Kind::String) {
-        m_file.Warn(Label(id) + ": datum without an identification, skipped");
+        m_file.Warn(Label(id) + " DATUM: without an identification, skipped");
         continue;
       }
       m_datumIndex[id] = m_data.datums.size();
@@ -136,7 +136,7 @@ class Decoder {
       if (!part) part = &instance->parts[0];
       const StepValue* name = Param(part, dimension.location ? 0 : 1);
       if (!name || name->kind != StepValue::Kind::String) {
-        m_file.Warn(Label(id) + ": dimension without a name, skipped");
+        m_file.Warn(Label(id) + " " + part->type + ": dimension without a name, skipped");
         continue;
       }
       dimension.name = name->text;
@@ -161,7 +161,7 @@ class Decoder {
       const bool complex = instance->parts.size() > 1;
       const StepPart* base = complex ? instance->Find("GEOMETRIC_TOLERANCE") : &instance->parts[0];
       if (!base || base->params.size() < 4) {
-        m_file.Warn(Label(id) + ": geometric tolerance without its four parameters, skipped");
+        m_file.Warn(Label(id) + " GEOMETRIC_TOLERANCE: without its four parameters, skipped");
         continue;
       }
       SemanticTolerance tolerance;
@@ -233,7 +233,7 @@ class Decoder {
   void AddDatumSystem(long long id, SemanticTolerance& tolerance) {
     const StepInstance* instance = m_file.Get(id);
     if (!instance) {
-      m_file.Warn(Label(tolerance.id) + ": datum system " + Label(id) + " missing, left out");
+      m_file.Warn(Label(tolerance.id) + " GEOMETRIC_TOLERANCE: datum system " + Label(id) + " missing, left out");
       return;
     }
     if (const StepPart* reference = instance->Find("DATUM_REFERENCE")) {
@@ -247,7 +247,7 @@ class Decoder {
     }
     const StepValue* compartments = ListOf(Param(instance->Find("DATUM_SYSTEM"), 4));
     if (!compartments) {
-      m_file.Warn(Label(tolerance.id) + ": " + Label(id) + " is no datum system, left out");
+      m_file.Warn(Label(tolerance.id) + " GEOMETRIC_TOLERANCE: " + Label(id) + " is no datum system, left out");
       return;
     }
     int position = 0;
@@ -263,7 +263,7 @@ class Decoder {
   const StepPart* PartOf(long long id, const char* type, const SemanticTolerance& tolerance) {
     const StepInstance* instance = m_file.Get(id);
     const StepPart* part = instance ? instance->Find(type) : nullptr;
-    if (!part) m_file.Warn(Label(tolerance.id) + ": " + Label(id) + " is no " + type + ", left out");
+    if (!part) m_file.Warn(Label(tolerance.id) + " GEOMETRIC_TOLERANCE: " + Label(id) + " is no " + type + ", left out");
     return part;
   }
 
@@ -273,7 +273,8 @@ class Decoder {
   void AddCompartment(const StepPart* compartment, int position, SemanticTolerance& tolerance) {
     const StepValue* base = Param(compartment, 4);
     if (!base) {
-      m_file.Warn(Label(tolerance.id) + ": datum compartment " + std::to_string(position) + " unreadable, left out");
+      m_file.Warn(Label(tolerance.id) + " GEOMETRIC_TOLERANCE: datum compartment " + std::to_string(position) +
+                  " unreadable, left out");
       return;
     }
     std::vector<std::string> modifiers;
@@ -294,7 +295,8 @@ class Decoder {
   void AddDatum(long long id, int position, const std::vector<std::string>& modifiers, SemanticTolerance& tolerance) {
     auto found = m_datumIndex.find(id);
     if (found == m_datumIndex.end()) {
-      m_file.Warn(Label(tolerance.id) + ": datum reference to " + Label(id) + ", which is no datum, left out");
+      m_file.Warn(Label(tolerance.id) + " GEOMETRIC_TOLERANCE: datum reference to " + Label(id) +
+                  ", which is no datum, left out");
       return;
     }
     tolerance.datums.push_back({position, m_data.datums[found->second].letter, modifiers});

@@ -106,10 +106,11 @@ TEST(StepSemanticsTest, BrokenReferencesAreLeftOutWithAWarning) {
     const char* warned;  // the instance a warning must name
     std::vector<std::string> frame;  // of tolerance #30 afterwards
   } cases[] = {
-      {"GEOMETRIC_TOLERANCE_WITH_DATUM_REFERENCE((#29))", "GEOMETRIC_TOLERANCE_WITH_DATUM_REFERENCE((#99))", "#99", {}},
+      {"GEOMETRIC_TOLERANCE_WITH_DATUM_REFERENCE((#29))", "GEOMETRIC_TOLERANCE_WITH_DATUM_REFERENCE((#99))",
+       "#30 GEOMETRIC_TOLERANCE: datum system #99", {}},
       {"COMMON_DATUM_LIST((#31,#32))", "COMMON_DATUM_LIST((#31,#25))", "#25", {"1:A+FREE_STATE", "2:A"}},
       {"(#27,#28));", "(#27,#22));", "#22", {"1:A+FREE_STATE"}},
-      {"#24=DATUM('','',#21,.F.,'A');", "#24=DATUM('','',#21,.F.,$);", "#24", {"2:B+MAXIMUM_MATERIAL_REQUIREMENT"}},
+      {"#24=DATUM('','',#21,.F.,'A');", "#24=DATUM('','',#21,.F.,$);", "#24 DATUM", {"2:B+MAXIMUM_MATERIAL_REQUIREMENT"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
