@@ -8,6 +8,10 @@
 //                      same files, one whole qeltviz process per file; at
 //                      width 1 these are the 200 single runs one after the other
 //
+//   BM_Paired/<width>: both in each iteration, one after the other, so that a
+//                      machine whose load drifts slows both alike; counters
+//                      batchSeconds, xargsSeconds and xargsOverBatch
+//
 // Each reports files/s (counter filesPerSecond); the ratio of BM_Xargs to
 // BM_Batch at one width is what the batch saves on the start-up of a process
 // per file (its loading, the STEP plug-in, Open CASCADE's set-up).
@@ -21,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,20 +104,50 @@ void Measure(benchmark::State& state, const std::vector<std::string>& command) {
   state.counters["filesPerSecond"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+std::vector<std::string> BatchCommand(const Inputs& inputs, long width) {
+  return {QELT_BENCH_QELTVIZ,  "convert",  inputs.folder.string(), "--out-dir",
+          inputs.out.string(), "--jobs",   std::to_string(width),  "--quiet",
+          "--report",          "/dev/null"};
+}
+
+std::vector<std::string> XargsCommand(const Inputs& inputs, long width) {
+  return {"xargs", "-a", inputs.pairs.string(), "-P",      std::to_string(width),
+          "-n",    "2",  QELT_BENCH_QELTVIZ,    "convert", "--quiet"};
+}
+
 void BM_Batch(benchmark::State& state) {
   const Inputs& inputs = SharedInputs();
-  Measure(state, {QELT_BENCH_QELTVIZ, "convert", inputs.folder.string(), "--out-dir", inputs.out.string(), "--jobs",
-                  std::to_string(state.range(0)), "--quiet", "--report", "/dev/null"});
+  Measure(state, BatchCommand(inputs, state.range(0)));
 }
 
 void BM_Xargs(benchmark::State& state) {
   const Inputs& inputs = SharedInputs();
-  Measure(state, {"xargs", "-a", inputs.pairs.string(), "-P", std::to_string(state.range(0)), "-n", "2",
-                  QELT_BENCH_QELTVIZ, "convert", "--quiet"});
+  Measure(state, XargsCommand(inputs, state.range(0)));
+}
+
+void BM_Paired(benchmark::State& state) {
+  const Inputs& inputs = SharedInputs();
+  double batch = 0, xargs = 0;
+  for (auto _ : state) {
+    for (auto [command, seconds] : {std::make_pair(BatchCommand(inputs, state.range(0)), &batch),
+                                    std::make_pair(XargsCommand(inputs, state.range(0)), &xargs)}) {
+      inputs.ClearOutputs();
+      const auto started = std::chrono::steady_clock::now();
+      if (!Run(command)) {
+        state.SkipWithError("a conversion failed");
+        return;
+      }
+      *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+  }
+  state.counters["batchSeconds"] = benchmark::Counter(batch, benchmark::Counter::kAvgIterations);
+  state.counters["xargsSeconds"] = benchmark::Counter(xargs, benchmark::Counter::kAvgIterations);
+  state.counters["xargsOverBatch"] = xargs / batch;
 }
 
 BENCHMARK(BM_Batch)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Xargs)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Paired)->Arg(1)->Arg(4)->Arg(8)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
