@@ -78,13 +78,16 @@ def main():
                                 "--quiet", "--report", os.devnull], check=True)
 
             def run_cluster():
-                records = qeltviz.dask.convert([inputs], out, client)
-                assert all(r["exit_code"] == 0 for r in records)
+                failed = [r for r in qeltviz.dask.convert([inputs], out, client) if r["exit_code"] != 0]
+                if failed:
+                    raise RuntimeError(f"{len(failed)} conversions failed, the first: {failed[0]['error']}")
 
-            for _ in range(repeats):
-                batch.append(timed(run_batch, out))
-                cluster.append(timed(run_cluster, out))
-            stop_cluster(client, processes, log)
+            try:
+                for _ in range(repeats):
+                    batch.append(timed(run_batch, out))
+                    cluster.append(timed(run_cluster, out))
+            finally:  # no scheduler or worker outlives the run
+                stop_cluster(client, processes, log)
             results[width] = statistics.median(batch), statistics.median(cluster)
         print(f"{files} copies of CTC-01, median of {repeats}; cpus {os.cpu_count()}, load {os.getloadavg()[0]:.1f}")
         print(f"{'width':>5} {'batch s':>9} {'files/s':>8} {'dask s':>9} {'files/s':>8} {'dask/batch':>10}"
