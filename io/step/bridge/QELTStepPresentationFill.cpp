@@ -332,9 +332,21 @@ StepFile::LongestString LongestStringOfRefusedFile(ReadSession& session, long lo
   return read ? read->file.Longest() : StepFile::LongestString();
 }
 
+void InDocumentLengths(ReadSession& session, PresentationRead& read) {
+  if (read.inDocumentLengths) return;
+  read.inDocumentLengths = true;
+  QELTUnit unit = QELT_UNIT_NONE;
+  session.model.GetDocument().GetUnit(unit);
+  const double documentMetres = qelt_io::MetresPerUnit(unit);
+  if (documentMetres <= 0.0 || read.lengthUnitMetres <= 0.0) return;
+  const double factor = read.lengthUnitMetres / documentMetres;
+  if (std::fabs(factor - 1.0) > 1e-9) ScaleLengths(read.presentation, factor);
+}
+
 void ReadPresentation(ReadSession& session) {
   PresentationRead* read = DecodedText(session);
   if (!read) return;
+  InDocumentLengths(session, *read);
   // The decoder's own warnings before those of what follows, as when the
   // geometry took the text first.
   ReportWarnings(session, *read);

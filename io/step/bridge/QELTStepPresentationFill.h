@@ -25,6 +25,9 @@ struct PresentationRead {
   // decoded beside it.
   StepFile file;
   double lengthUnitMetres = 0.0;  // the file's length unit as its text names it
+  // The presentation's lengths were brought to the document's unit
+  // (InDocumentLengths); they are in the file's until then.
+  bool inDocumentLengths = false;
   PresentationData presentation;
   std::vector<TessellatedGroup> tessellation;
   SemanticData semantics;  // the file's tolerances, dimensions and datums
@@ -42,6 +45,12 @@ void StartDecodingText(ReadSession& session);
 // model) when the text cannot be read or indexed, and null without one when
 // session.stopDecoding stopped it.
 PresentationRead* DecodedText(ReadSession& session);
+
+// Brings the decoded drawings and cameras from the file's length unit to the
+// document's, once: Open CASCADE gives the geometry in its own unit (an inch
+// file's in millimetres), the file's text keeps the file's. Nothing changes
+// when either unit is unknown. Call after the document's unit is set.
+void InDocumentLengths(ReadSession& session, PresentationRead& read);
 
 // After Open CASCADE refused the file: the longest string literal of its
 // text, as far as the decoding found it. A file of up to 64 MiB is decoded to

@@ -128,6 +128,7 @@ void FillSavedViews(ReadSession& session) {
     FillViews(session);
     return;
   }
+  InDocumentLengths(session, *read);
   // Open CASCADE's views know the shapes each one shows; the camera models
   // do not say it in a form the reader keeps.
   const std::map<int, std::vector<std::string>> bodies = ViewBodyPids(session);

@@ -1421,6 +1421,46 @@ void FrameAxes(const Callout& callout, const CalloutFrame& frame, Vec3& reading,
 
 }  // namespace
 
+namespace {
+
+void ScaleInPlace(Vec3& point, double factor) {
+  point.x *= factor;
+  point.y *= factor;
+  point.z *= factor;
+}
+
+void ScaleCallout(Callout& callout, double factor) {
+  for (std::vector<Vec3>& polyline : callout.polylines) {
+    for (Vec3& point : polyline) ScaleInPlace(point, factor);
+  }
+  for (float& coordinate : callout.glyphs.points) coordinate = static_cast<float>(coordinate * factor);
+  for (double* length : {&callout.glyphMinAlong, &callout.glyphMaxAlong, &callout.glyphMinAcross,
+                         &callout.glyphMaxAcross}) {
+    *length *= factor;
+  }
+  ScaleInPlace(callout.plane.origin, factor);
+  for (CalloutFrame& frame : callout.frames) {
+    for (double& border : frame.borders) border *= factor;
+    frame.bottom *= factor;
+    frame.top *= factor;
+  }
+}
+
+void ScaleCamera(CameraModel& camera, double factor) {
+  ScaleInPlace(camera.placement.origin, factor);
+  camera.viewPlaneDistance *= factor;
+  camera.windowWidth *= factor;
+  camera.windowHeight *= factor;
+  for (Placement& plane : camera.clippingPlanes) ScaleInPlace(plane.origin, factor);
+}
+
+}  // namespace
+
+void ScaleLengths(PresentationData& data, double factor) {
+  for (Callout& callout : data.callouts) ScaleCallout(callout, factor);
+  for (CameraModel& camera : data.cameras) ScaleCamera(camera, factor);
+}
+
 std::vector<std::vector<Vec3>> FrameOutline(const Callout& callout, const CalloutFrame& frame) {
   std::vector<std::vector<Vec3>> lines;
   if (!frame.boxes || !callout.hasPlane || frame.CellCount() == 0) return lines;

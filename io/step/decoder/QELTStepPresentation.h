@@ -173,6 +173,13 @@ void DecodePresentation(StepFile& file, PresentationData& data);
 // role of each polyline (exposed for the tests; DecodePresentation calls it).
 void FindFrames(Callout& callout);
 
+// Multiplies every length of the decoded drawings and cameras by factor:
+// points, plane and camera origins, frame lines and borders, glyph boxes,
+// camera distances and windows. Values of tolerances and dimensions keep
+// their own units. The reader uses it when Open CASCADE gives the geometry in
+// another length unit than the one the file's coordinates are in.
+void ScaleLengths(PresentationData& data, double factor);
+
 // The lines that draw a frame of abutting boxes as the text split expects
 // them, in model coordinates: its top and bottom lines end to end, and one
 // line across it at each border. Empty for a frame that is not of boxes.

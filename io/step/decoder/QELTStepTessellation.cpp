@@ -307,34 +307,64 @@ class TessellationDecoder {
 
 }  // namespace
 
-double FileLengthUnitMetres(StepFile& file) {
+namespace {
+
+// Metres per unit of one LENGTH_UNIT instance: a prefixed metre or a
+// conversion-based inch, foot, yard or mile; 0 for anything else.
+double LengthUnitMetres(const StepInstance& instance) {
   static const std::pair<const char*, double> kPrefixes[] = {
       {"", 1.0}, {"MILLI", 1e-3}, {"CENTI", 1e-2}, {"DECI", 1e-1}, {"MICRO", 1e-6}, {"KILO", 1e3}};
   static const std::pair<const char*, double> kConverted[] = {
       {"INCH", 0.0254}, {"FOOT", 0.3048}, {"YARD", 0.9144}, {"MILE", 1609.344}, {"MIL", 0.0000254}};
+  if (!instance.Is("LENGTH_UNIT")) return 0.0;
+  if (const StepPart* si = instance.Find("SI_UNIT")) {
+    // prefix (optional), name
+    const StepValue* prefix = Param(*si, 0);
+    const StepValue* name = Param(*si, 1);
+    if (!name || name->kind != StepValue::Kind::Enumeration || name->text != "METRE") return 0.0;
+    const std::string given = prefix && prefix->kind == StepValue::Kind::Enumeration ? prefix->text : "";
+    for (const auto& [known, factor] : kPrefixes) {
+      if (given == known) return factor;
+    }
+    return 0.0;
+  }
+  if (const StepPart* converted = instance.Find("CONVERSION_BASED_UNIT")) {
+    const StepValue* name = Param(*converted, 0);
+    if (!name || name->kind != StepValue::Kind::String) return 0.0;
+    std::string upper = name->text;
+    for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (const auto& [known, metres] : kConverted) {
+      if (upper == known) return metres;
+    }
+  }
+  return 0.0;
+}
+
+// The length unit that the first representation context assigning one names.
+// A file states an inch through the millimetre it is defined in, so the first
+// LENGTH_UNIT of the file is not necessarily the one its coordinates use.
+double ContextLengthUnitMetres(StepFile& file) {
+  for (long long id : file.FindAll("GLOBAL_UNIT_ASSIGNED_CONTEXT")) {
+    const StepInstance* context = file.Get(id);
+    const StepValue* units = context ? Param(context->Find("GLOBAL_UNIT_ASSIGNED_CONTEXT"), 0) : nullptr;
+    if (!units || !units->IsList()) continue;
+    for (const StepValue& unit : units->items) {
+      const StepInstance* instance = file.Get(RefOf(&unit));
+      const double metres = instance ? LengthUnitMetres(*instance) : 0.0;
+      if (metres > 0.0) return metres;
+    }
+  }
+  return 0.0;
+}
+
+}  // namespace
+
+double FileLengthUnitMetres(StepFile& file) {
+  if (const double metres = ContextLengthUnitMetres(file); metres > 0.0) return metres;
   for (long long id : file.FindAll("LENGTH_UNIT")) {
     const StepInstance* instance = file.Get(id);
-    if (!instance) continue;
-    if (const StepPart* si = instance->Find("SI_UNIT")) {
-      // prefix (optional), name
-      const StepValue* prefix = Param(*si, 0);
-      const StepValue* name = Param(*si, 1);
-      if (!name || name->kind != StepValue::Kind::Enumeration || name->text != "METRE") continue;
-      const std::string given = prefix && prefix->kind == StepValue::Kind::Enumeration ? prefix->text : "";
-      for (const auto& [known, factor] : kPrefixes) {
-        if (given == known) return factor;
-      }
-      continue;
-    }
-    if (const StepPart* converted = instance->Find("CONVERSION_BASED_UNIT")) {
-      const StepValue* name = Param(*converted, 0);
-      if (!name || name->kind != StepValue::Kind::String) continue;
-      std::string upper = name->text;
-      for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-      for (const auto& [known, metres] : kConverted) {
-        if (upper == known) return metres;
-      }
-    }
+    const double metres = instance ? LengthUnitMetres(*instance) : 0.0;
+    if (metres > 0.0) return metres;
   }
   return 0.0;
 }

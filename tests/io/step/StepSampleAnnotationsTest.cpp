@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -112,6 +114,68 @@ TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) 
   std::size_t mbd = 0;
   for (const std::string& name : sample.views) mbd += name.rfind("MBD_", 0) == 0 ? 1 : 0;
   EXPECT_EQ(showing, mbd);
+}
+
+// The box of points of a set of point arrays.
+struct Box {
+  double low[3] = {1e300, 1e300, 1e300};
+  double high[3] = {-1e300, -1e300, -1e300};
+
+  void Add(QELTVisualizationPointsArray* array) {
+    const float* points = nullptr;
+    int count = 0;
+    if (!array || array->GetPoints(points, count) != QELT_S_OK) return;
+    for (int i = 0; i < count; ++i) {
+      for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = std::min(low[axis], static_cast<double>(points[3 * i + axis]));
+        high[axis] = std::max(high[axis], static_cast<double>(points[3 * i + axis]));
+      }
+    }
+  }
+  bool Empty() const { return low[0] > high[0]; }
+  double Diagonal() const {
+    double sum = 0.0;
+    for (int axis = 0; axis < 3; ++axis) sum += (high[axis] - low[axis]) * (high[axis] - low[axis]);
+    return std::sqrt(sum);
+  }
+};
+
+// The drawings stand where the part is and at its size, in the document's
+// unit: an inch file's geometry comes from Open CASCADE in millimetres while
+// its drawings are in the file's inches, and were once drawn 25.4 times too
+// small, bunched about the origin.
+TEST_P(SampleAnnotations, DrawingsStandAtThePartsScale) {
+  const SampleCase& sample = GetParam();
+  const std::string path = std::string(QELT_STEP_SAMPLE_DIR) + "/" + sample.file;
+  std::string message;
+  QELTImportedModel& model = SampleModel(path.c_str(), message);
+  Box part, drawings;
+  for (QELTVisualizationMeshBody* body : MeshBodies(Child(SceneRoot(model), "Geometry"))) {
+    for (QELTVisualizationMesh* face : Faces(body)) {
+      QELTVisualizationPointsArray* points = nullptr;
+      face->GetPoints(points);
+      part.Add(points);
+    }
+  }
+  for (QELTVisualizationPMIBody* body : PmiBodies(Child(SceneRoot(model), "PMI"))) {
+    int wires = 0;
+    body->GetWireCount(wires);
+    for (int i = 0; i < wires; ++i) {
+      QELTVisualizationWire* wire = nullptr;
+      QELTVisualizationPointsArray* points = nullptr;
+      if (body->GetWire(i, wire) == QELT_S_OK && wire->GetPoints(points) == QELT_S_OK) drawings.Add(points);
+    }
+  }
+  ASSERT_FALSE(part.Empty()) << message;
+  ASSERT_EQ(drawings.Empty(), sample.annotations == 0);
+  if (drawings.Empty()) return;
+  const double size = part.Diagonal();
+  EXPECT_GT(drawings.Diagonal(), 0.3 * size) << "part " << size << ", drawings " << drawings.Diagonal();
+  EXPECT_LT(drawings.Diagonal(), 5.0 * size) << "part " << size << ", drawings " << drawings.Diagonal();
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_LT(drawings.low[axis], part.high[axis] + size) << "axis " << axis;
+    EXPECT_GT(drawings.high[axis], part.low[axis] - size) << "axis " << axis;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataNist, SampleAnnotations, testing::ValuesIn(kSamples),
