@@ -20,9 +20,14 @@
 //             the reader lives until the document is closed
 //   lean:     the same with the reader freed before the meshing, as a
 //             program that wants Open CASCADE's least memory writes it
+//   parts:    STEPControl_Reader's parse of the whole file and the transfer
+//             of each distinct part once (each product definition that no
+//             assembly usage relates), without the assembly: the least a
+//             reader that places the instances itself leaves to Open CASCADE
 // Counters: <road>_s, the time until the model is ready (the child's own
 // clock); <road>_MiB, the child's peak resident memory over its whole life
-// (the freeing included); ours_per_occt_* and ours_per_lean_*, the ratios.
+// (the freeing included); ours_per_occt_*, ours_per_lean_* and
+// ours_per_parts_s, the ratios.
 //
 // Figures (Release build, 15 cores shared with other builds at a load of
 // 35-45, so times vary by 5-10% from run to run; memory does not), before
@@ -37,6 +42,16 @@
 //                           1.42 -> 1.03; the thread road 14.8 s before,
 //                           11.2 s after: on the caller's thread the read is
 //                           not measurably faster than on a thread of its own
+//   Where the assembly time goes (perf, 10,000 instances, qeltviz info): 91%
+//   is STEPCAFControl_Reader::Transfer, and 87% of the whole goes to lists
+//   that grow with the instances, looked through once per instance:
+//   STEPConstruct_Assembly::CheckSRRReversesNAUO (Interface_Graph::Sharings
+//   of the representations) 48%, STEPControl_ActorRead::ComputeSRRWT (the
+//   placements searched among the assembly representation's items) 20%,
+//   other sharer lists in STEPControl_ActorRead::TransferEntity 19%; 40% at
+//   1,000 instances. The parse is 6%. From 1,000 to 10,000 instances (load
+//   20-40): ours 0.216 s -> 12.06 s (growth exponent 1.75), occt 0.175 s ->
+//   8.30 s (1.68), parts 0.073 s -> 0.696 s (0.98): parts/occt 0.08.
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +68,10 @@
 #include <Message_Messenger.hxx>
 #include <Message_Printer.hxx>
 #include <STEPCAFControl_Writer.hxx>
+#include <STEPControl_Reader.hxx>
+#include <StepBasic_ProductDefinition.hxx>
+#include <StepData_StepModel.hxx>
+#include <StepRepr_NextAssemblyUsageOccurrence.hxx>
 #include <TDocStd_Document.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
@@ -67,6 +86,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "OcctRoad.h"
@@ -207,6 +227,31 @@ double OcctRead(const fs::path& path) {
   return seconds;
 }
 
+// The product definitions some assembly usage relates: the assemblies.
+std::unordered_set<const Standard_Transient*> Assemblies(const Handle(StepData_StepModel) & model) {
+  std::unordered_set<const Standard_Transient*> assemblies;
+  for (int i = 1; i <= model->NbEntities(); ++i) {
+    const Handle(StepRepr_NextAssemblyUsageOccurrence) usage =
+        Handle(StepRepr_NextAssemblyUsageOccurrence)::DownCast(model->Value(i));
+    if (!usage.IsNull()) assemblies.insert(usage->RelatingProductDefinition().get());
+  }
+  return assemblies;
+}
+
+double OcctPartsRead(const fs::path& path) {
+  const Clock::time_point start = Clock::now();
+  STEPControl_Reader reader;
+  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return -1.0;
+  const Handle(StepData_StepModel) model = reader.StepModel();
+  const std::unordered_set<const Standard_Transient*> assemblies = Assemblies(model);
+  int parts = 0;
+  for (int i = 1; i <= model->NbEntities(); ++i) {
+    const Handle(StepBasic_ProductDefinition) part = Handle(StepBasic_ProductDefinition)::DownCast(model->Value(i));
+    if (!part.IsNull() && assemblies.count(part.get()) == 0 && reader.TransferEntity(part)) ++parts;
+  }
+  return parts > 0 ? SecondsSince(start) : -1.0;
+}
+
 // ---- the benchmarks ---------------------------------------------------------
 
 void CompareRoads(benchmark::State& state, const fs::path& path) {
@@ -219,7 +264,8 @@ void CompareRoads(benchmark::State& state, const fs::path& path) {
     double (*read)(const fs::path&);
     double seconds = 0.0;
     double peakMiB = 0.0;
-  } roads[] = {{"ours", OurRead}, {"thread", OurReadOnAThread}, {"occt", OcctRead}, {"lean", OcctLeanRead}};
+  } roads[] = {{"ours", OurRead}, {"thread", OurReadOnAThread}, {"occt", OcctRead}, {"lean", OcctLeanRead},
+                {"parts", OcctPartsRead}};
   for (auto _ : state) {
     double total = 0.0;
     for (Road& road : roads) {
@@ -243,6 +289,7 @@ void CompareRoads(benchmark::State& state, const fs::path& path) {
   state.counters["ours_per_occt_MiB"] = roads[0].peakMiB / roads[2].peakMiB;
   state.counters["ours_per_lean_s"] = roads[0].seconds / roads[3].seconds;
   state.counters["ours_per_lean_MiB"] = roads[0].peakMiB / roads[3].peakMiB;
+  state.counters["ours_per_parts_s"] = roads[0].seconds / roads[4].seconds;
   state.counters["file_MiB"] = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
 }
 
