@@ -36,8 +36,11 @@ import time
 SKIP = 77
 MODELS = "/usr/share/assimp/models/"
 KNOWN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "roundtrip-known.txt")
-PROBE_SECONDS = 30
-CONVERT_SECONDS = 30
+# Per-file limits: a hang is still caught, while the slowest test models
+# under the sanitizers on two busy cores (20 s and more) are not taken for one.
+PROBE_SECONDS = 90
+READ_SECONDS = 60
+CONVERT_SECONDS = READ_SECONDS + 30
 
 
 def known_differences():
@@ -105,8 +108,8 @@ def compare(original, readback):
 def convert(qeltviz, path, out):
     started = time.monotonic()
     try:
-        result = subprocess.run([qeltviz, "convert", path, out, "--quiet", "--timeout", "20"], capture_output=True,
-                                timeout=CONVERT_SECONDS)
+        result = subprocess.run([qeltviz, "convert", path, out, "--quiet", "--timeout", str(READ_SECONDS)],
+                                capture_output=True, timeout=CONVERT_SECONDS)
     except subprocess.TimeoutExpired:
         return None, "qeltviz itself hung", time.monotonic() - started
     return result.returncode, result.stderr.decode("utf-8", "replace"), time.monotonic() - started
