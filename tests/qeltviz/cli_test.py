@@ -243,6 +243,8 @@ with tempfile.TemporaryDirectory() as work:
     check("man page", got == 0 and man.startswith(".TH QELTVIZ 1") and ".SH EXIT STATUS" in man, man[:200])
     for name in commands:
         check(f"man page names {name}", f".B {name.replace('-', chr(92) + '-')}" in man, name)
+    check("man page has convert's options over many inputs", ".B \\-\\-jobs N" in man,
+          [line for line in man.splitlines() if "jobs" in line])
     got, completion, err = run("--bash-completion")
     check("bash completion", got == 0 and "complete -F _qeltviz qeltviz" in completion, completion[-200:])
     script = os.path.join(work, "completion.bash")
@@ -252,6 +254,8 @@ with tempfile.TemporaryDirectory() as work:
         (["qeltviz", "in"], ["info"]),
         (["qeltviz", "--v"], ["--version"]),
         (["qeltviz", "info", "x.obj", "--js"], ["--json"]),
+        (["qeltviz", "convert", "x.obj", "--jo"], ["--jobs"]),
+        (["qeltviz", "info", "x.obj", "--jo"], []),
         (["qeltviz", "info", "--timeout", ""], []),
     ] + ([(["qeltviz", "info", "x.obj", "--up", ""], ["y", "z"])] if has_mesh else [])
     for words, expected in completion_cases:

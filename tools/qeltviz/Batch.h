@@ -23,6 +23,9 @@ namespace qeltviz {
 // The options convert takes on top of its own in batch mode.
 const std::vector<OptionSpec>& BatchOptions();
 
+// Whether the command also runs over many inputs (convert does).
+bool TakesBatch(const Command& command);
+
 // Whether the invocation asks for batch mode (--out-dir, or --list).
 bool IsBatch(const Invocation& invocation);
 

@@ -596,6 +596,8 @@ int UsageFailure(const std::string& message) {
 
 }  // namespace
 
+bool TakesBatch(const Command& command) { return std::string(command.name) == "convert"; }
+
 const std::vector<OptionSpec>& BatchOptions() {
   static const std::vector<OptionSpec> options = {
       {"out-dir", "DIR", "convert many inputs (files, folders, --list) into DIR, one output per file"},

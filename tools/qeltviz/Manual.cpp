@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Batch.h"
 #include "Command.h"
 #include "ReadModel.h"
 #include "ToolCommands.h"
@@ -40,7 +41,8 @@ void ManOptions(const std::vector<OptionSpec>& options) {
 // Every option a command takes after its name, as the completion offers them.
 std::vector<std::string> OptionWords(const Command& command) {
   std::vector<std::string> words;
-  for (const auto* list : {&command.options, &CommonOptions()}) {
+  const std::vector<OptionSpec> none;
+  for (const auto* list : {&command.options, TakesBatch(command) ? &BatchOptions() : &none, &CommonOptions()}) {
     for (const OptionSpec& option : *list) {
       words.push_back(std::string("--") + option.name);
     }
@@ -119,6 +121,11 @@ int PrintManPage() {
     if (!command->options.empty()) {
       std::printf(".SS %s\n", command->name);
       ManOptions(command->options);
+    }
+    if (TakesBatch(*command)) {
+      std::printf(".SS %s over many inputs (qeltviz %s INPUT... \\-\\-out\\-dir DIR)\n", command->name,
+                  command->name);
+      ManOptions(BatchOptions());
     }
   }
   std::printf(".SH INPUT FORMATS\n");

@@ -65,9 +65,6 @@ void PrintUsage(std::FILE* out) {
   std::fprintf(out, "\nexit codes: 0 done, 1 usage, 2 input that cannot be read, 3 output that cannot be written\n");
 }
 
-// convert also runs over many inputs (Batch.h).
-bool TakesBatch(const Command& command) { return std::string(command.name) == "convert"; }
-
 void PrintCommandHelp(const Command& command) {
   std::printf("usage: qeltviz %s %s [OPTIONS]\n%s\n", command.name, command.synopsis, command.summary);
   if (!command.options.empty()) {
