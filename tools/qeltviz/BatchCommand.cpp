@@ -248,16 +248,8 @@ ChildOutcome OutcomeOf(const Running& child, int status, const ChildLimits& limi
     outcome.end = ChildEnd::kOutOfMemory;
   } else if (child.timedOut) {
     outcome.end = ChildEnd::kTimedOut;
-  } else if (WIFSIGNALED(status)) {
-    outcome.end = ChildEnd::kSignalled;
-    outcome.signal = WTERMSIG(status);
-  } else if (WEXITSTATUS(status) == kStatusOutOfMemory) {
-    outcome.end = ChildEnd::kOutOfMemory;
-  } else if (WEXITSTATUS(status) == kStatusException) {
-    outcome.end = ChildEnd::kException;
   } else {
-    outcome.end = ChildEnd::kExited;
-    outcome.exitCode = WEXITSTATUS(status);
+    SetEndFromStatus(status, outcome);
   }
   return outcome;
 }

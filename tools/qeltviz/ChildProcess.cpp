@@ -255,7 +255,14 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(const
     outcome.end = ChildEnd::kTimedOut;
   } else if (overMemory) {
     outcome.end = ChildEnd::kOutOfMemory;
-  } else if (WIFSIGNALED(status)) {
+  } else {
+    SetEndFromStatus(status, outcome);
+  }
+  return outcome;
+}
+
+void SetEndFromStatus(int status, ChildOutcome& outcome) {
+  if (WIFSIGNALED(status)) {
     outcome.end = ChildEnd::kSignalled;
     outcome.signal = WTERMSIG(status);
   } else if (WEXITSTATUS(status) == kStatusOutOfMemory) {
@@ -266,7 +273,6 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(const
     outcome.end = ChildEnd::kExited;
     outcome.exitCode = WEXITSTATUS(status);
   }
-  return outcome;
 }
 
 std::string DescribeAbnormalEnd(const ChildOutcome& outcome, const ChildLimits& limits) {

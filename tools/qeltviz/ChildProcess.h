@@ -118,6 +118,11 @@ ChildOutcome RunInChild(const ChildLimits& limits, const std::function<int(const
 // Segmentation fault)", "did not finish within 5 s", ...
 std::string DescribeAbnormalEnd(const ChildOutcome& outcome, const ChildLimits& limits);
 
+// How a child that was neither stopped, timed out nor over its memory limit
+// ended, from its wait status: a signal, the statuses the child gives for
+// running out of memory or an exception, else its exit code.
+void SetEndFromStatus(int status, ChildOutcome& outcome);
+
 }  // namespace qeltviz
 
 #endif  // QELTVIZ_CHILD_PROCESS_H
