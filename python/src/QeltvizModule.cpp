@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -638,6 +639,28 @@ std::string InfoJson(const HolderPtr& holder) {
 
 }  // namespace
 
+// The unit a PMI body's values are written in ("mm", "in", "deg"); None for
+// other bodies and a PMI body without values.
+std::optional<std::string> PmiUnit(const Body& b) {
+  if (b.kind != "pmi") return std::nullopt;
+  const std::string pid = BodyText(b, true);
+  return Locked(b.holder, [&]() -> std::optional<std::string> {
+    const std::string* unit = b.holder->model->FindPmiUnit(pid);
+    return unit ? std::optional<std::string>(*unit) : std::nullopt;
+  });
+}
+
+// The faces and edges a PMI body applies to, as their entity identifiers
+// name them ("ADVANCED_FACE #123"); empty for other bodies.
+std::vector<std::string> AppliesTo(const Body& b) {
+  if (b.kind != "pmi") return {};
+  const std::string pid = BodyText(b, true);
+  return Locked(b.holder, [&] {
+    const std::vector<std::string>* items = b.holder->model->FindAppliesTo(pid);
+    return items ? *items : std::vector<std::string>();
+  });
+}
+
 PYBIND11_MODULE(_qeltviz, m) {
   m.doc() = "The visualization model read from CAD and mesh files (the qeltviz package wraps this module).";
   static py::exception<ReadFailure> error(m, "Error", PyExc_RuntimeError);
@@ -716,6 +739,8 @@ PYBIND11_MODULE(_qeltviz, m) {
       .def_property_readonly("edges", [](const Body& b) { return b.kind == "mesh" ? EdgesOf(b) : std::vector<Wire>(); })
       .def_property_readonly("wires", &BodyWires)
       .def_property_readonly("texts", [](const Body& b) { return b.kind == "pmi" ? TextsOf(b) : std::vector<Text>(); })
+      .def_property_readonly("unit", &PmiUnit)
+      .def_property_readonly("applies_to", &AppliesTo)
       .def("__repr__", [](const Body& b) { return "<qeltviz.Body " + b.kind + " " + BodyText(b, true) + ">"; });
 
   py::class_<Face>(m, "Face")

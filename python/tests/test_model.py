@@ -64,6 +64,8 @@ def test_node_tree_matches_the_tools_json(ctc01, tool_json):
 def test_pmi_bodies_match_the_tools_json(ctc01, tool_json):
     bodies = ctc01.pmi
     assert [(b.pid, b.name, b.group) for b in bodies] == [(e["pid"], e["name"], e["group"]) for e in tool_json["pmi"]]
+    assert [(b.unit, b.applies_to) for b in bodies] == [(e["unit"], e["appliesTo"]) for e in tool_json["pmi"]]
+    assert any(b.applies_to for b in bodies)
     for body, entry in zip(bodies, tool_json["pmi"]):
         assert len(body.wires) == len(entry["wires"]), body.pid
         for wire, described in zip(body.wires, entry["wires"]):
