@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "QELTImportedModel.h"
 #include "QELTStepReader.h"
 #include "QELTVisualizationCamera.h"
@@ -194,7 +196,7 @@ const char kTessellatedCube[] =
     "ENDSEC;\nEND-ISO-10303-21;\n";
 
 std::unique_ptr<QELTImportedModel> ReadText(const std::string& text) {
-  const std::string path = testing::TempDir() + "qelt_tessellated_cube.stp";
+  const std::string path = testing::TempDir() + "qelt_tessellated_cube-" + std::to_string(getpid()) + ".stp";
   {
     std::ofstream out(path, std::ios::binary);
     out << text;

@@ -65,7 +65,8 @@ class SvgWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     directory = std::filesystem::temp_directory_path() /
-                ("qelt-svg-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("qelt-svg-" + std::to_string(getpid()) + "-" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
     root->AddChild(pmi);
