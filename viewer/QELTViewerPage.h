@@ -27,6 +27,10 @@ class QELTViewerPage {
   // Every "<" of `data` is written as the JSON escape for it (backslash,
   // u003c), so no text in it can end the script element that holds it. Returns the empty string when the page is
   // not available.
+  //
+  // With no .glb (size 0) and "modelFile": NAME in `data`, the page reads its
+  // model from the file NAME beside it: fetched where the browser allows it,
+  // else chosen or dropped by the user, whom the page asks for it.
   static std::string Compose(const unsigned char* glb, std::size_t size, const std::string& data = "{}");
 
   // Standard base64 with padding, in one pass; the page decodes it with atob.

@@ -1,5 +1,7 @@
 // qeltviz view FILE OUT.html: the model read from FILE as one offline viewer
-// page (three.js and the model as a .glb inside), to open from file://.
+// page (three.js and the model as a .glb inside), to open from file://. With
+// --separate the model goes to OUT.glb beside a page that loads it (fetched
+// where the browser allows it, else picked or dropped by the user).
 
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ std::string PlanView(const Invocation& invocation, std::vector<std::string>& out
     return "view writes an .html page, not \"" + out + "\"";
   }
   outputs.push_back(out);
+  if (invocation.Has("separate")) {
+    outputs.push_back(out.substr(0, out.size() - extension.size()) + "glb");
+  }
   return "";
 }
 
@@ -56,9 +61,20 @@ int RunView(CommandContext& context) {
   if (!report.warnings.empty() && !context.GetInvocation().quiet) {
     PrintWarnings(context.GetInvocation().input, report.warnings);
   }
-  const std::string html = QELTViewerPage::Compose(reinterpret_cast<const unsigned char*>(glb.file.data()),
-                                                   glb.file.size(), ViewPageData(context.GetModel(), report.warnings));
   std::string error;
+  if (context.GetInvocation().Has("separate")) {
+    const std::string page =
+        QELTViewerPage::Compose(nullptr, 0, ViewPageData(model, report.warnings, FileName(context.OutputName(1))));
+    if (!context.WriteOutput(1, glb.file, error)) {
+      return context.Fail(kExitCannotWrite, context.OutputName(1), "view", error);
+    }
+    if (!context.WriteOutput(0, page, error)) {
+      return context.Fail(kExitCannotWrite, context.OutputName(0), "view", error);
+    }
+    return kExitDone;
+  }
+  const std::string html = QELTViewerPage::Compose(reinterpret_cast<const unsigned char*>(glb.file.data()),
+                                                   glb.file.size(), ViewPageData(model, report.warnings));
   if (!context.WriteOutput(0, html, error)) {
     return context.Fail(kExitCannotWrite, context.OutputName(0), "view", error);
   }
@@ -72,7 +88,14 @@ int RunView(CommandContext&) { return kExitUsage; }
 
 const Command& ViewCommand() {
   static const Command command{
-      "view", "FILE OUT.html", "write an offline viewer page of the model read from FILE", {}, &PlanView, &RunView,
+      "view",
+      "FILE OUT.html",
+      "write an offline viewer page of the model read from FILE",
+      {{"separate", nullptr,
+        "write the model to OUT.glb beside a small page instead of inside it; a browser that does not let a page "
+        "opened from disk read OUT.glb asks for it to be picked or dropped"}},
+      &PlanView,
+      &RunView,
   };
   return command;
 }

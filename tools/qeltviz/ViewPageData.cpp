@@ -28,9 +28,14 @@ class PmiPids : public qelt_io::SceneVisitor {
 
 }  // namespace
 
-std::string ViewPageData(QELTImportedModel& model, const std::vector<std::string>& warnings) {
+std::string ViewPageData(QELTImportedModel& model, const std::vector<std::string>& warnings,
+                         const std::string& modelFile) {
   JsonWriter json;
   json.BeginObject();
+  if (!modelFile.empty()) {
+    json.Key("modelFile");
+    json.String(modelFile);
+  }
   json.Key("notices");
   json.BeginArray();
   for (const std::string& line : model.GetWarnings()) json.String(line);

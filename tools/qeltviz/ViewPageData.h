@@ -12,8 +12,10 @@ class QELTImportedModel;
 namespace qeltviz {
 
 // {"notices": [...], "appliesTo": {"PID": [...]}} for `model`, the writer's
-// `warnings` after the reader's.
-std::string ViewPageData(QELTImportedModel& model, const std::vector<std::string>& warnings);
+// `warnings` after the reader's; with a `modelFile` (the page's .glb beside
+// it, by its file name) also "modelFile": NAME.
+std::string ViewPageData(QELTImportedModel& model, const std::vector<std::string>& warnings,
+                         const std::string& modelFile = "");
 
 }  // namespace qeltviz
 

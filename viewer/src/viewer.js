@@ -17,6 +17,7 @@ import { buildPanel, markActiveView, refreshPmiList } from './panel.js';
 import { readHash, writeHash } from './hash.js';
 import { Measure } from './measure.js';
 import { makeStandIns, setCoarse } from './lod.js';
+import { loadModel } from './model.js';
 import { applyParts, buildPartsPanel, collectParts, findPart } from './parts.js';
 
 const FIT_MARGIN = 1.04;
@@ -47,14 +48,6 @@ const viewer = {
   coarse: false,
 };
 window.qeltViewer = publicInterface();
-
-function decodeModel() {
-  const text = document.getElementById('qelt-model').textContent.replace(/\s+/g, '');
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-  return bytes.buffer;
-}
 
 // What the page carries beside the model: the reader's and writer's
 // notices and each annotation's face links.
@@ -870,11 +863,12 @@ function openStartView() {
 
 async function start() {
   createStage();
+  const data = pageData();
   let buffer;
   try {
-    buffer = decodeModel();
+    buffer = await loadModel(data);
   } catch (e) {
-    fail('The model embedded in this page cannot be decoded: ' + e.message);
+    fail('The model of this page cannot be read: ' + e.message);
     return;
   }
   const fontReady = loadFont().catch((e) => console.warn('the embedded font cannot be loaded: ' + e.message));
@@ -895,7 +889,6 @@ async function start() {
     viewer.measure = new Measure(viewer);
     listenForClicks();
     collectPmi(gltf.scene);
-    const data = pageData();
     const links = data.appliesTo && typeof data.appliesTo === 'object' ? data.appliesTo : {};
     for (const entry of viewer.pmiNodes) {
       if (entry.pid && Array.isArray(links[entry.pid]) && !entry.node.userData.appliesTo) {
@@ -916,7 +909,7 @@ async function start() {
     openStartView();
     window.addEventListener('keydown', onKey);
     viewer.ready = true;
-  }, (e) => fail('The embedded model cannot be shown: ' + (e.message || e)));
+  }, (e) => fail('The model cannot be shown: ' + (e.message || e)));
 }
 
 start();

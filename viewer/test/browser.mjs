@@ -35,18 +35,28 @@ export async function launch() {
   });
 }
 
-// Opens a page (1200 x 800 unless told) and records every console error,
-// page error and request that leaves the page's own file.
-export async function openPage(browser, file, viewport = { width: 1200, height: 800 }) {
+// Opens a page (1200 x 800 unless told) from a file or a URL and records
+// every console error, page error and request that leaves the page's own
+// address, except those `expected` (a function of the text) lets through.
+// Waits until the page is ready or failed, or, with `until`, for that
+// selector to show.
+export async function openPage(browser, file, viewport = { width: 1200, height: 800 },
+  { expected = () => false, until = null } = {}) {
   const page = await browser.newPage({ viewport });
-  const url = pathToFileURL(file).href;
+  const url = /^[a-z]+:/.test(file) ? file : pathToFileURL(file).href;
   const problems = [];
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  const note = (line) => { if (!expected(line)) problems.push(line); };
+  page.on('console', (m) => { if (m.type() === 'error') note(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => note(`page error: ${e.message}`));
   page.on('request', (r) => {
-    if (r.url() !== url && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) problems.push(`request: ${r.url()}`);
+    if (r.url() !== url && !r.url().startsWith('data:') && !r.url().startsWith('blob:')) note(`request: ${r.url()}`);
   });
   await page.goto(url);
-  await page.waitForFunction(() => window.qeltViewer && (window.qeltViewer.ready || window.qeltViewer.error), null, { timeout: 60000 });
+  if (until) await page.waitForSelector(until, { state: 'visible', timeout: 60000 });
+  else await waitReady(page);
   return { page, problems };
+}
+
+export async function waitReady(page) {
+  await page.waitForFunction(() => window.qeltViewer && (window.qeltViewer.ready || window.qeltViewer.error), null, { timeout: 60000 });
 }

@@ -3,11 +3,12 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pageParts, composePage } from '../build.mjs';
-import { launch, openPage } from './browser.mjs';
+import { launch, openPage, waitReady } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { cellAround, area, insideQuad } from './cells.mjs';
 import {
@@ -16,6 +17,81 @@ import {
 
 const SLACK_PX = 1.5;
 const NOTICES = ['Root/Geometry/Block: 2 triangles with non-finite coordinates skipped', '</script><b>not markup</b>'];
+// A model file name that would change what the page does if it went into
+// markup or into a URL as it is.
+const HOSTILE_STEM = 'part "<img src=x onerror=window.qeltInjected=1>" #1?v=2%41';
+// The request a file:// page makes for `file` and Chromium's lines when it
+// refuses it.
+function fetchRefused(file) {
+  const names = (url) => { try { return decodeURIComponent(new URL(url).pathname) === file; } catch { return false; } };
+  return (line) => {
+    const request = /^request: (\S+)$/.exec(line), refused = /^console: Access to fetch at '([^']+)' from origin 'null'/.exec(line);
+    return (request && names(request[1])) || (refused && names(refused[1])) || /^console: Failed to load resource/.test(line);
+  };
+}
+
+// Serves `dir` over http on a free local port, recording the paths asked for.
+async function serve(dir) {
+  const requests = [];
+  const server = createServer((request, response) => {
+    const wanted = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (wanted === '/favicon.ico') {
+      response.writeHead(204).end();
+      return;
+    }
+    requests.push(wanted);
+    const file = path.join(dir, wanted);
+    if (!file.startsWith(dir + path.sep) || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': file.endsWith('.html') ? 'text/html' : 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}`, requests, close: () => new Promise((r) => server.close(r)) };
+}
+
+// Opens a page whose model lies beside it, from disk: the page asks for the
+// file, names it as text, refuses a file that is not a .glb, and shows the
+// .glb chosen; then served over http: it reads the file by its exact name.
+async function assertModelBeside(dir, pageName, glbName, whenShown) {
+  const { page, problems } = await openPage(browser, path.join(dir, pageName), { width: 1280, height: 800 },
+    { expected: fetchRefused(path.join(dir, glbName)), until: '#pick' });
+  try {
+    assert.deepEqual(await page.$$eval('#pick .pick-name', (s) => s.map((e) => e.textContent)), [glbName, glbName]);
+    assert.match(await page.textContent('#pick-reason'), /opened from disk/);
+    assert.equal(await page.$$eval('#pick img, #pick script', (e) => e.length), 0, 'no markup from the file name');
+    await page.setInputFiles('#pick-input', { name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('not a model') });
+    await page.waitForFunction(() => document.getElementById('pick-problem').textContent !== '');
+    assert.match(await page.textContent('#pick-problem'), /"notes\.txt" is not a \.glb file/);
+    await page.setInputFiles('#pick-input', path.join(dir, glbName));
+    await waitReady(page);
+    assert.equal(await page.evaluate(() => window.qeltViewer.error), null);
+    assert.equal(await page.isVisible('#pick'), false);
+    await whenShown(page, 'from disk');
+    assert.equal(await page.evaluate(() => window.qeltInjected), undefined);
+    assertClean(problems);
+  } finally {
+    await page.close();
+  }
+  const server = await serve(dir);
+  try {
+    const served = await openPage(browser, `${server.url}/${encodeURIComponent(pageName)}`, { width: 1280, height: 800 },
+      { expected: (line) => line.startsWith('request: ' + server.url) });
+    try {
+      assert.equal(await served.page.evaluate(() => window.qeltViewer.error), null);
+      assert.equal(await served.page.isVisible('#pick'), false, 'a served page reads its model itself');
+      assert.deepEqual(server.requests, ['/' + pageName, '/' + glbName]);
+      await whenShown(served.page, 'served');
+      assertClean(served.problems);
+    } finally {
+      await served.page.close();
+    }
+  } finally {
+    await server.close();
+  }
+}
 
 function hue([r, g, b]) {
   const max = Math.max(r, g, b), min = Math.min(r, g, b);
@@ -452,6 +528,23 @@ describe('viewer page on a fixture of frames in three placements', () => {
   });
 });
 
+describe('viewer page with its model beside it', () => {
+  it('asks for the .glb when opened from disk, reads it itself when served, whatever its name', async () => {
+    const dir = path.join(workDir, 'beside');
+    mkdirSync(dir);
+    const glbName = `${HOSTILE_STEM}.glb`;
+    writeFileSync(path.join(dir, glbName), fixtureGlb());
+    const page = composePage(await pageParts(), new Uint8Array(0), { modelFile: glbName });
+    assert.ok(page.length < 2e6, `a page of ${page.length} bytes without its model`);
+    writeFileSync(path.join(dir, 'fixture.html'), page);
+    await assertModelBeside(dir, 'fixture.html', glbName, async (p, where) => {
+      assert.equal(await p.evaluate(() => window.qeltViewer.activeView()), SAVED_VIEW.name, where);
+      await p.click('#views button[data-view="fit"]');
+      assert.ok(await partColourShare(p, PART_COLOUR) > 0.5, `${where}: the part is drawn`);
+    });
+  });
+});
+
 // CTC-01 through the STEP reader and the glTF writer, as a user gets it.
 const qeltviz = process.env.QELTVIZ;
 const ctc01 = process.env.QELT_CTC01;
@@ -568,6 +661,25 @@ for (const [number, variant] of CTC01_PAGES.entries()) describe(variant.name, { 
     await page.click(`#views button[data-view="${CTC01_VIEW.name}"]`);
     await page.waitForFunction(() => !window.qeltViewer.flying);
     assertDirection(await page.evaluate(() => window.qeltViewer.cameraDirection()), CTC01_VIEW.direction, 'after the click');
+  });
+});
+
+describe('viewer page of CTC-01 with its model beside it', { skip: ctcSkip }, () => {
+  it('writes the page and the .glb, which the page shows from disk and served', async () => {
+    const dir = path.join(workDir, 'ctc01-beside');
+    mkdirSync(dir);
+    const pageName = `${HOSTILE_STEM}.html`;
+    execFileSync(qeltviz, ['view', ctc01, path.join(dir, pageName), '--separate', '--quiet'],
+      { stdio: ['ignore', 'ignore', 'inherit'] });
+    assert.deepEqual(readdirSync(dir).sort(), [`${HOSTILE_STEM}.glb`, pageName].sort());
+    const glb = readFileSync(path.join(dir, `${HOSTILE_STEM}.glb`));
+    assert.equal(glb.readUInt32LE(0), 0x46546c67, 'a .glb');
+    const page = readFileSync(path.join(dir, pageName), 'utf8');
+    assert.ok(!page.includes(glb.subarray(12, 60).toString('base64').slice(0, 40)), 'the model is not inside the page');
+    await assertModelBeside(dir, pageName, `${HOSTILE_STEM}.glb`, async (p, where) => {
+      assert.equal(await p.evaluate(() => window.qeltViewer.activeView()), CTC01_VIEW.name, where);
+      assert.ok((await screenTexts(p)).length >= 25, `${where}: the texts are drawn`);
+    });
   });
 });
 
