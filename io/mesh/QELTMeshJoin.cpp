@@ -8,10 +8,15 @@
 namespace qelt_mesh {
 
 VertexJoiner::VertexJoiner(std::size_t width, std::size_t expected) : m_width(width) {
-  std::size_t slots = 16;
+  m_slots.assign(16, 0);
+  Reserve(expected);
+}
+
+void VertexJoiner::Reserve(std::size_t expected) {
+  std::size_t slots = m_slots.size();
   while (slots < 2 * expected) slots *= 2;
-  m_slots.assign(slots, 0);
-  m_vertices.reserve(expected * width);
+  if (slots > m_slots.size()) Rehash(slots);
+  m_vertices.reserve(expected * m_width);
 }
 
 std::uint64_t VertexJoiner::Hash(const float* vertex) const {
@@ -25,8 +30,8 @@ std::uint64_t VertexJoiner::Hash(const float* vertex) const {
   return hash;
 }
 
-void VertexJoiner::Grow() {
-  std::vector<std::uint32_t> slots(2 * m_slots.size(), 0);
+void VertexJoiner::Rehash(std::size_t size) {
+  std::vector<std::uint32_t> slots(size, 0);
   const std::size_t mask = slots.size() - 1;
   for (std::size_t index = 0; index < Count(); ++index) {
     std::size_t slot = Hash(&m_vertices[index * m_width]) & mask;
@@ -64,7 +69,7 @@ std::uint32_t VertexJoiner::Add(const float* vertex) {
   const auto index = static_cast<std::uint32_t>(Count());
   m_vertices.insert(m_vertices.end(), key, key + m_width);
   m_slots[slot] = index + 1;
-  if (2 * Count() > m_slots.size()) Grow();
+  if (2 * Count() > m_slots.size()) Rehash(2 * m_slots.size());
   return index;
 }
 

@@ -19,6 +19,10 @@ class VertexJoiner {
   // `expected`: vertices the caller expects to add, to size the table once.
   VertexJoiner(std::size_t width, std::size_t expected);
 
+  // Sizes the table and the vertex store for `expected` vertices in all, so
+  // that neither grows again before that many have been added.
+  void Reserve(std::size_t expected);
+
   // The index of the vertex equal to `vertex` (`width` floats), added when new.
   std::uint32_t Add(const float* vertex);
 
@@ -35,7 +39,7 @@ class VertexJoiner {
  private:
   std::uint64_t Hash(const float* vertex) const;
   bool SameBits(const float* a, const float* b) const;
-  void Grow();
+  void Rehash(std::size_t slots);
 
   std::size_t m_width;
   std::vector<float> m_vertices;

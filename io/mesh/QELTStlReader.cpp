@@ -78,15 +78,21 @@ class MeshCollector {
     m_meshes.emplace_back();
     m_meshes.back().name = std::move(name);
     m_meshes.back().colour = colour;
-    m_meshes.back().triangles.reserve(3 * expectedTriangles);
-    if (m_join) {
-      // Room for a vertex per corner: the table never grows while the file is read.
-      m_joiner = std::make_unique<VertexJoiner>(6, 3 * expectedTriangles);
-    } else {
-      m_corners.reserve(18 * expectedTriangles);
-    }
+    if (m_join) m_joiner = std::make_unique<VertexJoiner>(6, 0);
+    Reserve(expectedTriangles);
     m_open = true;
     m_coloured = false;
+  }
+
+  // Room for `triangles` in the open mesh, a vertex per corner: neither the
+  // joiner's table nor the arrays grow again until that many were added.
+  void Reserve(std::size_t triangles) {
+    m_meshes.back().triangles.reserve(3 * triangles);
+    if (m_join) {
+      m_joiner->Reserve(3 * triangles);
+    } else {
+      m_corners.reserve(18 * triangles);
+    }
   }
 
   // `normal` is the file's facet normal; one that is not a direction gives
@@ -284,6 +290,9 @@ void ReadBinary(std::FILE* file, std::uint64_t fileSize, const unsigned char* he
 
 // ---- ASCII
 
+// The C locale's white space, without a library call per character.
+inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // The file's lines, read a block at a time.
 class LineReader {
  public:
@@ -313,14 +322,17 @@ class LineReader {
   }
 
   long long Number() const { return m_number; }
+  // The bytes of the file before the next line.
+  std::uint64_t Offset() const { return m_passed + m_start; }
 
  private:
   static std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
     return text;
   }
 
   void Refill() {
+    m_passed += m_start;
     std::memmove(m_buffer.data(), m_buffer.data() + m_start, m_end - m_start);
     m_end -= m_start;
     m_start = 0;
@@ -342,26 +354,81 @@ class LineReader {
   std::FILE* m_file;
   std::vector<char> m_buffer;
   std::size_t m_start = 0, m_end = 0;
+  std::uint64_t m_passed = 0;  // bytes of the file before the buffer's first
   bool m_eof = false;
   long long m_number = 0;
 };
 
 std::string_view NextWord(std::string_view& rest) {
   std::size_t start = 0;
-  while (start < rest.size() && std::isspace(static_cast<unsigned char>(rest[start]))) ++start;
+  while (start < rest.size() && IsSpace(rest[start])) ++start;
   std::size_t end = start;
-  while (end < rest.size() && !std::isspace(static_cast<unsigned char>(rest[end]))) ++end;
+  while (end < rest.size() && !IsSpace(rest[end])) ++end;
   const std::string_view word = rest.substr(start, end - start);
   rest.remove_prefix(end);
   return word;
 }
 
-bool Is(std::string_view word, const char* keyword) {
-  const std::size_t length = std::strlen(keyword);
-  if (word.size() != length) return false;
-  for (std::size_t k = 0; k < length; ++k) {
-    if (std::tolower(static_cast<unsigned char>(word[k])) != keyword[k]) return false;
+// `word` is `keyword` in any case. Every keyword is lower-case letters, and
+// c | 0x20 is a lower-case letter exactly when c is a letter of either case.
+template <std::size_t N>
+bool Is(std::string_view word, const char (&keyword)[N]) {
+  if (word.size() != N - 1) return false;
+  for (std::size_t k = 0; k + 1 < N; ++k) {
+    if ((word[k] | 0x20) != keyword[k]) return false;
   }
+  return true;
+}
+
+// The float a decimal word stands for when its significant digits make an
+// integer of at most 2^24 and its power of ten is within 10, as STL writers
+// print numbers: then both are exact floats and one division or
+// multiplication rounds correctly, so the value is the one from_chars gives.
+// False for every other word, which from_chars reads.
+bool ShortDecimal(std::string_view word, float& out) {
+  static const float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const char* p = word.data();
+  const char* const end = p + word.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint32_t digits = 0;
+  int significant = 0, exponent = 0;
+  bool any = false;
+  auto take = [&](bool fraction) {
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+      any = true;
+      if (digits != 0 || *p != '0') {
+        if (++significant > 8) return false;
+        digits = 10 * digits + std::uint32_t(*p - '0');
+      }
+      if (fraction) --exponent;
+    }
+    return true;
+  };
+  if (!take(false)) return false;
+  if (p != end && *p == '.') {
+    ++p;
+    if (!take(true)) return false;
+  }
+  if (!any) return false;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool down = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    int power = 0;
+    const char* const first = p;
+    for (; p != end && *p >= '0' && *p <= '9' && power < 1000; ++p) power = 10 * power + (*p - '0');
+    if (p == first) return false;
+    exponent += down ? -power : power;
+  }
+  if (p != end || digits > (1u << 24)) return false;
+  if (digits == 0) {
+    out = negative ? -0.0f : 0.0f;
+    return true;
+  }
+  if (exponent < -10 || exponent > 10) return false;
+  const float value = exponent < 0 ? float(digits) / kPowers[-exponent] : float(digits) * kPowers[exponent];
+  out = negative ? -value : value;
   return true;
 }
 
@@ -370,6 +437,7 @@ bool ThreeNumbers(std::string_view rest, float* out) {
   for (int k = 0; k < 3; ++k) {
     std::string_view word = NextWord(rest);
     if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    if (ShortDecimal(word, out[k])) continue;
     const auto parsed = std::from_chars(word.data(), word.data() + word.size(), out[k]);
     if (word.empty() || parsed.ec != std::errc() || parsed.ptr != word.data() + word.size()) return false;
   }
@@ -378,8 +446,9 @@ bool ThreeNumbers(std::string_view rest, float* out) {
 
 class AsciiParser {
  public:
-  AsciiParser(std::FILE* file, const std::string& fallbackName, MeshCollector& collector, QELTImportedModel& model)
-      : m_lines(file), m_fallbackName(fallbackName), m_collector(collector), m_model(model) {}
+  AsciiParser(std::FILE* file, std::uint64_t fileSize, const std::string& fallbackName, MeshCollector& collector,
+              QELTImportedModel& model)
+      : m_lines(file), m_fileSize(fileSize), m_fallbackName(fallbackName), m_collector(collector), m_model(model) {}
 
   void Parse() {
     std::string_view line;
@@ -388,6 +457,7 @@ class AsciiParser {
       const std::string_view word = NextWord(rest);
       if (!word.empty()) Step(word, rest);
     }
+    AddPending();
     if (m_state == State::kFacet || m_state == State::kLoop) {
       throw StlError("the file ends inside a facet (line " + std::to_string(m_lines.Number()) + "): truncated");
     }
@@ -417,6 +487,7 @@ class AsciiParser {
       case State::kSolid:
         if (Is(word, "facet")) return BeginFacet(rest);
         if (Is(word, "endsolid")) {
+          AddPending();
           m_state = State::kOutside;
           return;
         }
@@ -440,9 +511,21 @@ class AsciiParser {
   }
 
   void BeginSolid(std::string_view rest) {
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+    while (!rest.empty() && IsSpace(rest.front())) rest.remove_prefix(1);
+    AddPending();
     m_collector.Begin(rest.empty() ? m_fallbackName : std::string(rest), kWhite, 0);
     m_state = State::kSolid;
+    m_solidStart = m_lines.Offset();
+    m_solidFacets = 0;
+  }
+
+  // Once a solid's first facets show how many bytes a facet takes, makes room
+  // for as many facets as the rest of the file would hold at that rate.
+  void ReserveByRate() {
+    const std::uint64_t offset = m_lines.Offset();
+    const std::uint64_t perFacet = std::max<std::uint64_t>(1, (offset - m_solidStart) / kSampleFacets);
+    const std::uint64_t rest = m_fileSize > offset ? (m_fileSize - offset) / perFacet : 0;
+    m_collector.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(kSampleFacets + rest, INT_MAX / 3)));
   }
 
   void BeginFacet(std::string_view rest) {
@@ -464,14 +547,42 @@ class AsciiParser {
 
   void EndFacet() {
     if (m_cornerCount == 3) {
-      m_collector.Add(m_normal, m_corners, false, 0);
+      Facet& facet = m_pending[m_pendingCount++];
+      std::memcpy(facet.normal, m_normal, sizeof m_normal);
+      std::memcpy(facet.corners, m_corners, sizeof m_corners);
+      if (m_pendingCount == kPendingFacets) AddPending();
+      if (++m_solidFacets == kSampleFacets) ReserveByRate();
     } else {
       ++m_badFacets;
     }
     m_state = State::kSolid;
   }
 
+  // Hands the facets read since the last call to the collector, telling the
+  // joiner a few facets ahead which table slots come next.
+  void AddPending() {
+    for (int f = 0; f < m_pendingCount; ++f) {
+      if (f + kPrefetchFacets < m_pendingCount) {
+        m_collector.Prefetch(m_pending[f + kPrefetchFacets].normal, m_pending[f + kPrefetchFacets].corners);
+      }
+      m_collector.Add(m_pending[f].normal, m_pending[f].corners, false, 0);
+    }
+    m_pendingCount = 0;
+  }
+
+  static constexpr long long kSampleFacets = 1000;
+  static constexpr int kPendingFacets = 64;
+  static constexpr int kPrefetchFacets = 8;
+
+  struct Facet {
+    float normal[3];
+    float corners[9];
+  };
+
   LineReader m_lines;
+  std::uint64_t m_fileSize;
+  std::uint64_t m_solidStart = 0;  // the file offset of the open solid's first facet
+  long long m_solidFacets = 0;     // facets of the open solid read so far
   const std::string& m_fallbackName;
   MeshCollector& m_collector;
   QELTImportedModel& m_model;
@@ -480,6 +591,8 @@ class AsciiParser {
   float m_corners[9] = {};
   int m_cornerCount = 0;
   long long m_badFacets = 0;
+  Facet m_pending[kPendingFacets];  // facets read but not yet added
+  int m_pendingCount = 0;
 };
 
 // ---- the file
@@ -511,7 +624,7 @@ void ReadFile(const std::string& path, const QELTMeshReaderOptions& options, QEL
   MeshCollector collector(options.joinIdenticalVertices);
   if (!exactBinary && StartsWithSolid(header, got)) {
     std::rewind(file.get());
-    AsciiParser(file.get(), Stem(path), collector, model).Parse();
+    AsciiParser(file.get(), size, Stem(path), collector, model).Parse();
   } else if (got == kHeaderBytes) {
     ReadBinary(file.get(), size, header, Stem(path), collector, model);
   } else {

@@ -471,6 +471,63 @@ TEST_F(MeshReaderTest, StlBinaryAndAsciiGiveTheSameJoinedSquare) {
   EXPECT_EQ(ReadFace(MeshBodyOf(Find(Root(model), "square")), 0).points.size(), 18u) << "a point per corner";
 }
 
+TEST_F(MeshReaderTest, AsciiStlNumbersReadAsTheNearestFloat) {
+  // Short decimals, and words with too many digits or too large a power of
+  // ten for the quick road, halfway cases and the ends of the float range.
+  const char* const words[] = {"0.1",        "-0",          "+2.5",        "1.",           ".5",
+                               "16777216",   "16777217",    "1677721.7",   "123456789",    "1.5e-10",
+                               "1E3",        "9999999e10",  "1e-11",       "3.4028235e38", "1e-45",
+                               "0.30000001", "1.00000006",  "-129.4567",   "0.000123457",  "2.5e+07",
+                               "7",          "-1e-5",       "65504.5",     "1e10",         "-3.25e-3",
+                               "0.0",        "42.125"};
+  std::string text = "solid numbers\n";
+  std::vector<float> expected;
+  for (std::size_t w = 0; w + 9 <= std::size(words); w += 9) {
+    text += "facet normal 0 0 1\nouter loop\n";
+    for (int k = 0; k < 3; ++k) {
+      text += "vertex";
+      for (int c = 0; c < 3; ++c) {
+        text += std::string(" ") + words[w + 3 * k + c];
+        expected.push_back(std::strtof(words[w + 3 * k + c], nullptr));
+      }
+      text += "\n";
+    }
+    text += "endloop\nendfacet\n";
+  }
+  text += "endsolid numbers\n";
+  QELTMeshReaderOptions unjoined;
+  unjoined.joinIdenticalVertices = false;
+  QELTImportedModel model;
+  std::string message;
+  const std::string path = Write("numbers.stl", text);
+  ASSERT_EQ(QELTMeshReader::Read(path.c_str(), unjoined, model, message), QELT_S_OK) << message;
+  const FaceData face = ReadFace(MeshBodyOf(Find(Root(model), "numbers")), 0);
+  ASSERT_EQ(face.points.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_EQ(std::memcmp(&face.points[k], &expected[k], sizeof(float)), 0)
+        << words[k] << " read as " << face.points[k] << ", not " << expected[k];
+  }
+}
+
+TEST_F(MeshReaderTest, AsciiStlSolidsKeepTheirOwnFacets) {
+  // The first solid is long enough to be read in several batches and to be
+  // sized from its first facets; the second is short and follows at once.
+  std::vector<Facet> strip;
+  for (int i = 0; i < 1100; ++i) {
+    const float x = static_cast<float>(i);
+    strip.push_back({{0, 0, 1}, {x, 0, 0, x + 1, 0, 0, x, 1, 0}, 0});
+  }
+  QELTImportedModel model;
+  Read(Write("two.stl", AsciiStl("strip", strip) + AsciiStl("square", kSquare)), model);
+  const FaceData first = ReadFace(MeshBodyOf(Find(Root(model), "strip")), 0);
+  const FaceData second = ReadFace(MeshBodyOf(Find(Root(model), "square")), 0);
+  EXPECT_EQ(first.indices.size(), 3 * strip.size());
+  EXPECT_EQ(first.points.size(), 3 * (2 * strip.size() + 1)) << "corners on the strip's two edges are joined";
+  EXPECT_EQ(std::vector<float>(first.points.end() - 6, first.points.end()), (std::vector<float>{1100, 0, 0, 1099, 1, 0}))
+      << "the last facet's new corners, last";
+  EXPECT_EQ(second.points, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}));
+}
+
 TEST_F(MeshReaderTest, StlNormalsComeFromTheWindingWhereTheFileHasNone) {
   // Corners of the second facet in reverse order: it faces -Z; neither facet states a normal.
   std::vector<Facet> facets = kSquare;
