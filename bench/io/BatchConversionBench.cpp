@@ -70,7 +70,7 @@ struct Inputs {
     std::ofstream list(pairs);
     for (int i = 0; i < kFiles; ++i) {
       const std::string name = "part" + std::to_string(i);
-      fs::copy_file(QELT_BENCH_CTC01, folder / (name + ".stp"), fs::copy_options::overwrite_existing);
+      fs::copy_file(QELT_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp", folder / (name + ".stp"), fs::copy_options::overwrite_existing);
       list << (folder / (name + ".stp")).string() << ' ' << (out / (name + ".glb")).string() << '\n';
     }
   }

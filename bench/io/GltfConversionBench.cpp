@@ -325,8 +325,8 @@ void Register(const std::string& label, const std::string& input) {
 
 int main(int argc, char** argv) {
   Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_Printer));
-  Register("ctc01", QELT_BENCH_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp");
-  Register("ftc06", QELT_BENCH_SAMPLE_DIR "/nist_ftc_06_asme1_rd.stp");
+  Register("ctc01", QELT_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp");
+  Register("ftc06", QELT_SAMPLE_DIR "/nist_ftc_06_asme1_rd.stp");
   Register("assembly", AssemblyFixture());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

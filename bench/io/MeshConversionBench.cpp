@@ -497,7 +497,7 @@ bool WriteCylinderPart(const std::string& path, int cylinders) {
 std::vector<std::pair<std::string, std::string>> CompressionInputs() {
   std::vector<std::pair<std::string, std::string>> inputs;
 #ifdef QELT_BENCH_STEP_PARTS
-  inputs.emplace_back("ctc01", QELT_BENCH_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp");
+  inputs.emplace_back("ctc01", QELT_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp");
   const std::string part = Scratch("part10k.stp");
   if (WriteCylinderPart(part, 3334)) inputs.emplace_back("part10k", part);
 #endif

@@ -25,7 +25,7 @@
 
 namespace {
 
-const char kCtc01[] = QELT_STEP_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
+const char kCtc01[] = QELT_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
 
 // The baseline: Open CASCADE's parse of the file into its STEP model (no transfer).
 void BM_OpenCascadeParse(benchmark::State& state) {

@@ -47,8 +47,8 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 const char* SamplePath(int which) {
-  return which == 0 ? QELT_STEP_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp"
-                    : QELT_STEP_SAMPLE_DIR "/nist_ftc_06_asme1_rd.stp";
+  return which == 0 ? QELT_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp"
+                    : QELT_SAMPLE_DIR "/nist_ftc_06_asme1_rd.stp";
 }
 
 // Raw payload of the faces of the model's geometry: 12 bytes per point and

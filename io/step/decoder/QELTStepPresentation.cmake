@@ -22,8 +22,6 @@ target_include_directories(QELTStepPresentation PUBLIC $<BUILD_INTERFACE:${CMAKE
 target_link_libraries(QELTStepPresentation PUBLIC QELT::VisualizationRep QELT::IoCommon)
 
 if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
-  # GoogleTest's imported targets are local to the directory that finds them.
-  find_package(GTest REQUIRED)
   qelt_add_test_binary(QELTStepPresentationTests
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepFileTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepMeasureTest.cpp
@@ -34,7 +32,6 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepTextTest.cpp)
   target_link_libraries(QELTStepPresentationTests PRIVATE QELTStepPresentation)
   target_compile_definitions(QELTStepPresentationTests PRIVATE
-    QELT_STEP_SAMPLES_DIR="${QELT_SAMPLE_DIR}"
     QELT_STEP_FUZZ_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/StepPresentationFuzz")
 endif()
 
@@ -44,33 +41,14 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary AND TARGET QELTStepReader)
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepSampleAnnotationsTest.cpp)
   # Open CASCADE linked directly, as the reader's own tests do: its process-wide
   # objects are then still reachable when LeakSanitizer looks at exit.
-  target_link_libraries(QELTStepReaderAp242Tests PRIVATE QELTStepReader ${QELT_STEP_OCCT_TOOLKITS})
-  target_compile_definitions(QELTStepReaderAp242Tests PRIVATE
-    QELT_STEP_SAMPLE_DIR="${QELT_SAMPLE_DIR}")
+  target_link_libraries(QELTStepReaderAp242Tests PRIVATE QELTStepReader QELTOpenCascade)
   # Open CASCADE's own process-wide singletons are not ours to free.
   set_property(TEST QELTStepReaderAp242Tests APPEND PROPERTY ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/io/step/lsan.supp:print_suppressions=0")
 endif()
 
-if(QELT_BUILD_FUZZERS)
-  add_executable(fuzz_StepPresentationFuzz ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationFuzz.cpp)
-  qelt_configure_target(fuzz_StepPresentationFuzz)
-  target_compile_options(fuzz_StepPresentationFuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(fuzz_StepPresentationFuzz PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_StepPresentationFuzz PRIVATE QELTStepPresentation)
-endif()
+qelt_add_fuzzer(StepPresentationFuzz ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationFuzz.cpp QELTStepPresentation)
 
-# The decoding's cost against Open CASCADE's parse of the same file, in one
-# run; like the other benchmarks never under the sanitizers.
-if(QELT_BUILD_BENCHMARKS AND NOT QELT_SANITIZE)
-  find_package(benchmark QUIET)
-  if(benchmark_FOUND)
-    add_executable(bench_StepPresentationBench ${PROJECT_SOURCE_DIR}/bench/io/StepPresentationBench.cpp)
-    qelt_configure_target(bench_StepPresentationBench)
-    target_include_directories(bench_StepPresentationBench SYSTEM PRIVATE ${OpenCASCADE_INCLUDE_DIR})
-    target_link_libraries(bench_StepPresentationBench PRIVATE QELTStepPresentation ${QELT_STEP_OCCT_TOOLKITS}
-                                                              benchmark::benchmark)
-    target_compile_definitions(bench_StepPresentationBench PRIVATE
-      QELT_STEP_SAMPLE_DIR="${QELT_SAMPLE_DIR}")
-  endif()
-endif()
+# The decoding's cost against Open CASCADE's parse of the same file, in one run.
+qelt_add_benchmark(StepPresentationBench ${PROJECT_SOURCE_DIR}/bench/io/StepPresentationBench.cpp QELTStepPresentation
+  QELTOpenCascade)

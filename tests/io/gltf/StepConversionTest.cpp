@@ -55,7 +55,7 @@ TEST(GltfStepConversionTest, SampleFilesAndAnAssemblyReadBackWithTheModelsCounts
     const char* written;
     std::size_t meshes;  // 0: not fixed here
   };
-  const std::string samples = QELT_STEP_SAMPLE_DIR;
+  const std::string samples = QELT_SAMPLE_DIR;
   const Case cases[] = {{samples + "/nist_ctc_01_asme1_ap242.stp", "nist-ctc-01.glb", 0},
                         {samples + "/nist_ftc_06_asme1_rd.stp", "nist-ftc-06.gltf", 0},
                         {assembly, "assembly.glb", 2}};
@@ -88,7 +88,7 @@ TEST(GltfStepConversionTest, SampleFilesAndAnAssemblyReadBackWithTheModelsCounts
 TEST(GltfStepConversionTest, Ctc01SavedViewIsACameraLookingAlongItsDirection) {
   QELTImportedModel model;
   std::string message;
-  const std::string file = std::string(QELT_STEP_SAMPLE_DIR) + "/nist_ctc_01_asme1_ap242.stp";
+  const std::string file = std::string(QELT_SAMPLE_DIR) + "/nist_ctc_01_asme1_ap242.stp";
   ASSERT_TRUE(QELTStepReader::Read(file.c_str(), QELTStepReaderOptions(), model, message).IsSuccess()) << message;
   ASSERT_TRUE(QELTGltfWriter::Write(model.GetDocument(), Written("nist-ctc-01-view.glb").c_str(), {}, message)
                   .IsSuccess())
@@ -120,7 +120,7 @@ TEST(GltfStepConversionTest, Ctc01SavedViewIsACameraLookingAlongItsDirection) {
 TEST(GltfStepConversionTest, Ctc01PmiNodesNameTheFacesTheyApplyTo) {
   QELTImportedModel model;
   std::string message;
-  const std::string file = std::string(QELT_STEP_SAMPLE_DIR) + "/nist_ctc_01_asme1_ap242.stp";
+  const std::string file = std::string(QELT_SAMPLE_DIR) + "/nist_ctc_01_asme1_ap242.stp";
   ASSERT_TRUE(QELTStepReader::Read(file.c_str(), QELTStepReaderOptions(), model, message).IsSuccess()) << message;
   for (const bool lookup : {true, false}) {
     SCOPED_TRACE(lookup);

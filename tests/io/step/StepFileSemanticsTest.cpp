@@ -17,7 +17,7 @@ namespace {
 
 using namespace step_test;
 
-const char kCtc01[] = QELT_STEP_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
+const char kCtc01[] = QELT_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
 
 // Per PID: the group, the body's name, the texts as sent, whether they stand
 // at an approximate place, and the number of wires.

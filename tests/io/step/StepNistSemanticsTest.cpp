@@ -408,7 +408,7 @@ class NistSemantics : public testing::TestWithParam<FileTable> {};
 
 TEST_P(NistSemantics, EveryToleranceDimensionAndDatumOfTheFile) {
   const FileTable& table = GetParam();
-  const std::string path = std::string(QELT_STEP_SAMPLE_DIR) + "/" + table.file;
+  const std::string path = std::string(QELT_SAMPLE_DIR) + "/" + table.file;
   std::string message;
   QELTImportedModel& model = SampleModel(path.c_str(), message);
   ASSERT_NE(SceneRoot(model), nullptr) << message;

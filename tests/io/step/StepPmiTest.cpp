@@ -38,7 +38,7 @@ namespace {
 
 using namespace step_test;
 
-const char kCtc01[] = QELT_STEP_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
+const char kCtc01[] = QELT_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
 
 // The cells of a framed text as sent (UTF-8, split at U+25C6).
 std::vector<std::string> Cells(const std::string& text) {

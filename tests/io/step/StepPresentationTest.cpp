@@ -48,7 +48,7 @@ std::unique_ptr<Decoded> Decode(std::string text) {
 class Ctc01Test : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string text = ReadFileText(std::string(QELT_STEP_SAMPLES_DIR) + "/nist_ctc_01_asme1_ap242.stp");
+    const std::string text = ReadFileText(std::string(QELT_SAMPLE_DIR) + "/nist_ctc_01_asme1_ap242.stp");
     if (!text.empty()) s_decoded = Decode(text).release();
   }
   static void TearDownTestSuite() {
@@ -56,7 +56,7 @@ class Ctc01Test : public testing::Test {
     s_decoded = nullptr;
   }
   void SetUp() override {
-    if (!s_decoded) GTEST_SKIP() << "sample file nist_ctc_01_asme1_ap242.stp not found in " << QELT_STEP_SAMPLES_DIR;
+    if (!s_decoded) GTEST_SKIP() << "sample file nist_ctc_01_asme1_ap242.stp not found in " << QELT_SAMPLE_DIR;
   }
   static const Callout* Find(const std::string& name) {
     for (const Callout& callout : s_decoded->data.callouts) {

@@ -28,7 +28,7 @@ namespace {
 
 using namespace step_test;
 
-const char kCtc01[] = QELT_STEP_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
+const char kCtc01[] = QELT_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
 
 std::unique_ptr<QELTImportedModel> Read(const std::string& path, std::string& message) {
   auto model = std::make_unique<QELTImportedModel>();

@@ -27,8 +27,8 @@ namespace {
 
 using namespace step_test;
 
-const char kCtc01[] = QELT_STEP_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
-const char kFtc06[] = QELT_STEP_SAMPLE_DIR "/nist_ftc_06_asme1_rd.stp";
+const char kCtc01[] = QELT_SAMPLE_DIR "/nist_ctc_01_asme1_ap242.stp";
+const char kFtc06[] = QELT_SAMPLE_DIR "/nist_ftc_06_asme1_rd.stp";
 
 std::unique_ptr<QELTImportedModel> ReadFile(const char* path, const QELTStepReaderOptions& options = {}) {
   auto model = std::make_unique<QELTImportedModel>();
@@ -298,7 +298,7 @@ TEST(StepReaderRefusals, ArgumentsAndFilesThatCannotBeRead) {
       {"negative deflection", kCtc01, negative, QELT_E_INVALID_ARGUMENT, "options"},
       {"no angle", kCtc01, flat, QELT_E_INVALID_ARGUMENT, "options"},
       {"missing file", "/nonexistent/part.stp", {}, QELT_E_NOT_FOUND, "cannot open"},
-      {"a folder", QELT_STEP_SAMPLE_DIR, {}, QELT_E_FAIL, QELT_STEP_SAMPLE_DIR},
+      {"a folder", QELT_SAMPLE_DIR, {}, QELT_E_FAIL, QELT_SAMPLE_DIR},
   };
   for (const Case& c : cases) {
     QELTImportedModel model;

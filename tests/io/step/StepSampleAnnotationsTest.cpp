@@ -66,7 +66,7 @@ class SampleAnnotations : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) {
   const SampleCase& sample = GetParam();
-  const std::string path = std::string(QELT_STEP_SAMPLE_DIR) + "/" + sample.file;
+  const std::string path = std::string(QELT_SAMPLE_DIR) + "/" + sample.file;
   QELTImportedModel model;
   std::string message;
   ASSERT_EQ(QELTStepReader::Read(path.c_str(), QELTStepReaderOptions(), model, message), QELT_S_OK) << message;
@@ -146,7 +146,7 @@ struct Box {
 // small, bunched about the origin.
 TEST_P(SampleAnnotations, DrawingsStandAtThePartsScale) {
   const SampleCase& sample = GetParam();
-  const std::string path = std::string(QELT_STEP_SAMPLE_DIR) + "/" + sample.file;
+  const std::string path = std::string(QELT_SAMPLE_DIR) + "/" + sample.file;
   std::string message;
   QELTImportedModel& model = SampleModel(path.c_str(), message);
   Box part, drawings;
