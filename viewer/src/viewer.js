@@ -19,6 +19,7 @@ import { Measure } from './measure.js';
 import { makeStandIns, setCoarse } from './lod.js';
 import { loadModel } from './model.js';
 import { applyParts, buildPartsPanel, collectParts, findPart } from './parts.js';
+import { bulkOf } from './bulk.js';
 
 const FIT_MARGIN = 1.04;
 const DEFAULT_TEXT_HEIGHT_M = 0.0035;
@@ -71,6 +72,20 @@ function showNotices(notices) {
   for (const line of lines) list.append(Object.assign(document.createElement('li'), { textContent: line }));
   document.getElementById('notice-close').addEventListener('click', () => { box.hidden = true; });
   box.hidden = false;
+}
+
+// A line for each geometry that the page frames on its bulk, naming its node.
+function outlierNotices(root) {
+  const lines = [];
+  root.traverse((object) => {
+    const core = (object.isMesh || object.isLine || object.isPoints) && object.geometry ? bulkOf(object.geometry) : null;
+    if (!core) return;
+    const names = [];
+    for (let node = object; node && node !== root && node.userData.qelt !== 'document'; node = node.parent) names.unshift(node.name);
+    lines.push(`${names.join('/')}: ${core.outside} points lie far outside the rest and are left out of the framing; ` +
+      'Fit all frames them too');
+  });
+  return lines;
 }
 
 function createStage() {
@@ -291,14 +306,17 @@ function shownOnScreen(object) {
 }
 
 // Points that outline what is shown: the corners of every shown face, edge
-// and wire box, and the corners of every shown label.
-function contentPoints(filter = () => true) {
+// and wire box, and the corners of every shown label. With `bulk`, a
+// geometry with far outliers gives the box of its bulk (bulk.js) instead.
+function contentPoints(filter = () => true, { bulk = false } = {}) {
   const points = [];
   const box = new THREE.Box3();
   viewer.model.traverse((object) => {
     if (!(object.isMesh || object.isLine || object.isPoints) || object.userData.qeltLabel) return;
     if (!shownOnScreen(object) || !filter(object)) return;
-    if (object.userData.qeltOverlay) overlayBox(object, box); else box.setFromObject(object);
+    const core = bulk && !object.userData.qeltOverlay ? bulkOf(object.geometry) : null;
+    if (core) box.copy(core.box).applyMatrix4(object.matrixWorld);
+    else if (object.userData.qeltOverlay) overlayBox(object, box); else box.setFromObject(object);
     if (!box.isEmpty()) points.push(...boxCorners(box));
   });
   for (const label of viewer.labels) {
@@ -391,16 +409,16 @@ function placeCamera(goal, animate = false) {
   flight = requestAnimationFrame(step);
 }
 
-// Looks at everything shown from the front, right and above, keeping the
-// current up vector.
-function fitView(direction = null) {
+// Looks at everything shown (or with `bulk` at the bulk of it, as the page
+// opens) from the front, right and above, keeping the current up vector.
+function fitView(direction = null, bulk = false) {
   const up = viewer.camera.up.clone();
   let look = direction;
   if (!look) {
     look = new THREE.Vector3(-1, -1, -1).normalize();
     if (Math.abs(look.dot(up)) > 0.99) look = new THREE.Vector3(-1, 0, -1).normalize();
   }
-  placeCamera(framing(contentPoints(), look, up));
+  placeCamera(framing(contentPoints(undefined, { bulk }), look, up));
   viewer.activeView = null;
   markActiveView(viewer);
   writeHash(viewer);
@@ -442,7 +460,7 @@ function selectView(name, animate = false) {
   orientSection(view);
   applyAnnotationVisibility();
   viewer.scene.updateMatrixWorld(true);
-  placeCamera(framing(contentPoints(), view.direction, view.up), animate);
+  placeCamera(framing(contentPoints(undefined, { bulk: true }), view.direction, view.up), animate);
   markActiveView(viewer);
   writeHash(viewer);
 }
@@ -744,7 +762,7 @@ function publicInterface() {
     activeView: () => viewer.activeView?.name ?? null,
     selectView: (name) => selectView(name),
     nextView: () => nextView(1),
-    fitView: (direction) => fitView(direction ? new THREE.Vector3().fromArray(direction).normalize() : null),
+    fitView: (direction, bulk = false) => fitView(direction ? new THREE.Vector3().fromArray(direction).normalize() : null, bulk),
     get flying() { return viewer.flying; },
     setShowAll,
     cameraDirection: () => viewer.camera.getWorldDirection(new THREE.Vector3()).toArray(),
@@ -842,7 +860,7 @@ function onKey(event) {
     f: () => fitView(),
     n: () => nextView(1),
     p: () => nextView(-1),
-    r: () => { const v = firstView(); if (v) selectView(v.name, true); else fitView(); },
+    r: () => { const v = firstView(); if (v) selectView(v.name, true); else fitView(null, true); },
     a: () => setShowAll(!viewer.showAll),
     d: () => setDark(!viewer.dark),
     m: () => setMeasuring(!viewer.measure.active),
@@ -857,7 +875,7 @@ function openStartView() {
   if (wanted.all) viewer.showAll = true;
   const named = wanted.view && viewer.views.find((v) => v.name === wanted.view);
   const view = named || (wanted.view === 'fit' ? null : firstView());
-  if (view) selectView(view.name); else { applyAnnotationVisibility(); fitView(); }
+  if (view) selectView(view.name); else { applyAnnotationVisibility(); fitView(null, true); }
   if (wanted.pmi && viewer.byPid.has(wanted.pmi)) selectPmi(wanted.pmi);
 }
 
@@ -895,7 +913,7 @@ async function start() {
         entry.node.userData.appliesTo = links[entry.pid];
       }
     }
-    showNotices(data.notices);
+    showNotices([...(Array.isArray(data.notices) ? data.notices : []), ...outlierNotices(gltf.scene)]);
     collectViews(gltf);
     viewer.parts = collectParts(gltf.scene, gltf.parser.associations);
     viewer.standIns = makeStandIns(gltf.scene);

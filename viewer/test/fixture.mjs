@@ -209,3 +209,26 @@ export function fixtureGlb() {
 
 export const FIXTURE_FRAMES = FRAMES.map((f) => ({ pid: f.pid, cells: f.texts.length }));
 export const FIXTURE_HIDDEN_PID = HIDDEN_FRAME.pid;
+
+// A point cloud as a damaged scan gives it: CLOUD.points black points on a
+// grid in a cube of side 2 about the origin, and CLOUD.far points scattered
+// out to 1e12 on every axis, under the node CLOUD.node.
+export const CLOUD = { points: 729, far: 200, node: 'Scan', reach: 1e12 };
+
+export function cloudGlb() {
+  const g = new GlbBuilder();
+  const points = [];
+  for (let i = 0; i < 9; ++i) for (let j = 0; j < 9; ++j) for (let k = 0; k < 9; ++k) points.push([i / 4 - 1, j / 4 - 1, k / 4 - 1]);
+  for (let i = 0; i < CLOUD.far; ++i) {
+    const size = CLOUD.reach * 10 ** (-(i % 8));
+    const sign = i % 2 ? 1 : -1;
+    points.push([sign * size, (i % 3 - 1) * size, (i % 5 - 2) / 2 * size]);
+  }
+  const mesh = g.mesh({ name: 'Scan', primitives: [
+    { attributes: { POSITION: g.vec3(points) }, material: g.material('points', [0, 0, 0], true), mode: 0 },
+  ] });
+  const documentNode = g.node({ name: 'Document', extras: { qelt: 'document', unit: 'none', metresPerUnit: 1 } });
+  const root = g.node({ name: 'Root' }, documentNode);
+  g.node({ name: CLOUD.node, mesh }, root);
+  return g.toGlb();
+}

@@ -11,8 +11,10 @@ import { pageParts, composePage } from '../build.mjs';
 import { launch, openPage, waitReady } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { cellAround, area, insideQuad } from './cells.mjs';
+import { bulkOf } from '../src/bulk.js';
+import * as THREE from 'three';
 import {
-  fixtureGlb, PART_COLOUR, SAVED_VIEW, CUT_VIEW, UNDER_PID, TOP_FACE_ENTITY, HOLE, FIXTURE_FRAMES, FIXTURE_HIDDEN_PID,
+  fixtureGlb, PART_COLOUR, SAVED_VIEW, CUT_VIEW, UNDER_PID, TOP_FACE_ENTITY, HOLE, FIXTURE_FRAMES, FIXTURE_HIDDEN_PID, CLOUD, cloudGlb,
 } from './fixture.mjs';
 
 const SLACK_PX = 1.5;
@@ -542,6 +544,69 @@ describe('viewer page with its model beside it', () => {
       await p.click('#views button[data-view="fit"]');
       assert.ok(await partColourShare(p, PART_COLOUR) > 0.5, `${where}: the part is drawn`);
     });
+  });
+});
+
+// A geometry is framed on its bulk only when its far points dwarf it.
+describe('the bulk a view frames', () => {
+  const geometry = (points) => new THREE.BufferGeometry().setAttribute('position',
+    new THREE.Float32BufferAttribute(points.flat(), 3));
+  const grid = (n, size, at = [0, 0, 0]) => {
+    const points = [];
+    for (let i = 0; i < n; ++i) for (let j = 0; j < n; ++j) points.push([at[0] + size * i / n, at[1] + size * j / n, at[2]]);
+    return points;
+  };
+  const far = (count, reach) => Array.from({ length: count }, (_, i) => [reach / (i + 1), -reach / (i + 2), reach]);
+  const cases = [
+    { name: 'a 1 mm grid and a third as many points out to 1e12', points: [...grid(30, 1), ...far(300, 1e12)],
+      bulk: { max: 1, outside: 300 } },
+    { name: 'ten points 1e7 away from a 1 mm grid', points: [...grid(30, 1), ...far(10, 1e7)], bulk: { max: 1, outside: 10 } },
+    { name: 'a dense 1 mm feature holding most points on a 10 m plate',
+      points: [...grid(40, 1), ...grid(2, 20000, [-10000, -10000, 0])] },
+    { name: 'a plate of 1,000 mm with two corners far out at 1e6', points: [...grid(30, 1000), [1e6, 0, 0], [-1e6, 0, 0]] },
+    { name: 'every point in one place', points: Array.from({ length: 50 }, () => [3, 3, 3]) },
+    { name: 'fewer points than it takes to tell', points: [[0, 0, 0], [1, 0, 0], [1e15, 0, 0]] },
+  ];
+  for (const c of cases) {
+    it(c.name, () => {
+      const found = bulkOf(geometry(c.points));
+      if (!c.bulk) { assert.equal(found, null, 'framed whole'); return; }
+      assert.ok(found, 'framed on its bulk');
+      assert.equal(found.outside, c.bulk.outside);
+      assert.ok(found.box.max.x <= c.bulk.max && found.box.min.x >= 0, `bulk ${found.box.min.x}..${found.box.max.x}`);
+    });
+  }
+});
+
+describe('viewer page on a point cloud whose far points reach 1e12', () => {
+  let page, problems;
+  before(async () => {
+    const file = path.join(workDir, 'cloud.html');
+    writeFileSync(file, composePage(await pageParts(), cloudGlb()));
+    ({ page, problems } = await openPage(browser, file, { width: 1280, height: 800 }));
+  });
+  after(async () => { await page.close(); });
+
+  const cloudPixels = async () => {
+    const canvas = await page.evaluate(() => window.qeltViewer.canvasBox());
+    return darkPixels(decodePng(await page.screenshot()),
+      { left: canvas.left, top: canvas.top, right: canvas.left + canvas.width, bottom: canvas.top + canvas.height });
+  };
+
+  it('opens framed on the cloud\'s bulk, drawn across the canvas, and says which node it left out', async () => {
+    assertClean(problems);
+    assert.ok((await page.evaluate(() => window.qeltViewer.cameraState())).halfHeight < 10, 'framed on the bulk');
+    const pixels = await cloudPixels();
+    assert.ok(pixels > 200, `${pixels} pixels of the cloud drawn`);
+    const notices = await page.evaluate(() => window.qeltViewer.notices());
+    assert.ok(notices.some((n) => n.startsWith(`Root/${CLOUD.node}: ${CLOUD.far} points lie far outside`)), notices.join('\n'));
+  });
+
+  it('frames every point on Fit all, and the bulk again on R', async () => {
+    await page.click('#views button[data-view="fit"]');
+    assert.ok((await page.evaluate(() => window.qeltViewer.cameraState())).halfHeight > CLOUD.reach / 2, 'framed whole');
+    await page.keyboard.press('r');
+    assert.ok((await page.evaluate(() => window.qeltViewer.cameraState())).halfHeight < 10, 'framed on the bulk');
   });
 });
 
