@@ -238,9 +238,10 @@ class Compressor {
 
   // Where a primitive's triangles may be reordered: within each segment
   // (first triangle, triangles) only. A mesh's extras may name triangles by
-  // position: the writer's face ranges ({"qelt": "faces", "faces": [[entity,
-  // primitive, first, count], ...]}) keep each range's triangles in it, any
-  // other extras keep every triangle where it is (no segment).
+  // position: the writer's face ranges ({"qelt": "faces", "faces":
+  // [primitive, runs, entity step, triangles, ...]}) keep each run's
+  // triangles in it, any other extras keep every triangle where it is (no
+  // segment).
   using Segments = std::vector<std::pair<std::size_t, std::size_t>>;
 
   static std::vector<Segments> TriangleSegments(const Json& mesh, std::size_t primitives) {
@@ -252,10 +253,19 @@ class Compressor {
         !extras.contains("faces") || !extras["faces"].is_array()) {
       return segments;
     }
-    for (const Json& face : extras["faces"]) {
-      if (!face.is_array() || face.size() != 4) return std::vector<Segments>(primitives);
-      const std::size_t primitive = face[1].get<std::size_t>();
-      if (primitive < primitives) segments[primitive].emplace_back(face[2].get<std::size_t>(), face[3].get<std::size_t>());
+    const Json& list = extras["faces"];
+    auto count = [&](std::size_t at) { return at < list.size() && list[at].is_number_unsigned(); };
+    for (std::size_t at = 0; at < list.size();) {
+      if (!count(at) || !count(at + 1)) return std::vector<Segments>(primitives);
+      const std::size_t primitive = list[at].get<std::size_t>(), runs = list[at + 1].get<std::size_t>();
+      at += 2;
+      std::size_t first = 0;
+      for (std::size_t r = 0; r < runs; ++r, at += 2) {
+        if (!count(at + 1)) return std::vector<Segments>(primitives);
+        const std::size_t triangles = list[at + 1].get<std::size_t>();
+        if (primitive < primitives) segments[primitive].emplace_back(first, triangles);
+        first += triangles;
+      }
     }
     return segments;
   }
@@ -314,6 +324,8 @@ class Compressor {
     if (indexAccessor >= 0 && indexStream.exclusive) {
       EncodeIndices(indexAccessor, indices, vertices.Count(), primitive.value("mode", kTriangles));
     }
+    // Triangles are the stated default: the mode says nothing a reader needs.
+    if (primitive.value("mode", kTriangles) == kTriangles) primitive.erase("mode");
   }
 
   // A primitive's quantized vertices, four values each (the fourth pads the

@@ -64,8 +64,9 @@ struct FaceRange {
   std::size_t count;
 };
 
-// The mesh's extras for its faces: {"qelt": "faces", "faces": [[entity,
-// primitive, first triangle, triangles], ...]} (docs/gltf.md).
+// The mesh's extras for its faces: {"qelt": "faces", "faces": [primitive,
+// runs, entity step, triangles, ..., primitive, ...]}, runs over each
+// primitive's triangles in order (docs/gltf.md).
 tinygltf::Value FaceRangesExtras(const std::vector<FaceRange>& faces);
 
 // The bodies one model node holds; any may be null.

@@ -518,9 +518,27 @@ const faceMaterial = new THREE.MeshBasicMaterial({
   color: HIGHLIGHT, side: THREE.DoubleSide, polygonOffset: true, polygonOffsetFactor: 0, polygonOffsetUnits: -1,
 });
 
+// The faces of one primitive as [entity, first triangle, triangles], from a
+// mesh's extras.faces: [primitive, runs, entity step, triangles, ...,
+// primitive, ...], the runs over the primitive's triangles in order, each
+// run's entity the previous one's plus its step.
+function faceRanges(list, primitive) {
+  const ranges = [];
+  for (let at = 0; at + 1 < list.length;) {
+    const runs = list[at + 1], own = list[at] === primitive;
+    at += 2;
+    let entity = 0, first = 0;
+    for (let r = 0; r < runs && at + 1 < list.length; ++r, at += 2) {
+      entity += list[at];
+      if (own) ranges.push([entity, first, list[at + 1]]);
+      first += list[at + 1];
+    }
+  }
+  return ranges;
+}
+
 // Overlays in the highlight colour on the triangles of the faces an
-// annotation applies to, from each mesh's face ranges (extras.faces:
-// [entity, primitive, first triangle, triangles]).
+// annotation applies to, from each mesh's face ranges.
 function highlightFaces(entry) {
   const wanted = linkedEntities(entry);
   const overlays = [];
@@ -528,15 +546,15 @@ function highlightFaces(entry) {
   viewer.model.traverse((object) => {
     if (!object.isMesh || object.userData.qelt !== 'faces' || !Array.isArray(object.userData.faces)) return;
     const primitive = viewer.associations?.get(object)?.primitives ?? 0;
-    for (const face of object.userData.faces) {
-      if (!Array.isArray(face) || face[1] !== primitive || !wanted.has(face[0])) continue;
+    for (const [entity, first, count] of faceRanges(object.userData.faces, primitive)) {
+      if (!wanted.has(entity)) continue;
       const geometry = new THREE.BufferGeometry();
       geometry.setAttribute('position', object.geometry.getAttribute('position'));
       geometry.setIndex(object.geometry.getIndex());
-      geometry.setDrawRange(3 * face[2], 3 * face[3]);
+      geometry.setDrawRange(3 * first, 3 * count);
       const overlay = new THREE.Mesh(geometry, faceMaterial);
       overlay.userData.qeltOverlay = true;
-      overlay.userData.entity = face[0];
+      overlay.userData.entity = entity;
       object.add(overlay);
       overlays.push(overlay);
     }

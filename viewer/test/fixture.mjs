@@ -149,7 +149,8 @@ export function fixtureGlb() {
   const part = block([40, 30, 20]);
   const face = g.material('face', PART_COLOUR, false);
   const edge = g.material('edge', [26, 26, 26], true);
-  // The top face (the block's triangles 2 and 3) came from entity #7.
+  // The top face (the block's triangles 2 and 3) came from entity #7:
+  // primitive 0, two runs of (entity step, triangles), the first from no entity.
   // The block's edges and a circular edge of diameter HOLE.diameter on its top.
   const edgePoints = [...part.corners], edgeIndices = [...part.edges];
   for (let i = 0; i < 32; ++i) {
@@ -157,7 +158,7 @@ export function fixtureGlb() {
     edgePoints.push([HOLE.centre[0] + r * Math.cos(a), HOLE.centre[1] + r * Math.sin(a), HOLE.centre[2]]);
     edgeIndices.push(8 + i, 8 + ((i + 1) % 32));
   }
-  const partMesh = g.mesh({ name: 'Block', extras: { qelt: 'faces', faces: [[TOP_FACE_ENTITY, 0, 2, 2]] }, primitives: [
+  const partMesh = g.mesh({ name: 'Block', extras: { qelt: 'faces', faces: [0, 2, 0, 2, TOP_FACE_ENTITY, 2] }, primitives: [
     { attributes: { POSITION: g.vec3(part.positions), NORMAL: g.vec3(part.normals) }, indices: g.indices(part.triangles), material: face, mode: 4 },
     { attributes: { POSITION: g.vec3(edgePoints) }, indices: g.indices(edgeIndices), material: edge, mode: 1 },
   ] });

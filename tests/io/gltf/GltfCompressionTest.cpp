@@ -289,15 +289,23 @@ TEST(GltfCompressionTest, EveryFaceRangeOfTheMeshExtrasNamesTheSameTriangles) {
     if (!plain.json["nodes"][n].contains("mesh")) continue;
     const int mesh = plain.json["nodes"][n]["mesh"];
     const Json& grid = after[after[n]["children"].back().get<int>()];
-    const Json& faces = plain.json["meshes"][mesh]["extras"]["faces"];
+    // [primitive, runs, (entity step, triangles) x runs, primitive, ...]
+    const Json& list = plain.json["meshes"][mesh]["extras"]["faces"];
     EXPECT_EQ(compressed.json["meshes"][mesh]["extras"], plain.json["meshes"][mesh]["extras"]);
-    for (const Json& face : faces) {
-      const int primitive = face[1];
-      const std::size_t first = face[2], count = face[3];
-      ExpectSameElements(Elements(plain, mesh, Json::object(), primitive, first, count),
-                         Elements(compressed, mesh, grid, primitive, first, count), 1e-4 * 20,
-                         "face #" + std::to_string(face[0].get<int>()));
-      ++checked;
+    for (std::size_t at = 0; at + 1 < list.size();) {
+      const int primitive = list[at], runs = list[at + 1];
+      at += 2;
+      int entity = 0;
+      std::size_t first = 0;
+      for (int r = 0; r < runs; ++r, at += 2) {
+        entity += list.at(at).get<int>();
+        const std::size_t count = list.at(at + 1);
+        ExpectSameElements(Elements(plain, mesh, Json::object(), primitive, first, count),
+                           Elements(compressed, mesh, grid, primitive, first, count), 1e-4 * 20,
+                           "face #" + std::to_string(entity));
+        first += count;
+        ++checked;
+      }
     }
   }
   EXPECT_EQ(checked, 6);

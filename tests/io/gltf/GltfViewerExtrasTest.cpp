@@ -3,7 +3,7 @@
 // the form a text is drawn in when the lines stroke its symbols.
 
 #include <cmath>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -127,27 +127,36 @@ TEST(GltfViewerExtrasTest, EachFaceFromASourceEntityNamesItsTrianglesInItsPrimit
   const tinygltf::Node* plates = NodeNamed(gltf, "Plates");
   ASSERT_NE(plates, nullptr);
   const tinygltf::Mesh& mesh = gltf.meshes.at(static_cast<std::size_t>(plates->mesh));
-  const tinygltf::Value& faces = mesh.extras.Get("faces");
   EXPECT_EQ(mesh.extras.Get("qelt").Get<std::string>(), "faces");
-  ASSERT_EQ(faces.ArrayLen(), 2u) << "the face without an entity has no entry";
-  std::set<int> entities;
-  for (std::size_t i = 0; i < faces.ArrayLen(); ++i) {
-    const tinygltf::Value& face = faces.Get(static_cast<int>(i));
-    const int entity = face.Get(0).Get<int>(), primitive = face.Get(1).Get<int>();
-    const int first = face.Get(2).Get<int>(), count = face.Get(3).Get<int>();
-    entities.insert(entity);
-    ASSERT_EQ(count, 2) << entity;
-    const tinygltf::Primitive& p = mesh.primitives.at(static_cast<std::size_t>(primitive));
-    ASSERT_EQ(p.mode, TINYGLTF_MODE_TRIANGLES);
-    // The named triangles are the face's own: at its height.
-    const std::vector<float> xyz = Read<float>(gltf, p.attributes.at("POSITION"));
-    const std::vector<std::uint32_t> indices = Read<std::uint32_t>(gltf, p.indices);
-    const float z = entity == 11 ? 0.0f : 10.0f;
-    for (int k = 3 * first; k < 3 * (first + count); ++k) {
-      EXPECT_FLOAT_EQ(xyz.at(3 * indices.at(static_cast<std::size_t>(k)) + 2), z) << entity;
+  // [primitive, runs, (entity step, triangles) x runs, primitive, ...]
+  const tinygltf::Value& list = mesh.extras.Get("faces");
+  ASSERT_TRUE(list.IsArray());
+  auto at = [&](std::size_t i) { return i < list.ArrayLen() ? list.Get(static_cast<int>(i)).Get<int>() : -1; };
+  std::map<int, std::pair<int, int>> ranges;  // entity: primitive, first triangle
+  for (std::size_t i = 0; i < list.ArrayLen();) {
+    const int primitive = at(i), runs = at(i + 1);
+    i += 2;
+    int entity = 0, first = 0;
+    for (int r = 0; r < runs; ++r, i += 2) {
+      entity += at(i);
+      const int count = at(i + 1);
+      ASSERT_EQ(count, 2) << entity;
+      if (entity != 0) ranges[entity] = {primitive, first};
+      const tinygltf::Primitive& p = mesh.primitives.at(static_cast<std::size_t>(primitive));
+      ASSERT_EQ(p.mode, TINYGLTF_MODE_TRIANGLES);
+      // The run's triangles are its face's own: at its height.
+      const std::vector<float> xyz = Read<float>(gltf, p.attributes.at("POSITION"));
+      const std::vector<std::uint32_t> indices = Read<std::uint32_t>(gltf, p.indices);
+      const float z = entity == 11 ? 0.0f : entity == 12 ? 10.0f : 5.0f;
+      for (int k = 3 * first; k < 3 * (first + count); ++k) {
+        EXPECT_FLOAT_EQ(xyz.at(3 * indices.at(static_cast<std::size_t>(k)) + 2), z) << entity;
+      }
+      first += count;
     }
   }
-  EXPECT_EQ(entities, (std::set<int>{11, 12}));
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges.at(12).second, 2) << "after the face without an entity, a run of entity 0 in the same primitive";
+  EXPECT_NE(ranges.at(11).first, ranges.at(12).first) << "two colours, two primitives";
 }
 
 TEST(GltfViewerExtrasTest, ACapturesClippingPlaneIsItsSectionInMetresYUp) {
