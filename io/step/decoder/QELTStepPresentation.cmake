@@ -6,6 +6,7 @@ add_library(QELTStepPresentation STATIC
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepMeasure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepPresentationModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QELTStepProductStructure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepSemantics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepSemanticTargets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QELTStepTessellation.cpp
@@ -26,6 +27,7 @@ if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepFileTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepMeasureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/io/step/StepProductStructureTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticFormsTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/io/step/StepTessellationTest.cpp
