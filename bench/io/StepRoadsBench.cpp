@@ -84,6 +84,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -193,12 +195,22 @@ fs::path Fixture(const std::string& name, const std::function<bool(const fs::pat
 
 // ---- the roads ----------------------------------------------------------------
 
-double OurRead(const fs::path& path) {
+double ReadWith(const fs::path& path, const QELTStepReaderOptions& options) {
   const Clock::time_point start = Clock::now();
   QELTImportedModel model;
   std::string message;
-  if (!QELTStepReader::Read(path.c_str(), QELTStepReaderOptions(), model, message).IsSuccess()) return -1.0;
+  if (!QELTStepReader::Read(path.c_str(), options, model, message).IsSuccess()) return -1.0;
   return SecondsSince(start);
+}
+
+double OurRead(const fs::path& path) { return ReadWith(path, QELTStepReaderOptions()); }
+
+// The reader with Open CASCADE's assembly transfer, as it read assemblies
+// before it placed their instances itself.
+double OurReadByOpenCascadesAssembly(const fs::path& path) {
+  QELTStepReaderOptions options;
+  options.readAssemblyStructure = false;
+  return ReadWith(path, options);
 }
 
 double OurReadOnAThread(const fs::path& path) {
@@ -254,7 +266,14 @@ double OcctPartsRead(const fs::path& path) {
 
 // ---- the benchmarks ---------------------------------------------------------
 
-void CompareRoads(benchmark::State& state, const fs::path& path) {
+// The seconds of each road at each size, for the growth from one size to the
+// next in the same run.
+std::map<std::string, std::map<int, double>>& Timings() {
+  static std::map<std::string, std::map<int, double>> timings;
+  return timings;
+}
+
+void CompareRoads(benchmark::State& state, const fs::path& path, int size = 0) {
   if (path.empty()) {
     state.SkipWithError("Open CASCADE could not write the file");
     return;
@@ -265,7 +284,7 @@ void CompareRoads(benchmark::State& state, const fs::path& path) {
     double seconds = 0.0;
     double peakMiB = 0.0;
   } roads[] = {{"ours", OurRead}, {"thread", OurReadOnAThread}, {"occt", OcctRead}, {"lean", OcctLeanRead},
-                {"parts", OcctPartsRead}};
+                {"parts", OcctPartsRead}, {"before", OurReadByOpenCascadesAssembly}};
   for (auto _ : state) {
     double total = 0.0;
     for (Road& road : roads) {
@@ -290,6 +309,18 @@ void CompareRoads(benchmark::State& state, const fs::path& path) {
   state.counters["ours_per_lean_s"] = roads[0].seconds / roads[3].seconds;
   state.counters["ours_per_lean_MiB"] = roads[0].peakMiB / roads[3].peakMiB;
   state.counters["ours_per_parts_s"] = roads[0].seconds / roads[4].seconds;
+  state.counters["ours_per_before_s"] = roads[0].seconds / roads[5].seconds;
+  // The growth exponent from the previous size measured in this run:
+  // log(t2 / t1) / log(n2 / n1).
+  for (const Road& road : roads) {
+    std::map<int, double>& times = Timings()[road.name];
+    auto previous = times.empty() ? times.end() : std::prev(times.end());
+    if (size > 0 && previous != times.end() && previous->first < size) {
+      state.counters[std::string(road.name) + "_growth"] =
+          std::log(road.seconds / n / previous->second) / std::log(static_cast<double>(size) / previous->first);
+    }
+    if (size > 0) times[size] = road.seconds / n;
+  }
   state.counters["file_MiB"] = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
 }
 
@@ -302,8 +333,10 @@ BENCHMARK(BM_Part)->Arg(6000)->UseManualTime()->Unit(benchmark::kSecond)->Iterat
 
 void BM_Assembly(benchmark::State& state) {
   const int instances = static_cast<int>(state.range(0));
-  CompareRoads(state, Fixture("assembly-" + std::to_string(instances) + ".stp",
-                              [instances](const fs::path& path) { return WriteAssembly(path, instances); }));
+  CompareRoads(state,
+               Fixture("assembly-" + std::to_string(instances) + ".stp",
+                       [instances](const fs::path& path) { return WriteAssembly(path, instances); }),
+               instances);
 }
 BENCHMARK(BM_Assembly)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -103,6 +103,14 @@ struct QELT_IO_API QELTStepReaderOptions {
   bool parallelMeshing = true;
   bool readPmi = true;
   bool readViews = true;
+  // Place assembly instances from the reader's own reading of the file's
+  // product structure, each distinct part transferred once by Open CASCADE;
+  // false: Open CASCADE's assembly transfer, whose time grows with the
+  // square of the instances. The model is the same either way, and a file
+  // whose structure the reader does not take goes Open CASCADE's way. The
+  // model's count "assemblyUsagesPlaced" says how many instances the reader
+  // placed itself.
+  bool readAssemblyStructure = true;
   // Told "reading", "transferring", "meshing" (with the fraction of parts
   // meshed, at most ten times a second) and "filling the model" as each
   // begins.

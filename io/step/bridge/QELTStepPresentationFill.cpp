@@ -287,6 +287,7 @@ std::shared_ptr<PresentationRead> DecodeFileText(const std::string& path, const 
   read->tessellation = DecodeTessellatedGeometry(read->file);
   read->lengthUnitMetres = FileLengthUnitMetres(read->file);
   DecodeSemantics(read->file, read->semantics);
+  read->products = DecodeProductStructure(read->file);
   // The text, its index and the parsed instances are freed here, before Open
   // CASCADE's transfer and meshing reach their peak, by the thread that
   // parsed them, which frees them several times faster than the reading

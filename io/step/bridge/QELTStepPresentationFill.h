@@ -12,6 +12,7 @@
 
 #include "occt/QELTStepInternal.h"
 #include "decoder/QELTStepPresentation.h"
+#include "decoder/QELTStepProductStructure.h"
 #include "decoder/QELTStepSemantics.h"
 #include "decoder/QELTStepTessellation.h"
 
@@ -31,6 +32,7 @@ struct PresentationRead {
   PresentationData presentation;
   std::vector<TessellatedGroup> tessellation;
   SemanticData semantics;  // the file's tolerances, dimensions and datums
+  ProductStructure products;  // its assemblies, for the reader to place the instances
   std::size_t warningsReported = 0;  // the file's warnings already in the model
 };
 

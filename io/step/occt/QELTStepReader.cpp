@@ -33,6 +33,7 @@
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
 #include "QELTStepInternal.h"
+#include "occt/QELTStepAssemblyPlacement.h"
 #include "bridge/QELTStepPresentationFill.h"
 #include "decoder/QELTStepText.h"
 
@@ -293,6 +294,7 @@ QELTResult OpenFile(ReadSession& session, const char* path, std::string& message
   }
   XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", session.document);
   session.options.progress.Report("transferring");
+  if (hasRoots) PlaceAssemblyInstances(session);
   if (hasRoots && !session.reader->Transfer(session.document) && !HasTessellatedGeometry(session)) {
     message = session.path + ": transfer: the file holds no shape that can be transferred";
     return QELT_E_FAIL;

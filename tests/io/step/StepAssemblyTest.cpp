@@ -30,7 +30,7 @@
 #include <gp_Trsf.hxx>
 
 #include "QELTStepReader.h"
-#include "StepModelWalk.h"
+#include "StepModelDump.h"
 
 namespace {
 
@@ -196,6 +196,19 @@ TEST_F(WrittenAssembly, OneSharedBodyPerPrototypeWithItsMeshStoredOnce) {
   EXPECT_EQ(counts, (std::multiset<int>{2, 3}));
   EXPECT_EQ(faces, 6u + 3u) << "a box's six faces and a cylinder's three";
   EXPECT_EQ(points.size(), faces) << "one points array per prototype face";
+}
+
+// The reader placed the instances itself, and the model is the one Open
+// CASCADE's assembly transfer gives, to the bit.
+TEST_F(WrittenAssembly, OwnPlacementGivesOpenCascadesModel) {
+  EXPECT_EQ(s_model->GetCount("assemblyUsagesPlaced"), 5);
+  QELTStepReaderOptions options;
+  options.readAssemblyStructure = false;
+  QELTImportedModel theirs;
+  std::string message;
+  ASSERT_EQ(QELTStepReader::Read(s_path.c_str(), options, theirs, message), QELT_S_OK) << message;
+  EXPECT_EQ(theirs.GetCount("assemblyUsagesPlaced"), 0);
+  EXPECT_EQ(DumpGeometry(*s_model), DumpGeometry(theirs));
 }
 
 // The cylinder's side follows the deflection rule: no triangle sags further
