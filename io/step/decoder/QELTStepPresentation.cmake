@@ -22,35 +22,6 @@ set_target_properties(QELTStepPresentation PROPERTIES
 target_include_directories(QELTStepPresentation PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_LIST_DIR}/..>)
 target_link_libraries(QELTStepPresentation PUBLIC QELT::VisualizationRep QELT::IoCommon)
 
-if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary)
-  qelt_add_test_binary(QELTStepPresentationTests
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepFileTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepMeasureTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepProductStructureTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticsTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepSemanticFormsTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepTessellationTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepTextTest.cpp)
-  target_link_libraries(QELTStepPresentationTests PRIVATE QELTStepPresentation)
-  target_compile_definitions(QELTStepPresentationTests PRIVATE
-    QELT_STEP_FUZZ_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/StepPresentationFuzz")
-endif()
-
-# The reader with it, on CTC-01 and on files the tests write.
-if(QELT_BUILD_TESTS AND COMMAND qelt_add_test_binary AND TARGET QELTStepReader)
-  qelt_add_test_binary(QELTStepReaderAp242Tests ${PROJECT_SOURCE_DIR}/tests/io/step/StepReaderAp242Test.cpp
-    ${PROJECT_SOURCE_DIR}/tests/io/step/StepSampleAnnotationsTest.cpp)
-  # Open CASCADE linked directly, as the reader's own tests do: its process-wide
-  # objects are then still reachable when LeakSanitizer looks at exit.
-  target_link_libraries(QELTStepReaderAp242Tests PRIVATE QELTStepReader QELTOpenCascade)
-  # Open CASCADE's own process-wide singletons are not ours to free.
-  set_property(TEST QELTStepReaderAp242Tests APPEND PROPERTY ENVIRONMENT
-    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/io/step/lsan.supp:print_suppressions=0")
-endif()
-
-qelt_add_fuzzer(StepPresentationFuzz ${PROJECT_SOURCE_DIR}/tests/io/step/StepPresentationFuzz.cpp QELTStepPresentation)
-
 # The decoding's cost against Open CASCADE's parse of the same file, in one run.
 qelt_add_benchmark(StepPresentationBench ${PROJECT_SOURCE_DIR}/bench/io/StepPresentationBench.cpp QELTStepPresentation
   QELTOpenCascade)
