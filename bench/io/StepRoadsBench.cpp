@@ -24,10 +24,16 @@
 //             of each distinct part once (each product definition that no
 //             assembly usage relates), without the assembly: the least a
 //             reader that places the instances itself leaves to Open CASCADE
+//   before:   ours with Open CASCADE's assembly transfer
+//             (readAssemblyStructure off), as the reader read assemblies
+//             before it placed their instances itself
 // Counters: <road>_s, the time until the model is ready (the child's own
 // clock); <road>_MiB, the child's peak resident memory over its whole life
-// (the freeing included); ours_per_occt_*, ours_per_lean_* and
-// ours_per_parts_s, the ratios.
+// (the freeing included); ours_per_occt_*, ours_per_lean_*,
+// ours_per_parts_s and ours_per_before_s, the ratios; <road>_growth, the
+// growth exponent log(t2/t1)/log(n2/n1) from the previous size of the same
+// run (BM_Assembly/10000 after BM_Assembly/1000: filter on BM_Assembly, not
+// on one size, to have it).
 //
 // Figures (Release build, 15 cores shared with other builds at a load of
 // 35-45, so times vary by 5-10% from run to run; memory does not), before
@@ -52,6 +58,11 @@
 //   1,000 instances. The parse is 6%. From 1,000 to 10,000 instances (load
 //   20-40): ours 0.216 s -> 12.06 s (growth exponent 1.75), occt 0.175 s ->
 //   8.30 s (1.68), parts 0.073 s -> 0.696 s (0.98): parts/occt 0.08.
+//   The reader now places the instances itself (the design above: parts
+//   once, the assemblies bound from the file's own product structure),
+//   --benchmark_filter=BM_Assembly, load 11-14: ours 0.091 s -> 0.809 s
+//   (growth 0.95), 0.10x occt's 7.88 s (growth 1.71), 1.05x its peak memory
+//   (78 against 74 MiB), 1.21x parts; before 0.199 s -> 10.79 s (1.74).
 
 #include <benchmark/benchmark.h>
 

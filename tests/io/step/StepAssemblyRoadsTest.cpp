@@ -2,7 +2,8 @@
 // assembly transfer, on assemblies Open CASCADE writes here: both reads of
 // each file must give the same model to the bit (tree, names, transforms,
 // colours, hidden instances, bodies shared by the same nodes, face and edge
-// entities, warnings), and the reader must have placed the instances itself
+// entities, warnings, PMI and what it applies to), and the reader must have
+// placed the instances itself
 // wherever the file's form allows it.
 
 #include <gtest/gtest.h>
@@ -12,19 +13,27 @@
 #include <string>
 #include <unistd.h>
 
+#include <BRepBndLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <Bnd_Box.hxx>
+#include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_Printer.hxx>
 #include <Quantity_Color.hxx>
 #include <STEPCAFControl_Writer.hxx>
+#include <STEPControl_Controller.hxx>
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
+#include <TopExp_Explorer.hxx>
+#include <XCAFDimTolObjects_GeomToleranceObject.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
+#include <XCAFDoc_DimTolTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_GeomTolerance.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Trsf.hxx>
@@ -116,6 +125,42 @@ bool WriteFlat(const std::string& path) {
   return file.Write(path);
 }
 
+// A box whose top face carries a flatness tolerance, placed twice in an
+// assembly beside a cylinder, written as AP242 (which carries GD&T): the
+// tolerance applies to the box's face, and its text stands at the centre of
+// that face as the transfer's entity map finds it.
+bool WriteWithTolerance(const std::string& path) {
+  Document file;
+  const TopoDS_Shape shape = BRepPrimAPI_MakeBox(10.0, 20.0, 10.0).Shape();
+  const TDF_Label box = file.Part(shape, "Box");
+  TopoDS_Shape top;
+  for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+    Bnd_Box bounds;
+    BRepBndLib::Add(it.Current(), bounds);
+    if (bounds.CornerMin().Z() > 9.9) top = it.Current();
+  }
+  Handle(XCAFDoc_DimTolTool) tolerances = XCAFDoc_DocumentTool::DimTolTool(file.document->Main());
+  const TDF_Label tolerance = tolerances->AddGeomTolerance();
+  Handle(XCAFDimTolObjects_GeomToleranceObject) object = new XCAFDimTolObjects_GeomToleranceObject;
+  object->SetType(XCAFDimTolObjects_GeomToleranceType_Flatness);
+  object->SetValue(0.05);
+  XCAFDoc_GeomTolerance::Set(tolerance)->SetObject(object);
+  tolerances->SetGeomTolerance(file.shapes->AddSubShape(box, top), tolerance);
+  const TDF_Label cylinder = file.Part(BRepPrimAPI_MakeCylinder(5, 30).Shape(), "Cylinder");
+  const TDF_Label assembly = file.Assembly("Fixture");
+  file.Use(assembly, box, Moved(50, 0, 0), "left");
+  file.Use(assembly, box, Turned(gp_Dir(0, 0, 1), 1.0, -50.0), "right");
+  file.Use(assembly, cylinder, gp_Trsf(), "pin");
+  STEPControl_Controller::Init();  // defines the writer's settings
+  const int schema = Interface_Static::IVal("write.step.schema");
+  Interface_Static::SetCVal("write.step.schema", "AP242DIS");
+  const bool written = file.Write(path);
+  Interface_Static::SetIVal("write.step.schema", schema);
+  // The tolerance's graph nodes hold each other: only forgetting them frees them.
+  file.document->Main().Root().ForgetAllAttributes(Standard_True);
+  return written;
+}
+
 std::string TemporaryPath() {
   char pattern[] = "/tmp/qelt-step-roads-XXXXXX";
   const int fd = mkstemp(pattern);
@@ -136,7 +181,11 @@ Read ReadWith(const std::string& path, bool ownStructure) {
   QELTImportedModel model;
   Read read;
   read.result = QELTStepReader::Read(path.c_str(), options, model, read.message);
-  if (read.result.IsSuccess()) read.dump = DumpGeometry(model);
+  if (read.result.IsSuccess()) {
+    read.dump = DumpGeometry(model);
+    const std::vector<std::string> pmi = DumpPmi(model);
+    read.dump.insert(read.dump.end(), pmi.begin(), pmi.end());
+  }
   read.placed = model.GetCount("assemblyUsagesPlaced");
   return read;
 }
@@ -150,6 +199,7 @@ TEST(StepAssemblyRoads, OwnPlacementGivesOpenCascadesModel) {
   const Case cases[] = {
       {"nested sub-assemblies, instance colour, hidden instance", WriteNested, 7},
       {"one assembly of many instances", WriteFlat, 30},
+      {"assembly with a tolerance on a part's face", WriteWithTolerance, 3},
   };
   for (const Case& c : cases) {
     const std::string path = TemporaryPath();

@@ -7,7 +7,8 @@
 // equal only when the same nodes share the same bodies), then every body
 // (PID, name, entity, layers) with each face (entity, colour, points,
 // triangles, the exact coordinates) and edge (entity, points), the model's
-// warnings and counts.
+// warnings; and the PMI bodies with what they apply to and where their texts
+// stand.
 
 #include <cstdio>
 #include <map>
@@ -157,6 +158,38 @@ inline std::vector<std::string> DumpGeometry(QELTImportedModel& model) {
     }
   }
   for (const std::string& warning : model.GetWarnings()) lines.push_back("warning " + warning);
+  return lines;
+}
+
+// Every PMI body: PID, name, what it applies to, each text with its exact
+// anchor.
+inline std::vector<std::string> DumpPmi(QELTImportedModel& model) {
+  std::vector<std::string> lines;
+  for (QELTVisualizationPMIBody* body : PmiBodies(Child(SceneRoot(model), "PMI"))) {
+    DumpBody(model, body, "pmi", lines);
+    QELTString pid;
+    body->GetPID(pid);
+    std::string appliesTo;
+    if (const std::vector<std::string>* items = model.FindAppliesTo(Utf8(pid))) {
+      for (const std::string& item : *items) appliesTo += item + ";";
+    }
+    lines.push_back("  applies to " + appliesTo);
+    int count = 0;
+    body->GetTextCount(count);
+    for (int i = 0; i < count; ++i) {
+      QELTVisualizationText* text = nullptr;
+      QELTString string;
+      QELTVisualizationTextProperties* properties = nullptr;
+      QELTVisualizationColor* colour = nullptr;
+      float anchor[3] = {0, 0, 0};
+      float direction[3] = {0, 0, 0};
+      float normal[3] = {0, 0, 0};
+      if (!body->GetText(i, text).IsSuccess() || !text->GetText(string, properties, colour).IsSuccess()) continue;
+      if (properties) properties->GetTextProperties(anchor, direction, normal);
+      lines.push_back("  text '" + Utf8(string) + "' at " + Exact(anchor[0]) + " " + Exact(anchor[1]) + " " +
+                      Exact(anchor[2]));
+    }
+  }
   return lines;
 }
 
