@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -125,6 +127,28 @@ bool WriteFlat(const std::string& path) {
   return file.Write(path);
 }
 
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The many-instance assembly with its first part given by a representation
+// of no shape type: Open CASCADE transfers that part as an empty compound,
+// and its instances are left out of the model on both roads alike.
+bool WriteWithPartOfNoShape(const std::string& path) {
+  if (!WriteFlat(path)) return false;
+  std::string text = Contents(path);
+  const std::string shape = "ADVANCED_BREP_SHAPE_REPRESENTATION(";
+  const std::size_t at = text.find(shape);
+  if (at == std::string::npos) return false;
+  text.replace(at, shape.size(), "REPRESENTATION(");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
 // A box whose top face carries a flatness tolerance, placed twice in an
 // assembly beside a cylinder, written as AP242 (which carries GD&T): the
 // tolerance applies to the box's face, and its text stands at the centre of
@@ -200,6 +224,7 @@ TEST(StepAssemblyRoads, OwnPlacementGivesOpenCascadesModel) {
       {"nested sub-assemblies, instance colour, hidden instance", WriteNested, 7},
       {"one assembly of many instances", WriteFlat, 30},
       {"assembly with a tolerance on a part's face", WriteWithTolerance, 3},
+      {"part of no shape", WriteWithPartOfNoShape, 30},
   };
   for (const Case& c : cases) {
     const std::string path = TemporaryPath();
