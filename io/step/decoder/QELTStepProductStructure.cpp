@@ -37,14 +37,19 @@ class ProductIndex {
     // Representations tied by a relationship without placement (hybrid
     // models, constructive geometry): Open CASCADE adds their shapes to the
     // product's.
-    const auto relationshipType = [](const std::string& type) {
-      return type == "REPRESENTATION_RELATIONSHIP" || type == "SHAPE_REPRESENTATION_RELATIONSHIP";
+    // (REPRESENTATION_RELATIONSHIP and its subtypes: SHAPE_..., CONSTRUCTIVE_GEOMETRY_...)
+    const std::string suffix = "REPRESENTATION_RELATIONSHIP";
+    const auto relationshipType = [&suffix](const std::string& type) {
+      return type.size() >= suffix.size() && type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
     for (long long id : file.FindWhere(relationshipType)) {
       const StepInstance* relationship = file.Get(id);
-      if (!relationship || relationship->Is("REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION")) continue;
+      if (!relationship || relationship->parts.empty() ||
+          relationship->Is("REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION")) {
+        continue;
+      }
       const StepPart* part = relationship->Find("REPRESENTATION_RELATIONSHIP");
-      if (!part) part = relationship->Find("SHAPE_REPRESENTATION_RELATIONSHIP");
+      if (!part) part = &relationship->parts[0];
       m_related.insert(RefOf(Param(part, 2)));
       m_related.insert(RefOf(Param(part, 3)));
     }

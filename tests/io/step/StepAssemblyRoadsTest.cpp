@@ -41,6 +41,7 @@
 #include <gp_Trsf.hxx>
 
 #include "StepModelDump.h"
+#include "occt/QELTStepInternal.h"
 
 namespace {
 
@@ -239,6 +240,55 @@ TEST(StepAssemblyRoads, OwnPlacementGivesOpenCascadesModel) {
     ASSERT_EQ(own.dump.size(), theirs.dump.size()) << "case " << c.name;
     for (std::size_t i = 0; i < own.dump.size(); ++i) {
       EXPECT_EQ(own.dump[i], theirs.dump[i]) << "case " << c.name << ", line " << i;
+    }
+  }
+}
+
+// The transfer's map between entities and shapes, which PMI and views reach
+// the geometry through, as one line per entity: the shape's type, its
+// location, and the entity its shape maps back to (the first entity the
+// transfer bound that shape to). Equal on both roads up to the objects
+// themselves.
+std::map<int, std::string> EntityMap(const std::string& path, bool ownStructure) {
+  QELTStepReaderOptions options;
+  options.readAssemblyStructure = ownStructure;
+  QELTImportedModel model;
+  qelt_step::ReadSession session(options, model);
+  std::string message;
+  std::map<int, std::string> map;
+  if (!qelt_step::OpenFile(session, path.c_str(), message).IsSuccess()) return {{0, message}};
+  for (const auto& [number, shape] : session.entityShapes) {
+    std::string line = std::to_string(static_cast<int>(shape.ShapeType())) + " back to #" +
+                       std::to_string(session.ShapeEntityNumber(shape)) + " at";
+    const gp_Trsf& placement = shape.Location().Transformation();
+    for (int row = 1; row <= 3; ++row) {
+      for (int column = 1; column <= 4; ++column) line += " " + Exact(placement.Value(row, column));
+    }
+    map[number] = line;
+  }
+  return map;
+}
+
+TEST(StepAssemblyRoads, TransferMapsEveryEntityAsOpenCascadesAssemblyTransferDoes) {
+  const struct {
+    const char* name;
+    bool (*write)(const std::string&);
+  } cases[] = {{"nested", WriteNested}, {"tolerance", WriteWithTolerance}};
+  for (const auto& c : cases) {
+    const std::string path = TemporaryPath();
+    ASSERT_TRUE(c.write(path)) << "case " << c.name;
+    const std::map<int, std::string> own = EntityMap(path, true);
+    const std::map<int, std::string> theirs = EntityMap(path, false);
+    std::remove(path.c_str());
+    EXPECT_GT(own.size(), 10u) << "case " << c.name;
+    for (const auto& [number, line] : theirs) {
+      auto found = own.find(number);
+      EXPECT_TRUE(found != own.end() && found->second == line)
+          << "case " << c.name << " #" << number << ": " << line << " / "
+          << (found == own.end() ? std::string("unmapped") : found->second);
+    }
+    for (const auto& [number, line] : own) {
+      EXPECT_TRUE(theirs.count(number)) << "case " << c.name << " #" << number << " mapped only by the reader: " << line;
     }
   }
 }

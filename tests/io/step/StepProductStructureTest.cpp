@@ -135,6 +135,10 @@ TEST(StepProductStructure, FormsLeftToOpenCascade) {
       {"assembly with a shape of its own", {{32, "SHAPE_REPRESENTATION('',(#43,#44,#50),#99)"}}, "shape of its own"},
       {"assembly related to a shape without placement",
        {{150, "SHAPE_REPRESENTATION_RELATIONSHIP('','',#31,#33)"}}, "related without placement"},
+      {"assembly with constructive geometry",
+       {{150, "CONSTRUCTIVE_GEOMETRY_REPRESENTATION_RELATIONSHIP('','',#32,#151)"},
+        {151, "CONSTRUCTIVE_GEOMETRY_REPRESENTATION('',(#41),#99)"}},
+       "related without placement"},
       {"relationship between other products",
        {{131, "(REPRESENTATION_RELATIONSHIP('','',#33,#31) REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#141) "
               "SHAPE_REPRESENTATION_RELATIONSHIP())"}},
