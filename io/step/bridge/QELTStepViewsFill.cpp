@@ -11,6 +11,7 @@
 
 #include "QELTDefaultVisualizationCamera.h"
 #include "QELTDefaultVisualizationPIDArray.h"
+#include "QELTModelFill.h"
 #include "QELTStepPresentationFill.h"
 
 namespace qelt_step {
@@ -53,14 +54,17 @@ std::vector<std::string> ShownPids(const ReadSession& session, const CameraModel
 // the angle the window spans at the view-plane distance; looking from the
 // camera's origin along its z axis, its y axis up.
 QELTDefaultVisualizationCameraHandle NewCamera(const CameraModel& model, const std::string& name) {
+  const std::string what = "the camera of view " + Label(model.id);
   QELTDefaultVisualizationCameraHandle camera(new QELTDefaultVisualizationCamera);
-  if (!name.empty()) camera->SetCameraName(ToQelt(name));
+  if (!name.empty()) qelt_io::Require(camera->SetCameraName(ToQelt(name)), what);
   const double distance = model.viewPlaneDistance > 0.0 ? model.viewPlaneDistance : 1.0;
   const double height = model.hasWindow ? model.windowHeight : 0.0;
   if (model.parallel) {
-    camera->SetOrthographicCamera(static_cast<float>(height));
+    qelt_io::Require(camera->SetOrthographicCamera(static_cast<float>(height)), what);
   } else {
-    camera->SetPerspectiveCamera(static_cast<float>(2.0 * std::atan2(height / 2.0, distance) * 180.0 / M_PI));
+    qelt_io::Require(
+        camera->SetPerspectiveCamera(static_cast<float>(2.0 * std::atan2(height / 2.0, distance) * 180.0 / M_PI)),
+        what);
   }
   const Placement& frame = model.placement;
   const Vec3 target{frame.origin.x + frame.z.x * distance, frame.origin.y + frame.z.y * distance,
@@ -69,7 +73,7 @@ QELTDefaultVisualizationCameraHandle NewCamera(const CameraModel& model, const s
   ToFloats(frame.origin, from);
   ToFloats(target, to);
   ToFloats(frame.y, up);
-  camera->SetOrientation(from, to, up);
+  qelt_io::Require(camera->SetOrientation(from, to, up), what);
   return camera;
 }
 

@@ -403,6 +403,22 @@ TEST_F(MeshReaderTest, BadInputFailsWithAMessage) {
   EXPECT_EQ(QELTMeshReader::Read(nullptr, QELTMeshReaderOptions(), model, message), QELT_E_INVALID_ARGUMENT);
 }
 
+// A value the file gives that the model refuses ends the read with a message
+// naming it, instead of leaving the object out without a word: a camera's
+// view angle of 7 rad (401 degrees) is beyond what the model's camera takes.
+TEST_F(MeshReaderTest, AValueTheModelRefusesFailsTheReadNamingIt) {
+  std::string gltf = SquareGltf();
+  const std::string angle = R"("yfov": 0.5)";
+  ASSERT_NE(gltf.find(angle), std::string::npos);
+  gltf.replace(gltf.find(angle), angle.size(), R"("yfov": 7.0)");
+  QELTImportedModel model;
+  std::string message;
+  const std::string path = Write("wide-camera.gltf", gltf);
+  EXPECT_EQ(QELTMeshReader::Read(path.c_str(), QELTMeshReaderOptions(), model, message), QELT_E_FAIL);
+  EXPECT_NE(message.find(path), std::string::npos) << message;
+  EXPECT_NE(message.find("the model refused a perspective camera"), std::string::npos) << message;
+}
+
 // ---- STL, read without Assimp
 
 // A binary STL: `header` padded to 80 bytes, the triangle count `count`

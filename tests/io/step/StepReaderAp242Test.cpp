@@ -490,6 +490,27 @@ TEST(StepReaderAp242Test, DrawnNoteKeepsItsDrawingAndItsViewItsSectionPlane) {
   }));
 }
 
+// A value the file gives that the model refuses ends the read with a message
+// naming it, instead of leaving the object out without a word: a parallel
+// camera whose window is -30 high has no zoom factor the model takes.
+TEST(StepReaderAp242Test, AValueTheModelRefusesFailsTheReadNamingIt) {
+  std::string text = CubeWith(kDrawnNote);
+  const std::string window = "PLANAR_BOX('',40.,30.,#211)";
+  ASSERT_NE(text.find(window), std::string::npos);
+  text.replace(text.find(window), window.size(), "PLANAR_BOX('',40.,-30.,#211)");
+  const std::string path = testing::TempDir() + "qelt_refused_camera-" + std::to_string(getpid()) + ".stp";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  QELTImportedModel model;
+  std::string message;
+  EXPECT_EQ(QELTStepReader::Read(path.c_str(), QELTStepReaderOptions(), model, message), QELT_E_FAIL);
+  std::remove(path.c_str());
+  EXPECT_NE(message.find(path), std::string::npos) << message;
+  EXPECT_NE(message.find("the model refused the camera of view #210"), std::string::npos) << message;
+}
+
 // A note drawn with filled glyphs only, no line: its glyphs are its drawing,
 // so it keeps its body.
 TEST(StepReaderAp242Test, NoteDrawnWithFilledGlyphsOnlyKeepsItsBody) {
