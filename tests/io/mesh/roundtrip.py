@@ -9,7 +9,8 @@ from the original file:
     and joining identical vertices), line segments and points;
   - nodes that carry geometry;
   - every material colour of a triangle mesh, within 1/255 (sRGB).
-A file Assimp cannot import (MeshProbe fails, crashes or hangs) must make
+A file Assimp cannot import (MeshProbe fails, crashes, hangs or outgrows its
+memory bound) must make
 qeltviz exit with 2 and one failure line of its own naming the file (Assimp
 may print lines of its own), within its time limit, and leave no output
 behind. Prints a table by format and exits 1 when any file
@@ -41,6 +42,11 @@ KNOWN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "roundtrip-know
 PROBE_SECONDS = 90
 READ_SECONDS = 60
 CONVERT_SECONDS = READ_SECONDS + 30
+# Per-file memory: files whose headers claim absurd counts make Assimp fill
+# gigabytes; with eight files at a time and no bound, one such file on each
+# of two test runs exhausts a 23 GB machine. The probe is stopped past this
+# resident size, qeltviz gets it as its --max-memory.
+MEMORY_MB = 3072
 
 
 def known_differences():
@@ -69,12 +75,44 @@ def extension_of(path):
     return name.rsplit(".", 1)[1] if "." in name else ""
 
 
+def resident_mb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) // 1024
+    except (OSError, ValueError):
+        pass
+    return 0
+
+
+def run_bounded(command):
+    """`command` run to its end, or stopped past PROBE_SECONDS or MEMORY_MB:
+    (a CompletedProcess, None) or (None, why it was stopped)."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        child = subprocess.Popen(command, stdout=out, stderr=err)
+        deadline = time.monotonic() + PROBE_SECONDS
+        why = None
+        while child.poll() is None:
+            if time.monotonic() > deadline:
+                why = "Assimp hangs"
+            elif resident_mb(child.pid) > MEMORY_MB:
+                why = f"Assimp needs more than {MEMORY_MB} MB"
+            if why:
+                child.kill()
+                child.wait()
+                return None, why
+            time.sleep(0.02)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(command, child.returncode, out.read(), err.read()), None
+
+
 def probe(meshprobe, path):
     """What Assimp reads from `path`: a dict, or None with a reason."""
-    try:
-        result = subprocess.run([meshprobe, path], capture_output=True, timeout=PROBE_SECONDS)
-    except subprocess.TimeoutExpired:
-        return None, "Assimp hangs"
+    result, stopped = run_bounded([meshprobe, path])
+    if result is None:
+        return None, stopped
     if result.returncode == 0:
         try:
             return json.loads(result.stdout), ""
@@ -108,7 +146,8 @@ def compare(original, readback):
 def convert(qeltviz, path, out):
     started = time.monotonic()
     try:
-        result = subprocess.run([qeltviz, "convert", path, out, "--quiet", "--timeout", str(READ_SECONDS)],
+        result = subprocess.run([qeltviz, "convert", path, out, "--quiet", "--timeout", str(READ_SECONDS),
+                                 "--max-memory", str(MEMORY_MB)],
                                 capture_output=True, timeout=CONVERT_SECONDS)
     except subprocess.TimeoutExpired:
         return None, "qeltviz itself hung", time.monotonic() - started
