@@ -174,7 +174,7 @@ QELTDefaultVisualizationColorHandle FaceColor(const RWMesh_FaceIterator& face, F
   QELTDefaultVisualizationColorHandle& color = colors[key];
   if (!color.IsValid()) {
     color = NewSrgbColor(red, green, blue);
-    color->SetAlpha(static_cast<unsigned short>(alpha));
+    qelt_io::Require(color->SetAlpha(static_cast<unsigned short>(alpha)), "a face colour's alpha");
   }
   return color;
 }
@@ -330,14 +330,14 @@ void AddEdges(ReadSession& session, const TDF_Label& label, PartBodies& part, co
       QELTDefaultVisualizationPolylineHandle wire = FreeEdge(session, edge, deflection ? *deflection : 0.1);
       if (!wire.IsValid()) continue;
       if (!part.wires.IsValid()) part.wires = new QELTDefaultVisualizationWireBody;
-      part.wires->AddWire(wire);
+      qelt_io::Require(part.wires->AddWire(wire), "a free edge of " + LabelName(label));
       ++part.freeEdgeCount;
       continue;
     }
     if (IsSeam(edge, faces) || !part.mesh.IsValid()) continue;
     QELTDefaultVisualizationPolylineHandle polyline = EdgeOnFace(session, edge, faces, facePoints);
     if (!polyline.IsValid()) continue;
-    part.mesh->AddEdge(polyline);
+    qelt_io::Require(part.mesh->AddEdge(polyline), "an edge of " + LabelName(label));
     ++part.edgeCount;
   }
 }
@@ -368,26 +368,26 @@ bool RecordLayers(ReadSession& session, const TDF_Label& label, const std::vecto
   return hidden;
 }
 
+// A part's body's name, PID, entity and type; `what` names the body in a refusal.
+template <class Body>
+void DescribeBody(Body& body, const QELTString& name, const std::string& pid, int entity, const std::string& what) {
+  qelt_io::Require(body.SetDisplayName(name), "the name of " + what);
+  qelt_io::Require(body.SetPID(ToQelt(pid)), "the PID of " + what);
+  if (entity > 0) qelt_io::Require(body.SetEntityID(NewEntityID(entity)), "the entity of " + what);
+  qelt_io::Require(body.SetGeometryType(QELTVisualizationBody::VIZ_GEOMETRY_PART), "the type of " + what);
+}
+
 PartBodies BuildPartBodies(ReadSession& session, const TDF_Label& label, int number) {
   PartBodies part;
   part.pid = "BODY-" + std::to_string(number);
   FacePoints facePoints;
   AddFaces(session, label, part, facePoints);
   AddEdges(session, label, part, facePoints);
-  const QELTString name = ToQelt(LabelName(label));
+  const std::string partName = LabelName(label);
+  const QELTString name = ToQelt(partName);
   const int entity = session.ShapeEntityNumber(session.shapeTool->GetShape(label));
-  if (part.mesh.IsValid()) {
-    part.mesh->SetDisplayName(name);
-    part.mesh->SetPID(ToQelt(part.pid));
-    if (entity > 0) part.mesh->SetEntityID(NewEntityID(entity));
-    part.mesh->SetGeometryType(QELTVisualizationBody::VIZ_GEOMETRY_PART);
-  }
-  if (part.wires.IsValid()) {
-    part.wires->SetDisplayName(name);
-    part.wires->SetPID(ToQelt(part.WiresPid()));
-    if (entity > 0) part.wires->SetEntityID(NewEntityID(entity));
-    part.wires->SetGeometryType(QELTVisualizationBody::VIZ_GEOMETRY_PART);
-  }
+  if (part.mesh.IsValid()) DescribeBody(*part.mesh, name, part.pid, entity, "the faces of " + partName);
+  if (part.wires.IsValid()) DescribeBody(*part.wires, name, part.WiresPid(), entity, "the free edges of " + partName);
   std::vector<std::string> pids;
   if (part.mesh.IsValid()) pids.push_back(part.pid);
   if (part.wires.IsValid()) pids.push_back(part.WiresPid());
@@ -407,8 +407,9 @@ void SetTransform(QELTDefaultVisualizationSceneGraphNode* node, const TopLoc_Loc
     translation[row] = static_cast<float>(placement.Value(row + 1, 4));
   }
   auto transform = std::make_unique<QELTDefaultVisualizationTransform>();
-  transform->SetTransform(matrix, translation);
-  if (node->SetTransform(transform.get()).IsSuccess()) transform.release();  // the node owns it now
+  qelt_io::Require(transform->SetTransform(matrix, translation), "a placement");
+  qelt_io::Require(node->SetTransform(transform.get()), "a placement");
+  transform.release();  // the node owns it now
 }
 
 // What an instance sets on its node: a colour of its own (the body is the
@@ -421,16 +422,18 @@ void SetInstanceAttributes(const ReadSession& session, QELTDefaultVisualizationS
   if (!coloured && !hidden) return;
   QELTDefaultVisualizationAttributesHandle attributes(new QELTDefaultVisualizationAttributes);
   if (coloured) {
-    attributes->SetColor(QELTVisualizationColorHandle(NewSrgbColor(qelt_io::LinearToSrgb8(colour.Red()),
-                                                                   qelt_io::LinearToSrgb8(colour.Green()),
-                                                                   qelt_io::LinearToSrgb8(colour.Blue()))));
+    qelt_io::Require(
+        attributes->SetColor(QELTVisualizationColorHandle(NewSrgbColor(qelt_io::LinearToSrgb8(colour.Red()),
+                                                                       qelt_io::LinearToSrgb8(colour.Green()),
+                                                                       qelt_io::LinearToSrgb8(colour.Blue())))),
+        "an instance's colour");
   }
   if (hidden) {
     QELTDefaultVisualizationHiddenHandle flag(new QELTDefaultVisualizationHidden);
-    flag->SetHidden(true);
-    attributes->SetHidden(QELTVisualizationHiddenHandle(flag));
+    qelt_io::Require(flag->SetHidden(true), "an instance's hidden flag");
+    qelt_io::Require(attributes->SetHidden(QELTVisualizationHiddenHandle(flag)), "an instance's hidden flag");
   }
-  node->SetAttributes(attributes);
+  qelt_io::Require(node->SetAttributes(attributes), "an instance's attributes");
 }
 
 // The instance's own name, or its prototype's when the file gives none (the
@@ -459,8 +462,10 @@ QELTDefaultVisualizationSceneGraphNodeHandle InstanceNode(ReadSession& session, 
   SetTransform(node, item.instance.IsNull() ? TopLoc_Location() : XCAFDoc_ShapeTool::GetLocation(item.instance));
   bool hidden = !item.instance.IsNull() && !session.colorTool->IsVisible(item.instance);
   if (part) {
-    if (part->mesh.IsValid()) node->SetVisualizationMeshBody(part->mesh);
-    if (part->wires.IsValid()) node->SetVisualizationWireBody(part->wires);
+    if (part->mesh.IsValid()) qelt_io::Require(node->SetVisualizationMeshBody(part->mesh), "the faces of " + name);
+    if (part->wires.IsValid()) {
+      qelt_io::Require(node->SetVisualizationWireBody(part->wires), "the free edges of " + name);
+    }
     hidden = hidden || part->hidden;
   }
   SetInstanceAttributes(session, node, item.instance, hidden);
@@ -479,7 +484,7 @@ void BuildInstanceTree(ReadSession& session) {
     pending.pop_back();
     QELTDefaultVisualizationSceneGraphNodeHandle node = InstanceNode(session, item);
     if (!node.IsValid()) continue;
-    AddChild(item.parent, node);
+    qelt_io::Require(item.parent->AddChild(node), "the node of " + LabelName(item.prototype));
     if (!XCAFDoc_ShapeTool::IsAssembly(item.prototype)) continue;
     TDF_LabelSequence components;
     XCAFDoc_ShapeTool::GetComponents(item.prototype, components, false);
@@ -498,8 +503,8 @@ void CreateRootNodes(ReadSession& session) {
   session.root = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_ROOT);
   session.geometry = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMETRY);
   session.pmi = NewNode(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_PMI);
-  AddChild(session.root, session.geometry);
-  AddChild(session.root, session.pmi);
+  qelt_io::Require(session.root->AddChild(session.geometry), "the geometry node");
+  qelt_io::Require(session.root->AddChild(session.pmi), "the PMI node");
 }
 
 QELTResult FillGeometry(ReadSession& session, std::string& message) {

@@ -32,6 +32,7 @@
 #include "QELTDefaultVisualizationViewArray.h"
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
+#include "QELTModelFill.h"
 #include "QELTStepInternal.h"
 #include "occt/QELTStepAssemblyPlacement.h"
 #include "bridge/QELTStepPresentationFill.h"
@@ -85,7 +86,7 @@ std::string LabelEntry(const TDF_Label& label) {
 
 QELTDefaultVisualizationSceneGraphNodeHandle NewNode(const QELTString& name) {
   QELTDefaultVisualizationSceneGraphNodeHandle node(new QELTDefaultVisualizationSceneGraphNode);
-  node->SetName(name);
+  qelt_io::Require(node->SetName(name), "the name of a node");
   return node;
 }
 
@@ -93,15 +94,15 @@ QELTDefaultVisualizationColorHandle NewSrgbColor(int red, int green, int blue) {
   QELTDefaultVisualizationColorHandle color(new QELTDefaultVisualizationColor);
   const unsigned short rgb[3] = {static_cast<unsigned short>(red), static_cast<unsigned short>(green),
                                  static_cast<unsigned short>(blue)};
-  color->SetRGBColor(rgb);
-  color->SetAlpha(255);
+  qelt_io::Require(color->SetRGBColor(rgb), "a colour");
+  qelt_io::Require(color->SetAlpha(255), "a colour's alpha");
   return color;
 }
 
 QELTDefaultVisualizationEntityIDHandle NewEntityID(int number) {
   if (number <= 0) return QELTDefaultVisualizationEntityIDHandle();
   QELTDefaultVisualizationEntityIDHandle id(new QELTDefaultVisualizationEntityID);
-  id->SetLongEntityID(number);
+  qelt_io::Require(id->SetLongEntityID(number), "the entity number #" + std::to_string(number));
   return id;
 }
 
@@ -310,15 +311,15 @@ QELTResult OpenFile(ReadSession& session, const char* path, std::string& message
 
 void Publish(ReadSession& session) {
   QELTDefaultVisualizationExporter& exporter = session.model.GetExporter();
-  exporter.SetSceneRoot(session.root);
+  qelt_io::Require(exporter.SetSceneRoot(session.root), "the scene root");
   QELTDefaultVisualizationViewArrayHandle views(new QELTDefaultVisualizationViewArray);
   QELTDefaultVisualizationCaptureArrayHandle captures(new QELTDefaultVisualizationCaptureArray);
   for (const SavedView& saved : session.views) {
-    views->AddView(saved.view);
-    captures->AddCapture(saved.capture);
+    qelt_io::Require(views->AddView(saved.view), "a saved view");
+    qelt_io::Require(captures->AddCapture(saved.capture), "a saved view's capture");
   }
-  exporter.SetViews(views);
-  exporter.SetCaptures(captures);
+  qelt_io::Require(exporter.SetViews(views), "the saved views");
+  qelt_io::Require(exporter.SetCaptures(captures), "the saved views' captures");
 }
 
 }  // namespace qelt_step
