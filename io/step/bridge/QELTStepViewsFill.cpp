@@ -25,7 +25,7 @@ void ToFloats(const Vec3& v, float* out) {
 
 QELTDefaultVisualizationPIDArrayHandle NewPids(const std::vector<std::string>& pids) {
   QELTDefaultVisualizationPIDArrayHandle list(new QELTDefaultVisualizationPIDArray);
-  for (const std::string& pid : pids) list->AddPID(ToQelt(pid));
+  for (const std::string& pid : pids) qelt_io::Require(list->AddPID(ToQelt(pid)), "the PID " + pid + " in a view");
   return list;
 }
 
@@ -84,7 +84,7 @@ void SetClippingPlane(ReadSession& session, const CameraModel& camera, QELTDefau
   ToFloats(plane.origin, point);
   ToFloats(plane.x, first);
   ToFloats(plane.y, second);
-  capture->SetClippingPlane(point, first, second);
+  qelt_io::Require(capture->SetClippingPlane(point, first, second), "the section plane of view " + Label(camera.id));
   if (camera.clippingPlanes.size() > 1) {
     session.Warn("view " + Label(camera.id) + ": " + std::to_string(camera.clippingPlanes.size()) +
                  " section planes, the capture keeps the first");
@@ -99,27 +99,30 @@ SavedView NewSavedView(ReadSession& session, const CameraModel& camera, int numb
   const std::string name = camera.name.empty() ? camera.draughtingModelName : camera.name;
   const std::vector<std::string> annotations = ShownPids(session, camera);
 
+  const std::string what = "view " + Label(camera.id);
   saved.view = new QELTDefaultVisualizationView;
-  saved.view->SetDisplayName(ToQelt(name));
-  saved.view->SetPID(ToQelt("VIEW-" + std::to_string(number)));
-  saved.view->SetIsHidden(false);
+  if (!name.empty()) qelt_io::Require(saved.view->SetDisplayName(ToQelt(name)), "the name of " + what);
+  qelt_io::Require(saved.view->SetPID(ToQelt("VIEW-" + std::to_string(number))), "the PID of " + what);
+  qelt_io::Require(saved.view->SetIsHidden(false), what);
   float point[3], direction[3], up[3];
   ToFloats(camera.placement.origin, point);
   ToFloats(camera.placement.z, direction);
   ToFloats(camera.placement.y, up);
-  saved.view->SetViewAxis(point, direction, up);
-  saved.view->SetAnnotationPIDs(NewPids(annotations));
-  saved.view->SetEntityID(NewEntityID(saved.entityNumber));
+  qelt_io::Require(saved.view->SetViewAxis(point, direction, up), "the axis of " + what);
+  qelt_io::Require(saved.view->SetAnnotationPIDs(NewPids(annotations)), "the annotations of " + what);
+  if (saved.entityNumber > 0) qelt_io::Require(saved.view->SetEntityID(NewEntityID(saved.entityNumber)), what);
 
   saved.capture = new QELTDefaultVisualizationCapture;
-  saved.capture->SetDisplayName(ToQelt(name));
-  saved.capture->SetPID(ToQelt("CAPTURE-" + std::to_string(number)));
-  saved.capture->SetIsHidden(false);
-  saved.capture->SetCamera(NewCamera(camera, name));
-  saved.capture->SetAnnotationPIDs(NewPids(annotations));
-  saved.capture->SetBodyPIDs(NewPids(bodies));
+  if (!name.empty()) qelt_io::Require(saved.capture->SetDisplayName(ToQelt(name)), "the name of " + what);
+  qelt_io::Require(saved.capture->SetPID(ToQelt("CAPTURE-" + std::to_string(number))), "the capture of " + what);
+  qelt_io::Require(saved.capture->SetIsHidden(false), "the capture of " + what);
+  qelt_io::Require(saved.capture->SetCamera(NewCamera(camera, name)), "the camera of " + what);
+  qelt_io::Require(saved.capture->SetAnnotationPIDs(NewPids(annotations)), "the annotations of " + what);
+  qelt_io::Require(saved.capture->SetBodyPIDs(NewPids(bodies)), "the bodies of " + what);
   saved.capture->SetManagesGeometry(!bodies.empty());
-  saved.capture->SetEntityID(NewEntityID(saved.entityNumber));
+  if (saved.entityNumber > 0) {
+    qelt_io::Require(saved.capture->SetEntityID(NewEntityID(saved.entityNumber)), "the capture of " + what);
+  }
   SetClippingPlane(session, camera, saved.capture);
   return saved;
 }
