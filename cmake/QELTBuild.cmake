@@ -9,6 +9,7 @@
 #   qelt_add_benchmark          a Google Benchmark program
 #   qelt_use_sample_dir         QELT_SAMPLE_DIR (the real files of data/) in a program
 #   qelt_add_fuzzer             a libFuzzer target
+#   qelt_link_open_cascade      Open CASCADE's headers and toolkits
 
 # Flags go on our own targets only, never on the consumer's build.
 function(qelt_configure_target target)
@@ -150,4 +151,16 @@ function(qelt_add_fuzzer name source)
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+endfunction()
+
+# qelt_link_open_cascade(<target> <PUBLIC|PRIVATE>): Open CASCADE's headers and
+# the toolkits of QELT::OpenCascade (io/step/CMakeLists.txt), the toolkits
+# named on the target's own link line. Their place there decides the order in
+# which the loader brings them in: loaded after the model's libraries, Open
+# CASCADE's process-wide objects are reported by LeakSanitizer at exit.
+function(qelt_link_open_cascade target scope)
+  get_target_property(toolkits QELTOpenCascade INTERFACE_LINK_LIBRARIES)
+  get_target_property(headers QELTOpenCascade INTERFACE_INCLUDE_DIRECTORIES)
+  target_link_libraries(${target} ${scope} ${toolkits})
+  target_include_directories(${target} SYSTEM ${scope} ${headers})
 endfunction()
