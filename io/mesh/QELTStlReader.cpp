@@ -517,15 +517,21 @@ class AsciiParser {
     m_state = State::kSolid;
     m_solidStart = m_lines.Offset();
     m_solidFacets = 0;
+    m_nextReserve = kSampleFacets;
   }
 
-  // Once a solid's first facets show how many bytes a facet takes, makes room
-  // for as many facets as the rest of the file would hold at that rate.
+  // Makes room for as many facets as the rest of the file would hold at the
+  // bytes per facet of the open solid so far, but at most kGrowth times the
+  // facets it has: a file of many solids then reserves for each no more than
+  // a few times its own size, and one large solid grows in a few steps.
   void ReserveByRate() {
     const std::uint64_t offset = m_lines.Offset();
-    const std::uint64_t perFacet = std::max<std::uint64_t>(1, (offset - m_solidStart) / kSampleFacets);
+    const auto facets = static_cast<std::uint64_t>(m_solidFacets);
+    const std::uint64_t perFacet = std::max<std::uint64_t>(1, (offset - m_solidStart) / facets);
     const std::uint64_t rest = m_fileSize > offset ? (m_fileSize - offset) / perFacet : 0;
-    m_collector.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(kSampleFacets + rest, INT_MAX / 3)));
+    const std::uint64_t room = std::min<std::uint64_t>({facets + rest, kGrowth * facets, INT_MAX / 3});
+    if (room > facets) m_collector.Reserve(static_cast<std::size_t>(room));
+    m_nextReserve = static_cast<long long>(std::max(room, 2 * facets));
   }
 
   void BeginFacet(std::string_view rest) {
@@ -551,7 +557,7 @@ class AsciiParser {
       std::memcpy(facet.normal, m_normal, sizeof m_normal);
       std::memcpy(facet.corners, m_corners, sizeof m_corners);
       if (m_pendingCount == kPendingFacets) AddPending();
-      if (++m_solidFacets == kSampleFacets) ReserveByRate();
+      if (++m_solidFacets == m_nextReserve) ReserveByRate();
     } else {
       ++m_badFacets;
     }
@@ -571,6 +577,7 @@ class AsciiParser {
   }
 
   static constexpr long long kSampleFacets = 1000;
+  static constexpr std::uint64_t kGrowth = 8;
   static constexpr int kPendingFacets = 64;
   static constexpr int kPrefetchFacets = 8;
 
@@ -583,6 +590,7 @@ class AsciiParser {
   std::uint64_t m_fileSize;
   std::uint64_t m_solidStart = 0;  // the file offset of the open solid's first facet
   long long m_solidFacets = 0;     // facets of the open solid read so far
+  long long m_nextReserve = kSampleFacets;  // the facet count at which ReserveByRate runs next
   const std::string& m_fallbackName;
   MeshCollector& m_collector;
   QELTImportedModel& m_model;
