@@ -12,6 +12,7 @@
 #include <set>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include <TColStd_HArray1OfReal.hxx>
 #include <gp_Dir.hxx>
@@ -104,12 +105,39 @@ void PlaceTexts(Annotation& annotation, const Callout& callout, std::set<std::si
   annotation.placement.approximate = false;
 }
 
-bool HasAllAround(const Handle(XCAFDimTolObjects_GeomToleranceObject) & tolerance) {
+bool HasModifier(const Handle(XCAFDimTolObjects_GeomToleranceObject) & tolerance,
+                 XCAFDimTolObjects_GeomToleranceModif wanted) {
   const XCAFDimTolObjects_GeomToleranceModifiersSequence& modifiers = tolerance->GetModifiers();
   for (int i = 1; i <= modifiers.Length(); ++i) {
-    if (modifiers.Value(i) == XCAFDimTolObjects_GeomToleranceModif_All_Around) return true;
+    if (modifiers.Value(i) == wanted) return true;
   }
   return false;
+}
+
+// The dimension modifiers a drawing shows with the value; the others are
+// named in a warning.
+const std::pair<const char*, XCAFDimTolObjects_DimensionModif> kDimensionModifiers[] = {
+    {"controlled radius", XCAFDimTolObjects_DimensionModif_ControlledRadius},
+    {"square", XCAFDimTolObjects_DimensionModif_Square},
+    {"statistical", XCAFDimTolObjects_DimensionModif_StatisticalTolerance},
+};
+
+void FillDimensionNotes(ReadSession& session, Annotation& annotation, const DimensionValue& value) {
+  annotation.basic = value.basic;
+  annotation.reference = value.reference;
+  if (value.basic && annotation.node) annotation.node->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_DIMENSION_BASIC);
+  for (const std::string& name : value.modifiers) {
+    bool shown = false;
+    for (const auto& [known, modifier] : kDimensionModifiers) {
+      if (name != known) continue;
+      annotation.dimension->AddModifier(modifier);
+      shown = true;
+    }
+    if (!shown) {
+      session.Warn(annotation.pid + " (#" + std::to_string(annotation.entityNumber) + "): dimension modifier '" + name +
+                   "' is not shown");
+    }
+  }
 }
 
 // The document's length unit as a measure unit, for Open CASCADE's values.
@@ -143,7 +171,12 @@ double InUnit(const Annotation::Length& length, const MeasureUnit& unit, const M
 // other lengths (projected zone, unit basis) follow it.
 void FillToleranceValue(Annotation& annotation, const ToleranceValue& value, const MeasureUnit& document) {
   const Handle(XCAFDimTolObjects_GeomToleranceObject)& tolerance = annotation.tolerance;
-  if (value.allAround && !HasAllAround(tolerance)) tolerance->AddModifier(XCAFDimTolObjects_GeomToleranceModif_All_Around);
+  if (value.allAround && !HasModifier(tolerance, XCAFDimTolObjects_GeomToleranceModif_All_Around)) {
+    tolerance->AddModifier(XCAFDimTolObjects_GeomToleranceModif_All_Around);
+  }
+  if (value.allOver && !HasModifier(tolerance, XCAFDimTolObjects_GeomToleranceModif_All_Over)) {
+    tolerance->AddModifier(XCAFDimTolObjects_GeomToleranceModif_All_Over);
+  }
   if (!value.unit.IsLength()) {
     if (tolerance->GetValue() == 0.0) tolerance->SetValue(value.value);
     return;
@@ -193,14 +226,17 @@ void FillDimensionValues(Annotation& annotation, const DimensionValue& value) {
 
 // The values of tolerances and dimensions from the file's own measures, in
 // the unit the file gives each annotation.
-void FillValues(Annotation& annotation, const PresentationData& data, const MeasureUnit& document) {
+void FillValues(ReadSession& session, Annotation& annotation, const PresentationData& data,
+                const MeasureUnit& document) {
   if (!annotation.tolerance.IsNull()) {
     auto found = data.tolerances.find(annotation.entityNumber);
     if (found != data.tolerances.end()) FillToleranceValue(annotation, found->second, document);
   }
   if (annotation.dimension.IsNull()) return;
   auto found = data.dimensions.find(annotation.entityNumber);
-  if (found != data.dimensions.end()) FillDimensionValues(annotation, found->second);
+  if (found == data.dimensions.end()) return;
+  FillDimensionValues(annotation, found->second);
+  FillDimensionNotes(session, annotation, found->second);
 }
 
 void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& callout,
@@ -359,7 +395,7 @@ void ReadPresentation(ReadSession& session) {
   std::set<const Callout*> meant;  // drawings that a body with a text presents
   for (Annotation& annotation : session.annotations) {
     if (!annotation.body || !annotation.node) continue;
-    FillValues(annotation, read->presentation, document);
+    FillValues(session, annotation, read->presentation, document);
     // A datum is presented by the callout of its DATUM_FEATURE.
     std::vector<int> numbers{annotation.entityNumber};
     numbers.insert(numbers.end(), annotation.relatedNumbers.begin(), annotation.relatedNumbers.end());

@@ -191,6 +191,20 @@ void AddDatumTarget(ReadSession& session, const SemanticDatumTarget& target) {
   annotation.datum = NewDatum(target.letter + target.number);
   annotation.datum->IsDatumTarget(Standard_True);
   annotation.entityNumber = static_cast<int>(target.id);
+  // The size is written in the unit the file gives its first length.
+  MeasureUnit unit;
+  for (const Measure* size : {&target.diameter, &target.length, &target.width}) {
+    if (!unit.IsKnown() && size->value > 0.0 && size->unit.IsLength()) unit = size->unit;
+  }
+  annotation.valueUnit = unit.name;
+  const auto inUnit = [&unit](const Measure& size) {
+    Annotation::Length length = LengthOf(size);
+    length.value = ConvertMeasure(size.value, size.unit, unit);
+    return length;
+  };
+  annotation.targetDiameter = inUnit(target.diameter);
+  annotation.targetLength = inUnit(target.length);
+  annotation.targetWidth = inUnit(target.width);
   SetAppliedItems(annotation, target.appliesTo);
 }
 

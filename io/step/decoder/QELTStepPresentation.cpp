@@ -797,6 +797,7 @@ class Decoder {
       tolerance.unit = UnitOfMeasure(m_file, RefOf(Param(part, 2)));
       const StepInstance* aspect = m_file.Get(RefOf(Param(part, 3)));
       tolerance.allAround = aspect && aspect->Is("ALL_AROUND_SHAPE_ASPECT");
+      tolerance.allOver = aspect && aspect->Is("PRODUCT_DEFINITION_SHAPE");
       m_data.tolerances[id] = tolerance;
     }
   }
@@ -817,6 +818,7 @@ class Decoder {
       for (const StepValue& item : items->items) {
         double number = 0.0;
         std::string name;
+        if (ReadDimensionNotes(dimension, RefOf(&item), value)) continue;
         if (!MeasureValue(RefOf(&item), number, &name)) continue;
         if (!value.unit.IsKnown()) value.unit = UnitOfMeasure(m_file, RefOf(&item));
         if (value.decimals < 0) value.decimals = ValueDecimals(m_file, RefOf(&item));
@@ -855,6 +857,59 @@ class Decoder {
       if (!value.unit.IsKnown()) value.unit = upperUnit.IsKnown() ? upperUnit : lowerUnit;
       value.lowerTolerance = ConvertMeasure(lower, lowerUnit, value.unit);
       value.upperTolerance = ConvertMeasure(upper, upperUnit, value.unit);
+    }
+  }
+
+  // A dimension's notes among its representation's items: a
+  // DESCRIPTIVE_REPRESENTATION_ITEM('dimensional note', description), given
+  // plainly or as an element of a COMPOUND_REPRESENTATION_ITEM(name,
+  // SET_REPRESENTATION_ITEM((...))); 'theoretical' makes it basic,
+  // 'auxiliary' a reference dimension, anything else is a modifier. False
+  // for items of other kinds.
+  bool ReadDimensionNotes(long long dimension, long long id, DimensionValue& value) {
+    const StepInstance* instance = m_file.Get(id);
+    if (!instance) return false;
+    if (const StepPart* compound = instance->Find("COMPOUND_REPRESENTATION_ITEM")) {
+      const StepValue* elements = Param(compound, 1);
+      if (elements && elements->kind == StepValue::Kind::Typed && elements->items.size() == 1) {
+        elements = &elements->items[0];
+      }
+      if (!elements || !elements->IsList()) {
+        m_file.Warn(Label(id) + " COMPOUND_REPRESENTATION_ITEM: the notes of dimension " + Label(dimension) +
+                    " are no list, left out");
+        return true;
+      }
+      for (const StepValue& element : elements->items) {
+        const long long note = RefOf(&element);
+        const StepInstance* item = m_file.Get(note);
+        if (!item || !item->Find("DESCRIPTIVE_REPRESENTATION_ITEM")) {
+          m_file.Warn(Label(note) + ": a note of dimension " + Label(dimension) + " that is no descriptive item, left out");
+          continue;
+        }
+        ReadDimensionNote(dimension, *item, value);
+      }
+      return true;
+    }
+    if (!instance->Find("DESCRIPTIVE_REPRESENTATION_ITEM")) return false;
+    ReadDimensionNote(dimension, *instance, value);
+    return true;
+  }
+
+  // DESCRIPTIVE_REPRESENTATION_ITEM(name, description).
+  void ReadDimensionNote(long long dimension, const StepInstance& item, DimensionValue& value) {
+    const StepValue* description = Param(item.Find("DESCRIPTIVE_REPRESENTATION_ITEM"), 1);
+    if (!description || description->kind != StepValue::Kind::String || description->text.empty()) {
+      m_file.Warn(Label(item.id) + " DESCRIPTIVE_REPRESENTATION_ITEM: a note of dimension " + Label(dimension) +
+                  " without a description, left out");
+      return;
+    }
+    const std::string& note = description->text;
+    if (note == "theoretical") {
+      value.basic = true;
+    } else if (note == "auxiliary") {
+      value.reference = true;
+    } else if (std::find(value.modifiers.begin(), value.modifiers.end(), note) == value.modifiers.end()) {
+      value.modifiers.push_back(note);
     }
   }
 

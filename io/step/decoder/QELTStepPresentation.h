@@ -135,6 +135,7 @@ struct ToleranceValue {
   std::string name;
   double value = 0.0;
   bool allAround = false;  // its toleranced shape aspect is an ALL_AROUND_SHAPE_ASPECT
+  bool allOver = false;    // it applies to the whole part (a PRODUCT_DEFINITION_SHAPE)
   MeasureUnit unit;        // the unit the file gives the value in
 };
 
@@ -152,6 +153,12 @@ struct DimensionValue {
   // The decimal places the file asks the nominal value (or limits) to be
   // written with; -1 when it asks none.
   int decimals = -1;
+  // The dimension's notes ('dimensional note' items): a basic (theoretically
+  // exact) dimension, a reference (auxiliary) one, and its modifiers as the
+  // file names them ("controlled radius", "square", "statistical").
+  bool basic = false;
+  bool reference = false;
+  std::vector<std::string> modifiers;
   // The unit of the nominal value or limits; the tolerances are converted to
   // it when the file gives them in another (they keep theirs when there is no
   // nominal value).

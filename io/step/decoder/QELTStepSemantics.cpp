@@ -96,7 +96,53 @@ class Decoder {
         continue;
       }
       m_targetIndex[id] = m_data.datumTargets.size();
-      m_data.datumTargets.push_back({id, letter->text, number->text, StringOf(Param(part, 1)), {}});
+      SemanticDatumTarget target;
+      target.id = id;
+      target.letter = letter->text;
+      target.number = number->text;
+      target.shape = StringOf(Param(part, 1));
+      m_data.datumTargets.push_back(std::move(target));
+    }
+    if (!m_targetIndex.empty()) DecodeTargetSizes();
+  }
+
+  // SHAPE_DEFINITION_REPRESENTATION(definition, used_representation): a
+  // PROPERTY_DEFINITION(name, description, definition) of a target and the
+  // SHAPE_REPRESENTATION_WITH_PARAMETERS(name, items, context) whose length
+  // measures name the target's sizes.
+  void DecodeTargetSizes() {
+    for (long long id : m_file.FindAll("SHAPE_DEFINITION_REPRESENTATION")) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("SHAPE_DEFINITION_REPRESENTATION") : nullptr;
+      const StepInstance* property = m_file.Get(RefOf(Param(part, 0)));
+      const StepPart* definition = property ? property->Find("PROPERTY_DEFINITION") : nullptr;
+      auto found = m_targetIndex.find(RefOf(Param(definition, 2)));
+      if (found == m_targetIndex.end()) continue;
+      const StepInstance* representation = m_file.Get(RefOf(Param(part, 1)));
+      const StepPart* parameters =
+          representation ? representation->Find("SHAPE_REPRESENTATION_WITH_PARAMETERS") : nullptr;
+      const StepValue* items = ListOf(Param(parameters, 1));
+      if (!items) {
+        m_file.Warn(Label(id) + " SHAPE_DEFINITION_REPRESENTATION: the shape of datum target " +
+                    Label(found->first) + " has no parameters, its size left out");
+        continue;
+      }
+      for (const StepValue& item : items->items) ReadTargetSize(RefOf(&item), m_data.datumTargets[found->second]);
+    }
+  }
+
+  void ReadTargetSize(long long id, SemanticDatumTarget& target) {
+    const StepInstance* instance = m_file.Get(id);
+    const StepPart* item = instance ? instance->Find("REPRESENTATION_ITEM") : nullptr;
+    const std::string name = StringOf(Param(item, 0));
+    Measure* size = name == "target diameter" ? &target.diameter
+                    : name == "target length" ? &target.length
+                    : name == "target width"  ? &target.width
+                                              : nullptr;
+    if (!size) return;  // its orientation, a movable target's direction
+    if (!ReadMeasure(m_file, id, *size) || !(size->value > 0.0)) {
+      m_file.Warn(Label(id) + ": the " + name + " of datum target " + Label(target.id) + " unreadable, left out");
+      *size = Measure();
     }
   }
 

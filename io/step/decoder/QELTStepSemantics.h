@@ -89,6 +89,12 @@ struct SemanticDatumTarget {
   std::string letter;  // its name: the datum's letter
   std::string number;  // its target_id
   std::string shape;   // its description: "area", "point", "line", "circle", ...
+  // The size of its area, from the SHAPE_REPRESENTATION_WITH_PARAMETERS of
+  // its shape: a circle's 'target diameter', a rectangle's 'target length'
+  // and 'target width'; value 0 when the file gives none.
+  Measure diameter;
+  Measure length;
+  Measure width;
   std::vector<AppliedItem> appliesTo;
 };
 

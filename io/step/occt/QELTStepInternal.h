@@ -159,6 +159,16 @@ struct Annotation {
   // places the file asks its values to be written with (-1: none asked).
   std::string fitClass;
   int decimals = -1;
+  // A basic (theoretically exact) dimension, written in a box, and a
+  // reference one, written in parentheses.
+  bool basic = false;
+  bool reference = false;
+  // A datum target's area as the file sizes it: a circle's diameter, a
+  // rectangle's length and width (value 0: not given); in valueUnit once
+  // the values are filled.
+  Length targetDiameter;
+  Length targetLength;
+  Length targetWidth;
   std::string noteText;  // a note's string, UTF-8
   // The body's name when it shows a drawing without meaning (no text): the
   // drawing's own name. Empty otherwise.

@@ -192,12 +192,26 @@ bool IsAngle(XCAFDimTolObjects_DimensionType type) {
          type == XCAFDimTolObjects_DimensionType_Size_Angular;
 }
 
-std::u16string DimensionPrefix(XCAFDimTolObjects_DimensionType type) {
-  if (IsDiameter(type)) return u"\u2300";
-  if (type == XCAFDimTolObjects_DimensionType_Size_SphericalDiameter) return u"S\u2300";
-  if (IsRadius(type)) return u"R";
-  if (type == XCAFDimTolObjects_DimensionType_Size_SphericalRadius) return u"SR";
-  return std::u16string();
+bool HasDimensionModifier(const Handle(XCAFDimTolObjects_DimensionObject) & dimension,
+                          XCAFDimTolObjects_DimensionModif wanted) {
+  const XCAFDimTolObjects_DimensionModifiersSequence modifiers = dimension->GetModifiers();
+  for (int i = 1; i <= modifiers.Length(); ++i) {
+    if (modifiers.Value(i) == wanted) return true;
+  }
+  return false;
+}
+
+// What stands before the value: the size's symbol (a controlled radius is
+// CR instead of R), the square symbol of a square feature.
+std::u16string DimensionPrefix(const Handle(XCAFDimTolObjects_DimensionObject) & dimension) {
+  const XCAFDimTolObjects_DimensionType type = dimension->GetType();
+  const bool controlled = HasDimensionModifier(dimension, XCAFDimTolObjects_DimensionModif_ControlledRadius);
+  std::u16string prefix = HasDimensionModifier(dimension, XCAFDimTolObjects_DimensionModif_Square) ? u"\u25A1" : u"";
+  if (IsDiameter(type)) return prefix + u"\u2300";
+  if (type == XCAFDimTolObjects_DimensionType_Size_SphericalDiameter) return prefix + u"S\u2300";
+  if (IsRadius(type)) return prefix + (controlled ? u"CR" : u"R");
+  if (type == XCAFDimTolObjects_DimensionType_Size_SphericalRadius) return prefix + u"SR";
+  return prefix;
 }
 
 }  // namespace
@@ -240,11 +254,27 @@ namespace {
 
 // ---- composing texts --------------------------------------------------------
 
+std::u16string ValueText(const Annotation& annotation);
+
+// A dimension as drawings write it: a basic dimension boxed (in square
+// brackets, a text's box), a reference dimension in parentheses, a
+// statistical tolerance followed by ⟨ST⟩.
 std::u16string DimensionText(const Annotation& annotation) {
+  std::u16string text = ValueText(annotation);
+  if (text.empty()) return text;
+  if (HasDimensionModifier(annotation.dimension, XCAFDimTolObjects_DimensionModif_StatisticalTolerance)) {
+    text += u" \u27E8ST\u27E9";
+  }
+  if (annotation.basic) return u"[" + text + u"]";
+  if (annotation.reference) return u"(" + text + u")";
+  return text;
+}
+
+std::u16string ValueText(const Annotation& annotation) {
   const Handle(XCAFDimTolObjects_DimensionObject)& dimension = annotation.dimension;
   const XCAFDimTolObjects_DimensionType type = dimension->GetType();
   const std::u16string unit = IsAngle(type) ? u"\u00B0" : u"";
-  const std::u16string prefix = DimensionPrefix(type);
+  const std::u16string prefix = DimensionPrefix(dimension);
   const NumberStyle style = StyleOf(annotation);
   if (dimension->IsDimWithRange()) {
     return prefix + Number(dimension->GetLowerBound(), style) + unit + u"\u2013" +
@@ -325,6 +355,21 @@ std::vector<std::u16string> DatumCells(const std::vector<Handle(XCAFDimTolObject
   std::vector<std::u16string> cells;
   for (const auto& entry : byPosition) cells.push_back(entry.second);
   return cells;
+}
+
+// A datum's letter; a datum target's letter and number, with the size of a
+// circular or rectangular target area on the line above them, as the
+// target's symbol shows it in its upper half (⌀6 over A1, 10×5 over A2).
+std::u16string DatumText(const Annotation& annotation) {
+  const std::u16string letter = DatumLetter(annotation.datum);
+  const NumberStyle style = StyleOf(annotation);
+  std::u16string size;
+  if (annotation.targetDiameter.value > 0.0) {
+    size = u"\u2300" + Number(annotation.targetDiameter.value, style);
+  } else if (annotation.targetLength.value > 0.0 && annotation.targetWidth.value > 0.0) {
+    size = Number(annotation.targetLength.value, style) + u"\u00D7" + Number(annotation.targetWidth.value, style);
+  }
+  return size.empty() || letter.empty() ? letter : size + u"\n" + letter;
 }
 
 std::u16string ToleranceText(const Annotation& annotation) {
@@ -454,7 +499,7 @@ std::u16string ComposeText(const Annotation& annotation) {
   switch (annotation.kind) {
     case AnnotationKind::Dimension: return annotation.dimension.IsNull() ? u"" : DimensionText(annotation);
     case AnnotationKind::GeometricTolerance: return annotation.tolerance.IsNull() ? u"" : ToleranceText(annotation);
-    case AnnotationKind::Datum: return annotation.datum.IsNull() ? u"" : DatumLetter(annotation.datum);
+    case AnnotationKind::Datum: return annotation.datum.IsNull() ? u"" : DatumText(annotation);
     case AnnotationKind::Note: return Utf16(annotation.noteText);
   }
   return std::u16string();

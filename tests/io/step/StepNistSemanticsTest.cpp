@@ -6,7 +6,8 @@
 // public entry point; each body names its entity by its entity identifier.
 //
 // Composite tolerances (GEOMETRIC_TOLERANCE_RELATIONSHIP 'composite') show as
-// their two frames, each a body of its own.
+// their two frames, each a body of its own. Basic dimensions are boxed (in
+// square brackets), reference ones in parentheses.
 
 #include <gtest/gtest.h>
 
@@ -123,12 +124,12 @@ const FileTable kTables[] = {
          {155, u8"B3"},
          {156, u8"B2"},
          {157, u8"A3"},
-         {158, u8"K1"},
+         {158, u8"\u230085\nK1", "mm"},  // a circular target area, its diameter above its name
      },
     },
     {"nist_ctc_03_asme1_ap242-e2.stp",
      {
-         {97, u8".750", "in"},
+         {97, u8"(.750)", "in"},  // a reference dimension
          {263, u8"\u2300.438 \u00B1.005", "in"},
          {264, u8"\u2300.438 \u00B1.005", "in"},
          {265, u8"\u2300.625 \u00B1.005", "in"},
@@ -166,7 +167,7 @@ const FileTable kTables[] = {
     {"nist_ctc_04_asme1_ap242-e1.stp",
      {
          {18938, u8"\u230012", "mm"},
-         {18992, u8"75", "mm"},
+         {18992, u8"[75]", "mm"},  // basic
          {19037, u8"\u23006.65 \u00B10.12", "mm"},
          {19384, u8"\u230014 \u00B10.1", "mm"},
          {19475, u8"\u230020 \u00B10.2", "mm"},
@@ -174,7 +175,7 @@ const FileTable kTables[] = {
          {19921, u8"90\u00B0 \u00B11\u00B0", "deg"},
          {20208, u8"\u230020 \u00B10.3", "mm"},
          {20263, u8"25 \u00B10.25", "mm"},
-         {20325, u8"\u230010", "mm"},
+         {20325, u8"[\u230010]", "mm"},  // basic
      },
      {
          {18608, u8"\u2316\u25C6\u23000.35\u25C6A\u25C6B\u25C6C", "mm"},

@@ -532,4 +532,145 @@ TEST(StepReaderAp242Test, NoteDrawnWithFilledGlyphsOnlyKeepsItsBody) {
   EXPECT_NE(body, nullptr);
 }
 
+
+// ---- forms of dimensions, tolerances and datum targets, one fixture each ----
+
+const char kFeature[] = "#100=PRODUCT_DEFINITION_SHAPE('','',$);\n#101=SHAPE_ASPECT('feature','',#100,.T.);\n";
+// An inch unit beside the cube's millimetre (#5).
+const char kInch[] =
+    "#6=(CONVERSION_BASED_UNIT('INCH',#7) LENGTH_UNIT() NAMED_UNIT(#8));\n"
+    "#7=LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(25.4),#5);\n#8=DIMENSIONAL_EXPONENTS(1.,0.,0.,0.,0.,0.,0.);\n";
+
+// A size of the feature named `name` with its nominal value in unit #`unit`
+// and the representation's further items.
+std::string SizeDimension(const std::string& name, const std::string& value, const std::string& items = "",
+                          const std::string& unit = "5") {
+  return std::string(kFeature) + "#130=DIMENSIONAL_SIZE(#101,'" + name + "');\n" +
+         "#131=DIMENSIONAL_CHARACTERISTIC_REPRESENTATION(#130,#132);\n" +
+         "#132=SHAPE_DIMENSION_REPRESENTATION('',(#133" + items + "),$);\n" +
+         "#133=(LENGTH_MEASURE_WITH_UNIT() MEASURE_REPRESENTATION_ITEM() MEASURE_WITH_UNIT(LENGTH_MEASURE(" + value +
+         "),#" + unit + ") REPRESENTATION_ITEM('nominal value'));\n";
+}
+
+std::string Note(long long id, const std::string& description) {
+  return "#" + std::to_string(id) + "=DESCRIPTIVE_REPRESENTATION_ITEM('dimensional note','" + description + "');\n";
+}
+
+// Datum A with target A1 of the given kind and the sizes of its area, on
+// the part of kFeature.
+std::string DatumTarget(const std::string& kind, const std::vector<std::pair<std::string, std::string>>& sizes) {
+  std::string text = std::string("#150=DATUM('','',#100,.F.,'A');\n") +
+                     "#151=PLACED_DATUM_TARGET_FEATURE('','" + kind + "',#100,.T.,'1');\n" +
+                     "#152=SHAPE_ASPECT_RELATIONSHIP('','datum target',#151,#150);\n" +
+                     "#153=PROPERTY_DEFINITION('','',#151);\n#154=SHAPE_DEFINITION_REPRESENTATION(#153,#155);\n" +
+                     "#156=AXIS2_PLACEMENT_3D('orientation',#157,$,$);\n#157=CARTESIAN_POINT('',(0.,0.,0.));\n";
+  std::string items = "#156";
+  long long id = 160;
+  for (const auto& [name, value] : sizes) {
+    items += ",#" + std::to_string(id);
+    text += "#" + std::to_string(id++) +
+            "=(LENGTH_MEASURE_WITH_UNIT() MEASURE_REPRESENTATION_ITEM() MEASURE_WITH_UNIT(POSITIVE_LENGTH_MEASURE(" +
+            value + "),#5) REPRESENTATION_ITEM('" + name + "'));\n";
+  }
+  return text + "#155=SHAPE_REPRESENTATION_WITH_PARAMETERS('',(" + items + "),#4);\n";
+}
+
+// A flatness tolerance of 0.1 mm on `aspect` (#101 unless given).
+std::string Flatness(const std::string& aspect = "#101") {
+  return std::string(kFeature) + "#120=FLATNESS_TOLERANCE('Flatness.1','',#121," + aspect + ");\n" +
+         "#121=LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.1),#5);\n";
+}
+
+struct FormCase {
+  const char* form;
+  std::string instances;
+  const QELTString& node;  // the name of the node of the annotation's body
+  const char* sent;  // its text as sent, UTF-8
+  const char* unit;
+  const char* name;  // how its display name ends
+};
+
+// Each form as drawings write it, read through the reader from a fixture of
+// its own so that a fault names its form.
+TEST(StepReaderAp242Test, EachFormIsWrittenAsDrawingsWriteIt) {
+  using N = QELTVisualizationSceneGraphNode;
+  const FormCase cases[] = {
+      {"controlled radius, among a compound item's notes",
+       SizeDimension("radius", "5.", ",#140") +
+           "#140=COMPOUND_REPRESENTATION_ITEM('',SET_REPRESENTATION_ITEM((#141)));\n" + Note(141, "controlled radius"),
+       N::QELT_VIS_NODE_DIMENSION_RADIUS, "CR5", "mm", "CR5"},
+      {"spherical radius", SizeDimension("spherical radius", "4."), N::QELT_VIS_NODE_DIMENSION_RADIUS, "SR4", "mm", "SR4"},
+      {"spherical diameter", SizeDimension("spherical diameter", "12."), N::QELT_VIS_NODE_DIMENSION_DIAMETER, u8"S\u230012", "mm",
+       u8"S\u230012"},
+      {"basic, boxed", SizeDimension("diameter", "20.", ",#140") + Note(140, "theoretical"), N::QELT_VIS_NODE_DIMENSION_BASIC,
+       u8"[\u230020]", "mm", u8"[\u230020]"},
+      {"reference in inch, in parentheses", std::string(kInch) + SizeDimension("thickness", "0.75", ",#140", "6") +
+                                                Note(140, "auxiliary"),
+       N::QELT_VIS_NODE_DIMENSION_LINEAR, "(.75)", "in", "(.75)"},
+      {"square and statistical", SizeDimension("thickness", "10.", ",#140,#141") + Note(140, "square") +
+                                     Note(141, "statistical"),
+       N::QELT_VIS_NODE_DIMENSION_LINEAR, u8"\u25A110 \u27E8ST\u27E9", "mm", u8"\u25A110 \u27E8ST\u27E9"},
+      {"circular target area", kFeature + DatumTarget("circle", {{"target diameter", "6."}}), N::QELT_VIS_NODE_DATUM_TARGET, u8"\u23006\nA1",
+       "mm", "A1"},
+      {"rectangular target area", kFeature + DatumTarget("rectangle", {{"target length", "10."}, {"target width", "5."}}),
+       N::QELT_VIS_NODE_DATUM_TARGET, u8"10\u00D75\nA1", "mm", "A1"},
+      {"point target, no area", kFeature + DatumTarget("point", {}), N::QELT_VIS_NODE_DATUM_TARGET, "A1", "", "A1"},
+      {"all around, on the leader", Flatness("#102") + "#102=ALL_AROUND_SHAPE_ASPECT('','',#100,.T.);\n" +
+                                        "#103=SHAPE_ASPECT_RELATIONSHIP('','',#102,#101);\n",
+       N::QELT_VIS_NODE_GEOMTOL_FLATNESS, u8"\u23E5\u25C60.1", "mm", ", all around"},
+      {"all over, the whole part", Flatness("#100"), N::QELT_VIS_NODE_GEOMTOL_FLATNESS, u8"\u23E5\u25C60.1", "mm", ", all over"},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.form);
+    auto model = ReadText(CubeWith(c.instances));
+    bool found = false;
+    for (QELTVisualizationSceneGraphNode* node : Subtree(Child(SceneRoot(*model), "PMI"))) {
+      QELTVisualizationPMIBody* body = nullptr;
+      QELTString pid;
+      if (node->GetVisualizationPMIBody(body) != QELT_S_OK || !body || body->GetPID(pid) != QELT_S_OK) continue;
+      const std::vector<std::string>* sent = model->FindSentTexts(Utf8(pid));
+      if (!sent || sent->empty() || NodeName(node) != Utf8(c.node)) continue;
+      found = true;
+      EXPECT_EQ(*sent, std::vector<std::string>{c.sent});
+      const std::string* unit = model->FindPmiUnit(Utf8(pid));
+      EXPECT_EQ(unit ? *unit : std::string(), c.unit);
+      QELTString display;
+      body->GetDisplayName(display);
+      const std::string name = Utf8(display);
+      const std::string end = c.name;
+      EXPECT_TRUE(name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0) << name;
+    }
+    EXPECT_TRUE(found) << "no " << Utf8(c.node) << " body with a text";
+  }
+}
+
+// A note without a description, a compound of notes that is no list, a note
+// that is no descriptive item, an unreadable target size, a modifier no
+// drawing shows: each left out with a warning that names it.
+TEST(StepReaderAp242Test, MalformedFormsAreLeftOutWithAWarningNamingThem) {
+  const std::string instances =
+      SizeDimension("radius", "5.", ",#140,#142,#143,#144") +
+      "#140=DESCRIPTIVE_REPRESENTATION_ITEM('dimensional note',$);\n" +
+      "#142=COMPOUND_REPRESENTATION_ITEM('',SET_REPRESENTATION_ITEM(#141));\n" +
+      "#143=COMPOUND_REPRESENTATION_ITEM('',SET_REPRESENTATION_ITEM((#101)));\n" + Note(144, "two point size") +
+      "#141=DESCRIPTIVE_REPRESENTATION_ITEM('dimensional note','controlled radius');\n";
+  auto model = ReadText(CubeWith(instances + DatumTarget("circle", {{"target diameter", "-6."}})));
+  const char* named[] = {"#140 DESCRIPTIVE_REPRESENTATION_ITEM", "#142 COMPOUND_REPRESENTATION_ITEM", "#101: a note",
+                         "'two point size' is not shown", "#160: the target diameter of datum target #151"};
+  for (const char* what : named) {
+    bool warned = false;
+    for (const std::string& warning : model->GetWarnings()) warned = warned || warning.find(what) != std::string::npos;
+    EXPECT_TRUE(warned) << "no warning names " << what;
+  }
+  // What is readable is still shown: the radius, its target without a size.
+  std::vector<std::string> texts;
+  for (QELTVisualizationPMIBody* body : PmiBodies(Child(SceneRoot(*model), "PMI"))) {
+    QELTString pid;
+    body->GetPID(pid);
+    if (const std::vector<std::string>* sent = model->FindSentTexts(Utf8(pid))) texts.insert(texts.end(), sent->begin(), sent->end());
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"A", "A1", "R5"}));
+}
+
 }  // namespace

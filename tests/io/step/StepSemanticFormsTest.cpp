@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/QELTStepPresentation.h"
 #include "decoder/QELTStepSemantics.h"
 
 namespace {
@@ -169,6 +170,47 @@ TEST_F(StepSemanticFormsTest, BrokenInstancesAreNamedInWarnings) {
   EXPECT_TRUE(Warned("#95")) << "an item that is missing";
   EXPECT_TRUE(Warned("#82 PROJECTED_ZONE_DEFINITION")) << "projected zone without a length";
   EXPECT_FALSE(Tolerance(45).projected) << "the broken definition sets nothing";
+}
+
+// A dimension's notes (basic, reference, modifiers, plain and in a compound
+// item), a tolerance on the whole part and a target's area, among broken
+// forms of each: what is readable is kept, the rest named in a warning.
+TEST(StepDimensionNotesTest, NotesTargetSizesAndTheWholePartFromTheSeed) {
+  std::ifstream in(QELT_STEP_FUZZ_CORPUS_DIR "/dimension-notes.stp", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  qelt_step::StepFile file;
+  std::string message;
+  ASSERT_TRUE(file.Index(std::move(text), message)) << message;
+  qelt_step::PresentationData presentation;
+  qelt_step::DecodePresentation(file, presentation);
+  SemanticData semantics;
+  qelt_step::DecodeSemantics(file, semantics);
+
+  const qelt_step::DimensionValue& radius = presentation.dimensions.at(130);
+  EXPECT_TRUE(radius.basic);
+  EXPECT_TRUE(radius.reference);
+  EXPECT_EQ(radius.modifiers, (std::vector<std::string>{"controlled radius", "square"}));
+  EXPECT_DOUBLE_EQ(radius.nominal, 5.0);
+  EXPECT_TRUE(presentation.tolerances.at(120).allOver);
+  EXPECT_FALSE(presentation.tolerances.at(120).allAround);
+
+  ASSERT_EQ(semantics.datumTargets.size(), 1u);
+  const qelt_step::SemanticDatumTarget& target = semantics.datumTargets[0];
+  EXPECT_EQ(target.letter + target.number, "A1");
+  EXPECT_DOUBLE_EQ(target.length.value, 10.0);
+  EXPECT_EQ(target.length.unit.name, "mm");
+  EXPECT_DOUBLE_EQ(target.width.value, 0.0) << "a negative width is no size";
+  EXPECT_DOUBLE_EQ(target.diameter.value, 6.0) << "kept, though its unit is unknown";
+  EXPECT_FALSE(target.diameter.unit.IsKnown());
+
+  const char* named[] = {"#140: a note of dimension #130", "#143 DESCRIPTIVE_REPRESENTATION_ITEM",
+                         "#144 COMPOUND_REPRESENTATION_ITEM", "#161: the target width of datum target #151",
+                         "#171 SHAPE_DEFINITION_REPRESENTATION"};
+  for (const char* what : named) {
+    bool warned = false;
+    for (const std::string& warning : file.Warnings()) warned = warned || warning.find(what) != std::string::npos;
+    EXPECT_TRUE(warned) << "no warning names " << what;
+  }
 }
 
 }  // namespace
