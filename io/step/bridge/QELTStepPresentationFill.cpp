@@ -85,15 +85,21 @@ gp_Dir Direction(const Vec3& v, const gp_Dir& otherwise) {
 // the first frame not yet `taken` that has as many cells (a composite
 // tolerance draws one frame per tolerance in one callout), else in the first
 // frame or where the glyphs are.
+// A lower row of a composite tolerance goes in the first cell after the
+// symbol's, which the rows share, of a row that has one above it.
 void PlaceTexts(Annotation& annotation, const Callout& callout, std::set<std::size_t>& taken) {
   if (!annotation.placement.approximate) return;
   const std::u16string text = ComposeText(annotation);
   const auto cells = static_cast<std::size_t>(1 + std::count(text.begin(), text.end(), qelt_io::kCellSeparator));
+  const bool lowerRow = annotation.rowOf != nullptr;
   FramedTextPlacement placement;
   bool placed = false;
-  for (std::size_t i = 0; i < callout.frames.size() && cells >= 2 && !placed; ++i) {
-    if (callout.frames[i].CellCount() != cells || taken.count(i)) continue;
-    placed = PlaceFramedText(callout, callout.frames[i], placement);
+  for (std::size_t i = 0; i < callout.frames.size() && (cells >= 2 || lowerRow) && !placed; ++i) {
+    const CalloutFrame& frame = callout.frames[i];
+    if (taken.count(i) || frame.rowAbove != lowerRow || frame.CellCount() != cells + (lowerRow ? 1 : 0)) continue;
+    CalloutFrame own = frame;
+    if (lowerRow) own.borders.erase(own.borders.begin());
+    placed = PlaceFramedText(callout, own, placement);
     if (placed) taken.insert(i);
   }
   if (!placed && !PlaceCalloutText(callout, placement)) return;
@@ -241,8 +247,10 @@ void FillValues(ReadSession& session, Annotation& annotation, const Presentation
 
 void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& callout,
                    std::set<std::size_t>& takenFrames) {
-  session.drawnPids[callout.id].push_back(annotation.pid);
   PlaceTexts(annotation, callout, takenFrames);
+  // A composite's lower row shows in its top row's body, which has the drawing.
+  if (annotation.rowOf) return;
+  session.drawnPids[callout.id].push_back(annotation.pid);
   // The strokes of every drawing of the annotation share one wire body.
   QELTDefaultVisualizationWireBodyHandle strokes(annotation.cellStrokes ? annotation.cellStrokes
                                                                         : new QELTDefaultVisualizationWireBody);
@@ -389,6 +397,9 @@ void ReadPresentation(ReadSession& session) {
   ReportWarnings(session, *read);
   session.model.AddToCount("droppedGlyphTriangles", read->presentation.glyphTriangles);
   if (session.annotations.empty()) AddFileSemantics(session, read->semantics);
+  std::vector<std::pair<long long, long long>> rows;
+  for (const CompositeRow& row : read->semantics.compositeRows) rows.emplace_back(row.above, row.below);
+  JoinCompositeRows(session, rows);
   const auto callouts = CalloutsByAnnotation(read->presentation);
   const MeasureUnit document = DocumentUnit(session);
   std::vector<std::pair<Annotation*, std::vector<const Callout*>>> presented;

@@ -44,6 +44,7 @@ class Decoder {
     DecodeDatums();
     DecodeDimensions();
     DecodeTolerances();
+    DecodeCompositeRows();
     DecodeZoneForms();
     DecodeZoneDefinitions();
   }
@@ -257,6 +258,24 @@ class Decoder {
       m_file.Warn(Label(id) + " " + part.type + ": second unit size unreadable, left out");
     }
     return true;
+  }
+
+  // GEOMETRIC_TOLERANCE_RELATIONSHIP(name, description, relating, related)
+  // named 'composite'; a relationship to an instance that is no tolerance
+  // read here is left out with a warning.
+  void DecodeCompositeRows() {
+    for (long long id : m_file.FindAll("GEOMETRIC_TOLERANCE_RELATIONSHIP")) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("GEOMETRIC_TOLERANCE_RELATIONSHIP") : nullptr;
+      if (StringOf(Param(part, 0)) != "composite") continue;
+      const long long above = RefOf(Param(part, 2)), below = RefOf(Param(part, 3));
+      if (!m_toleranceIndex.count(above) || !m_toleranceIndex.count(below) || above == below) {
+        m_file.Warn(Label(id) + " GEOMETRIC_TOLERANCE_RELATIONSHIP: a composite of " + Label(above) + " and " +
+                    Label(below) + ", which are not two tolerances, left out");
+        continue;
+      }
+      m_data.compositeRows.push_back({above, below});
+    }
   }
 
   // Lists of modifiers or datum systems; the one enumeration of a

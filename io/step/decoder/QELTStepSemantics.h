@@ -98,9 +98,18 @@ struct SemanticDatumTarget {
   std::vector<AppliedItem> appliesTo;
 };
 
+// A row of a composite tolerance: GEOMETRIC_TOLERANCE_RELATIONSHIP
+// ('composite', ..., relating, related) from the row above (the upper
+// frame) to the row below it.
+struct CompositeRow {
+  long long above = 0;
+  long long below = 0;
+};
+
 struct SemanticData {
   std::vector<SemanticDimension> dimensions;  // each kind in file order
   std::vector<SemanticTolerance> tolerances;
+  std::vector<CompositeRow> compositeRows;  // in file order; both ends are among `tolerances`
   std::vector<SemanticDatum> datums;
   std::vector<SemanticDatumTarget> datumTargets;
 };

@@ -179,6 +179,10 @@ struct Annotation {
   std::vector<std::string> appliesTo;
 
   TextPlacement placement;
+  // A lower row of a composite tolerance: the top row's annotation, whose
+  // body shows this row's text too (without the symbol, which the rows
+  // share); null for every other annotation.
+  Annotation* rowOf = nullptr;
 };
 
 // A CAMERA_MODEL_D3 of the file, in file order, with its #n.
@@ -337,6 +341,11 @@ const QELTString& ToleranceNodeName(XCAFDimTolObjects_GeomToleranceType type);
 // The type of a tolerance by the entity that names its kind
 // ("POSITION_TOLERANCE"); none for an entity of no kind.
 XCAFDimTolObjects_GeomToleranceType ToleranceTypeOf(const std::string& entity);
+// Makes each composite tolerance one body: every lower row (`rows`: the
+// tolerance above, the tolerance below, by #n) gives up its own body and
+// shows in the top row's, whose node is named as a composite's. Rows of
+// annotations that have no body, and loops, are left as they are.
+void JoinCompositeRows(ReadSession& session, const std::vector<std::pair<long long, long long>>& rows);
 // Composes every annotation's text from its semantics, adds it to the body at
 // the annotation's placement and records it as sent. A body with neither
 // text nor wire nor filled glyphs beside it is taken out of the tree with a

@@ -372,10 +372,15 @@ std::u16string DatumText(const Annotation& annotation) {
   return size.empty() || letter.empty() ? letter : size + u"\n" + letter;
 }
 
+// A frame's cells; a lower row of a composite starts at its value, the
+// symbol being the top row's.
 std::u16string ToleranceText(const Annotation& annotation) {
   const ToleranceKind* kind = FindToleranceKind(annotation.tolerance->GetType());
-  std::u16string text = kind ? kind->symbol : u"";
-  text += qelt_io::kCellSeparator;
+  std::u16string text;
+  if (!annotation.rowOf) {
+    text = kind ? kind->symbol : u"";
+    text += qelt_io::kCellSeparator;
+  }
   text += ValueCell(annotation, StyleOf(annotation));
   for (const std::u16string& cell : DatumCells(annotation.datumReferences)) {
     text += qelt_io::kCellSeparator;
@@ -393,10 +398,9 @@ bool HasModifier(const Handle(XCAFDimTolObjects_GeomToleranceObject) & tolerance
   return false;
 }
 
-// The body's display name: the kind in words and the text on one line, with
-// what the leader carries (all around, all over).
-std::string DisplayName(const Annotation& annotation, const std::u16string& text) {
-  std::u16string line = text.empty() ? u"" : u" ";
+// A framed text on one line, its cells split by " | ".
+std::u16string OneLine(const std::u16string& text) {
+  std::u16string line;
   for (char16_t unit : text) {
     if (unit == qelt_io::kCellSeparator) {
       line += u" | ";
@@ -404,6 +408,16 @@ std::string DisplayName(const Annotation& annotation, const std::u16string& text
       line += unit;
     }
   }
+  return line;
+}
+
+// The body's display name: the kind in words and the text on one line (a
+// composite's rows split by " / "), with what the leader carries (all
+// around, all over).
+std::string DisplayName(const Annotation& annotation, const std::u16string& text,
+                        const std::vector<std::u16string>& rows = {}) {
+  std::u16string line = text.empty() ? u"" : u" " + OneLine(text);
+  for (const std::u16string& row : rows) line += u" / " + OneLine(row);
   switch (annotation.kind) {
     case AnnotationKind::GeometricTolerance: {
       const ToleranceKind* kind = FindToleranceKind(annotation.tolerance->GetType());
@@ -593,18 +607,69 @@ void DropBodies(ReadSession& session, const std::set<std::string>& dropped) {
 
 }  // namespace
 
+void JoinCompositeRows(ReadSession& session, const std::vector<std::pair<long long, long long>>& rows) {
+  std::map<long long, Annotation*> tolerances;
+  for (Annotation& annotation : session.annotations) {
+    if (annotation.kind == AnnotationKind::GeometricTolerance && annotation.body && annotation.entityNumber > 0) {
+      tolerances.emplace(annotation.entityNumber, &annotation);
+    }
+  }
+  std::map<Annotation*, Annotation*> above;  // each row below, to the row above it
+  for (const auto& [upper, lower] : rows) {
+    auto top = tolerances.find(upper), row = tolerances.find(lower);
+    if (top != tolerances.end() && row != tolerances.end()) above.emplace(row->second, top->second);
+  }
+  std::set<std::string> joined;
+  for (const auto& entry : above) {
+    // The top of the stack; a loop of rows has none and is left as it is.
+    Annotation* top = entry.second;
+    std::size_t steps = 0;
+    for (auto next = above.find(top); next != above.end() && steps <= above.size(); next = above.find(top), ++steps) {
+      top = next->second;
+    }
+    if (steps > above.size()) continue;
+    entry.first->rowOf = top;
+    joined.insert(entry.first->pid);
+  }
+  if (joined.empty()) return;
+  DropBodies(session, joined);
+  for (Annotation& annotation : session.annotations) {
+    Annotation* top = annotation.rowOf;
+    if (!top) continue;
+    annotation.body = top->body;
+    annotation.node = top->node;
+    const XType type = top->tolerance->GetType();
+    if (type == XCAFDimTolObjects_GeomToleranceType_Position) {
+      top->node->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_COMP_POSITION);
+    } else if (type == XCAFDimTolObjects_GeomToleranceType_ProfileOfSurface) {
+      top->node->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_COMP_PROFILE_SURFACE);
+    }
+  }
+}
+
 void WritePmiTexts(ReadSession& session) {
   const double height = DefaultTextHeight(session);
   std::set<std::string> empty;
+  // The lower rows of each composite, written with its top row.
+  std::map<const Annotation*, std::vector<const Annotation*>> rowsOf;
   for (const Annotation& annotation : session.annotations) {
-    if (!annotation.body) continue;
+    if (annotation.rowOf && annotation.body) rowsOf[annotation.rowOf].push_back(&annotation);
+  }
+  for (const Annotation& annotation : session.annotations) {
+    if (!annotation.body || annotation.rowOf) continue;
     const std::u16string text = ComposeText(annotation);
+    std::vector<std::u16string> rowTexts;
+    auto rows = rowsOf.find(&annotation);
+    if (rows != rowsOf.end()) {
+      for (const Annotation* row : rows->second) rowTexts.push_back(ComposeText(*row));
+    }
     // The body names the semantic entity it shows, as mesh faces name theirs.
     if (annotation.kind != AnnotationKind::Note && annotation.entityNumber > 0) {
       annotation.body->SetEntityID(NewEntityID(annotation.entityNumber));
     }
-    annotation.body->SetDisplayName(
-        ToQelt(text.empty() && !annotation.drawingName.empty() ? annotation.drawingName : DisplayName(annotation, text)));
+    annotation.body->SetDisplayName(ToQelt(text.empty() && !annotation.drawingName.empty()
+                                               ? annotation.drawingName
+                                               : DisplayName(annotation, text, rowTexts)));
     if (text.empty()) {
       int wires = 0;
       annotation.body->GetWireCount(wires);
@@ -624,7 +689,15 @@ void WritePmiTexts(ReadSession& session) {
 
     annotation.body->AddText(NewText(text, FittedToDrawing(annotation.placement, text, height), height));
     session.model.AddSentText(annotation.pid, Utf8(text));
-    if (annotation.placement.approximate) session.model.MarkApproximateTextPlacement(annotation.pid);
+    bool approximate = annotation.placement.approximate;
+    for (std::size_t i = 0; rows != rowsOf.end() && i < rows->second.size(); ++i) {
+      const Annotation& row = *rows->second[i];
+      if (rowTexts[i].empty()) continue;
+      annotation.body->AddText(NewText(rowTexts[i], FittedToDrawing(row.placement, rowTexts[i], height), height));
+      session.model.AddSentText(annotation.pid, Utf8(rowTexts[i]));
+      approximate = approximate || row.placement.approximate;
+    }
+    if (approximate) session.model.MarkApproximateTextPlacement(annotation.pid);
   }
   if (!empty.empty()) DropBodies(session, empty);
   session.droppedPids = std::move(empty);

@@ -1,10 +1,10 @@
 #ifndef QELT_TESTS_IO_STEP_FRAMED_CELL_CHECK_H
 #define QELT_TESTS_IO_STEP_FRAMED_CELL_CHECK_H
 
-// Checks a PMI body whose one framed text the library has split (after its
-// first text query): text i must stand in cell i of the frame, between the
-// cell's two borders and between the frame's bottom and top, all read from
-// the body's own wires, never from the producer's numbers.
+// Checks a PMI body whose framed texts the library has split (after its
+// first text query): each cell's text must stand in its cell of the frame,
+// between the cell's two borders and between the row's bottom and top, all
+// read from the body's own wires, never from the producer's numbers.
 
 #include <algorithm>
 #include <cmath>
@@ -62,9 +62,46 @@ inline std::vector<Piece> Verticals(QELTVisualizationPMIBody& body, const Axes& 
   return verticals;
 }
 
-// Empty when every text stands in its cell and the frame has one cell per
-// text; else what is wrong.
-inline std::string CheckCells(QELTVisualizationPMIBody& body) {
+// What is wrong with one row of a frame: the anchors of its cells' texts in
+// order, the first at its first cell; its borders are the pieces as high as
+// the one just left of the first text, from that one on.
+inline std::string CheckRow(const std::vector<std::vector<float>>& anchors, const std::vector<Piece>& verticals,
+                            const Axes& axes) {
+  const double u0 = axes.U(anchors[0].data()), v0 = axes.V(anchors[0].data());
+  const Piece* left = nullptr;
+  for (const Piece& piece : verticals) {
+    if (piece.u < u0 && piece.v0 < v0 && v0 < piece.v1 && (!left || piece.u > left->u)) left = &piece;
+  }
+  if (!left) return "no border left of the first cell's text";
+  std::vector<double> borders;
+  for (const Piece& piece : verticals) {
+    if (piece.u > left->u - 1e-3 && std::fabs(piece.v0 - left->v0) < 1e-3 && std::fabs(piece.v1 - left->v1) < 1e-3) {
+      borders.push_back(piece.u);
+    }
+  }
+  std::sort(borders.begin(), borders.end());
+  borders.erase(std::unique(borders.begin(), borders.end(), [](double a, double b) { return std::fabs(a - b) < 1e-3; }),
+                borders.end());
+  std::ostringstream problems;
+  if (borders.size() != anchors.size() + 1) {
+    problems << borders.size() << " borders for " << anchors.size() << " cells; ";
+  }
+  for (std::size_t i = 0; i < anchors.size() && i + 1 < borders.size(); ++i) {
+    const double u = axes.U(anchors[i].data()), v = axes.V(anchors[i].data());
+    if (!(borders[i] < u && u < borders[i + 1] && left->v0 < v && v < left->v1)) {
+      problems << "cell " << i << " text at (" << u << ", " << v << ") outside (" << borders[i] << ".."
+               << borders[i + 1] << ", " << left->v0 << ".." << left->v1 << "); ";
+    }
+  }
+  return problems.str();
+}
+
+// Empty when every text of a body stands in its cell and each row of its
+// frame has one cell per text; else what is wrong. `cells` gives the cells of
+// each framed text the body was given, in order (a composite's rows): once
+// split, text k holds the first cell of framed text k, and the later cells
+// of each follow all of them, framed text by framed text.
+inline std::string CheckRows(QELTVisualizationPMIBody& body, const std::vector<std::size_t>& cells) {
   int count = 0;
   body.GetTextCount(count);
   std::vector<std::vector<float>> anchors;
@@ -84,34 +121,29 @@ inline std::string CheckCells(QELTVisualizationPMIBody& body) {
       axes = {{d[0], d[1], d[2]}, {n[1] * d[2] - n[2] * d[1], n[2] * d[0] - n[0] * d[2], n[0] * d[1] - n[1] * d[0]}};
     }
   }
-  if (count < 2) return "the frame was not split (" + std::to_string(count) + " text)";
+  std::size_t total = 0;
+  for (std::size_t c : cells) total += c;
+  if (cells.empty() || static_cast<std::size_t>(count) != total) {
+    return "the frame was not split (" + std::to_string(count) + " texts for " + std::to_string(total) + " cells)";
+  }
   const std::vector<Piece> verticals = Verticals(body, axes);
-  const double u0 = axes.U(anchors[0].data()), v0 = axes.V(anchors[0].data());
-  // The frame's height is that of the border just left of the first cell's text.
-  const Piece* left = nullptr;
-  for (const Piece& piece : verticals) {
-    if (piece.u < u0 && piece.v0 < v0 && v0 < piece.v1 && (!left || piece.u > left->u)) left = &piece;
+  std::string problems;
+  std::size_t later = cells.size();
+  for (std::size_t row = 0; row < cells.size(); ++row) {
+    std::vector<std::vector<float>> own{anchors[row]};
+    for (std::size_t k = 1; k < cells[row]; ++k) own.push_back(anchors[later++]);
+    const std::string wrong = CheckRow(own, verticals, axes);
+    if (!wrong.empty()) problems += (cells.size() > 1 ? "row " + std::to_string(row) + ": " : "") + wrong;
   }
-  if (!left) return "no border left of the first cell's text";
-  std::vector<double> borders;
-  for (const Piece& piece : verticals) {
-    if (std::fabs(piece.v0 - left->v0) < 1e-3 && std::fabs(piece.v1 - left->v1) < 1e-3) borders.push_back(piece.u);
-  }
-  std::sort(borders.begin(), borders.end());
-  borders.erase(std::unique(borders.begin(), borders.end(), [](double a, double b) { return std::fabs(a - b) < 1e-3; }),
-                borders.end());
-  std::ostringstream problems;
-  if (borders.size() != anchors.size() + 1) {
-    problems << borders.size() << " borders for " << anchors.size() << " cells; ";
-  }
-  for (std::size_t i = 0; i < anchors.size() && i + 1 < borders.size(); ++i) {
-    const double u = axes.U(anchors[i].data()), v = axes.V(anchors[i].data());
-    if (!(borders[i] < u && u < borders[i + 1] && left->v0 < v && v < left->v1)) {
-      problems << "cell " << i << " text at (" << u << ", " << v << ") outside (" << borders[i] << ".."
-               << borders[i + 1] << ", " << left->v0 << ".." << left->v1 << "); ";
-    }
-  }
-  return problems.str();
+  return problems;
+}
+
+// CheckRows for a body given one framed text.
+inline std::string CheckCells(QELTVisualizationPMIBody& body) {
+  int count = 0;
+  body.GetTextCount(count);
+  if (count < 2) return "the frame was not split (" + std::to_string(count) + " text)";
+  return CheckRows(body, {static_cast<std::size_t>(count)});
 }
 
 }  // namespace framed_cell_check

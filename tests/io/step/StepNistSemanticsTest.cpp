@@ -5,8 +5,9 @@
 // zero, with the decimal places the file asks for). Through the reader's
 // public entry point; each body names its entity by its entity identifier.
 //
-// Composite tolerances (GEOMETRIC_TOLERANCE_RELATIONSHIP 'composite') show as
-// their two frames, each a body of its own. Basic dimensions are boxed (in
+// A composite tolerance (GEOMETRIC_TOLERANCE_RELATIONSHIP 'composite') is one
+// body named by its top row, its rows one text each (texts joined by a new
+// line here), a lower row without the symbol the rows share. Basic dimensions are boxed (in
 // square brackets), reference ones in parentheses.
 
 #include <gtest/gtest.h>
@@ -179,10 +180,8 @@ const FileTable kTables[] = {
      },
      {
          {18608, u8"\u2316\u25C6\u23000.35\u25C6A\u25C6B\u25C6C", "mm"},
-         {18715, u8"\u2316\u25C6\u23001.5\u25C6D\u25C6E\u25C6F", "mm"},
-         {18730, u8"\u2316\u25C6\u23000.3\u25C6D\u25C6E", "mm"},
-         {18781, u8"\u2313\u25C62\u25C6D\u25C6G\u25C6H", "mm"},
-         {18793, u8"\u2313\u25C60.2\u25C6D", "mm"},
+         {18715, u8"\u2316\u25C6\u23001.5\u25C6D\u25C6E\u25C6F\n\u23000.3\u25C6D\u25C6E", "mm"},  // composite, with #18730 below
+         {18781, u8"\u2313\u25C62\u25C6D\u25C6G\u25C6H\n0.2\u25C6D", "mm"},  // composite, with #18793 below
          {18835, u8"\u2313\u25C60.5\u25C6A\u25C6B\u25C6C", "mm"},
          {18891, u8"\u2316\u25C6\u23000.75 \u24C5 50\u25C6A\u25C6B\u25C6C", "mm"},
      },
@@ -237,10 +236,8 @@ const FileTable kTables[] = {
          {36306, u8"\u27C2\u25C6\u2300.016\u25C6A", "in"},
          {37281, u8"\u2316\u25C6\u2300.016\u25C6A\u25C6B", "in"},
          {38391, u8"\u2316\u25C6\u2300.016 \u24C2\u25C6A\u25C6B\u25C6C", "in"},
-         {41016, u8"\u2316\u25C6\u2300.05 \u24C5 .26\u25C6A\u25C6B\u25C6C", "in"},
-         {41056, u8"\u2316\u25C6\u2300.01 \u24C5 .26\u25C6A", "in"},
-         {41941, u8"\u2316\u25C6\u2300.05 \u24C5 .26\u25C6A\u25C6B\u25C6C", "in"},
-         {41981, u8"\u2316\u25C6\u2300.01 \u24C5 .26\u25C6A", "in"},
+         {41016, u8"\u2316\u25C6\u2300.05 \u24C5 .26\u25C6A\u25C6B\u25C6C\n\u2300.01 \u24C5 .26\u25C6A", "in"},  // composite, with #41056 below
+         {41941, u8"\u2316\u25C6\u2300.05 \u24C5 .26\u25C6A\u25C6B\u25C6C\n\u2300.01 \u24C5 .26\u25C6A", "in"},  // composite, with #41981 below
          {43066, u8"\u2316\u25C6\u2300.03\u25C6A\u25C6B\u25C6C", "in"},
          {44316, u8"\u2313\u25C6.02\u25C6A\u25C6F \u24C2", "in"},
          {45541, u8"\u2316\u25C6.03 \u24C2\u25C6A\u25C6B\u25C6C", "in"},
@@ -322,8 +319,7 @@ const FileTable kTables[] = {
          {19061, u8"\u2316\u25C6\u23001.2\u25C6A\u25C6B\u25C6C", "mm"},
          {19083, u8"\u2313\u25C61.75\u25C6A\u25C6B\u25C6C", "mm"},
          {19101, u8"\u23E4\u25C60.2/15", "mm"},
-         {19118, u8"\u2313\u25C61.2\u25C6A\u25C6B\u25C6C", "mm"},
-         {19120, u8"\u2313\u25C60.2\u25C6A", "mm"},
+         {19118, u8"\u2313\u25C61.2\u25C6A\u25C6B\u25C6C\n0.2\u25C6A", "mm"},  // composite, with #19120 below
          {19144, u8"\u2316\u25C6\u23000.8\u25C6D\u25C6B\u25C6C", "mm"},
          {19166, u8"\u27C2\u25C6\u23000.12\u25C6D", "mm"},
          {19185, u8"\u2316\u25C6\u23000.8\u25C6D\u25C6B\u25C6C", "mm"},
@@ -334,16 +330,14 @@ const FileTable kTables[] = {
          {19354, u8"\u2316\u25C6\u23001 \u24C2\u25C6A\u25C6B\u25C6C", "mm"},
          {19413, u8"\u2316\u25C6\u23000 \u24C1\u25C6H\u25C6K\u25C6L", "mm"},
          {19432, u8"\u232D\u25C60.1", "mm"},
-         {19459, u8"\u2313\u25C61\u25C6A\u25C6B\u25C6C", "mm"},
-         {19461, u8"\u2313\u25C60.12\u25C6A", "mm"},
+         {19459, u8"\u2313\u25C61\u25C6A\u25C6B\u25C6C\n0.12\u25C6A", "mm"},  // composite, with #19461 below
          {19501, u8"\u2316\u25C6\u23000.8\u25C6H\u25C6K\u25C6L", "mm"},
          {19566, u8"\u2316\u25C6\u23000.8\u25C6A\u25C6B\u25C6C", "mm"},
          {19585, u8"\u2316\u25C6\u23001.2\u25C6A\u25C6B\u25C6C", "mm"},
          {19621, u8"\u2316\u25C6\u23000.8 \u24C5 3.2\u25C6D\u25C6E\u25C6B", "mm"},
          {19661, u8"\u2316\u25C6\u23000.8 \u24C5 3.2\u25C6D\u25C6F\u25C6B", "mm"},
          {19701, u8"\u2316\u25C6\u23000.8 \u24C5 3.2\u25C6D\u25C6G\u25C6B", "mm"},
-         {19724, u8"\u2313\u25C61.2\u25C6A\u25C6B\u25C6C", "mm"},
-         {19726, u8"\u2313\u25C60.15\u25C6A", "mm"},
+         {19724, u8"\u2313\u25C61.2\u25C6A\u25C6B\u25C6C\n0.15\u25C6A", "mm"},  // composite, with #19726 below
          {19791, u8"\u2316\u25C6\u23000 \u24C2\u25C6A\u25C6B\u25C6C", "mm"},
          {19810, u8"\u232D\u25C60.1", "mm"},
      },
@@ -387,7 +381,9 @@ std::map<long long, Body> BodiesOf(QELTImportedModel& model, const char* group) 
     if (body->GetEntityID(id) == QELT_S_OK && id) id->GetLongEntityID(entity);
     const std::vector<std::string>* sent = model.FindSentTexts(Utf8(pid));
     const std::string* unit = model.FindPmiUnit(Utf8(pid));
-    if (entity > 0) bodies[entity] = {sent && !sent->empty() ? sent->front() : "", unit ? *unit : ""};
+    std::string text;
+    for (std::size_t i = 0; sent && i < sent->size(); ++i) text += (i ? "\n" : "") + (*sent)[i];
+    if (entity > 0) bodies[entity] = {text, unit ? *unit : ""};
   }
   return bodies;
 }

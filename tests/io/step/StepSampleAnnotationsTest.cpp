@@ -28,7 +28,7 @@ using namespace step_test;
 struct SampleCase {
   const char* file;
   long long annotations;
-  std::size_t framedSplit;  // every framed text the file gives
+  std::size_t framedSplit;  // every framed text the file gives (a composite's rows each)
   std::vector<std::string> views;
 };
 
@@ -62,6 +62,12 @@ std::vector<std::string> Pids(QELTVisualizationPIDArray* array) {
   return pids;
 }
 
+std::size_t Separators(const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find("\xE2\x97\x86"); at != std::string::npos; at = text.find("\xE2\x97\x86", at + 1)) ++count;
+  return count;
+}
+
 class SampleAnnotations : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) {
@@ -84,11 +90,14 @@ TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) 
     body->GetWireCount(wires);
     body->GetTextCount(texts);
     EXPECT_TRUE(wires > 0 || texts > 0) << Utf8(pid) << ": a body with nothing to show";
+    // A composite's rows are framed texts of one body.
     const std::vector<std::string>* sent = model.FindSentTexts(Utf8(pid));
-    const bool framed = sent && sent->size() == 1 && sent->front().find("\xE2\x97\x86") != std::string::npos;
+    std::vector<std::size_t> cells;
+    for (std::size_t i = 0; sent && i < sent->size(); ++i) cells.push_back(1 + Separators((*sent)[i]));
+    const bool framed = !cells.empty() && std::all_of(cells.begin(), cells.end(), [](std::size_t c) { return c > 1; });
     if (!framed || texts < 2) continue;
-    ++split;
-    const std::string problems = framed_cell_check::CheckCells(*body);
+    split += cells.size();
+    const std::string problems = framed_cell_check::CheckRows(*body, cells);
     EXPECT_TRUE(problems.empty()) << Utf8(pid) << " " << sent->front() << ": " << problems;
   }
   EXPECT_EQ(split, sample.framedSplit);

@@ -173,8 +173,9 @@ TEST_F(StepSemanticFormsTest, BrokenInstancesAreNamedInWarnings) {
 }
 
 // A dimension's notes (basic, reference, modifiers, plain and in a compound
-// item), a tolerance on the whole part and a target's area, among broken
-// forms of each: what is readable is kept, the rest named in a warning.
+// item), a tolerance on the whole part, a target's area and the rows of a
+// composite tolerance, among broken forms of each: what is readable is kept,
+// the rest named in a warning.
 TEST(StepDimensionNotesTest, NotesTargetSizesAndTheWholePartFromTheSeed) {
   std::ifstream in(QELT_STEP_FUZZ_CORPUS_DIR "/dimension-notes.stp", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -203,7 +204,12 @@ TEST(StepDimensionNotesTest, NotesTargetSizesAndTheWholePartFromTheSeed) {
   EXPECT_DOUBLE_EQ(target.diameter.value, 6.0) << "kept, though its unit is unknown";
   EXPECT_FALSE(target.diameter.unit.IsKnown());
 
-  const char* named[] = {"#140: a note of dimension #130", "#143 DESCRIPTIVE_REPRESENTATION_ITEM",
+  ASSERT_EQ(semantics.compositeRows.size(), 1u) << "a row to a datum and a row to itself are no rows";
+  EXPECT_EQ(semantics.compositeRows[0].above, 120);
+  EXPECT_EQ(semantics.compositeRows[0].below, 125);
+
+  const char* named[] = {"#127 GEOMETRIC_TOLERANCE_RELATIONSHIP", "#128 GEOMETRIC_TOLERANCE_RELATIONSHIP",
+                         "#140: a note of dimension #130", "#143 DESCRIPTIVE_REPRESENTATION_ITEM",
                          "#144 COMPOUND_REPRESENTATION_ITEM", "#161: the target width of datum target #151",
                          "#171 SHAPE_DEFINITION_REPRESENTATION"};
   for (const char* what : named) {
