@@ -128,7 +128,7 @@ bool ReadInPhases(const char* path, bool geometryOnly, Phases& phases) {
   if (!geometryOnly) {
     qelt_step::ReadPresentation(session);
     qelt_step::WritePmiTexts(session);
-    qelt_step::FillViews(session);
+    qelt_step::FillSavedViews(session);
   }
   qelt_step::Publish(session);
   phases.fill = Seconds(start);

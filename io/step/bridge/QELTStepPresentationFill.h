@@ -4,7 +4,6 @@
 // The reader's steps for what Open CASCADE 7.6 drops from AP242 files: the
 // file's own text is decoded once per read and its presentation, values,
 // notes and tessellated geometry are added to what the other steps built.
-// (Saved views' cameras Open CASCADE keeps: FillViews reads CAMERA_MODEL_D3.)
 
 #include <cstddef>
 #include <string>
@@ -95,9 +94,8 @@ void ReadPresentation(ReadSession& session);
 // One view and one capture per camera model of the file's text, in file
 // order: its camera (origin, view direction, up, window, projection), its
 // first section plane, the PIDs of the bodies that show the annotations its
-// draughting model holds, and the bodies Open CASCADE's view of it shows.
-// Open CASCADE's views alone (FillViews) when the text could not be
-// decoded. Needs ReadPresentation, WritePmiTexts and FillGeometry first.
+// draughting model holds and of the parts it shows. None when the text could
+// not be decoded. Needs ReadPresentation, WritePmiTexts and FillGeometry first.
 void FillSavedViews(ReadSession& session);
 
 }  // namespace qelt_step

@@ -1,10 +1,8 @@
 // Saved views from the file's own camera models: one view and one capture per
-// CAMERA_MODEL_D3, with its camera, its section planes and the PMI bodies of
-// the annotations its draughting model shows, whether Open CASCADE made a
-// view of it or not.
+// CAMERA_MODEL_D3, with its camera, its section planes, the PMI bodies of the
+// annotations its draughting model shows and the bodies of the parts it shows.
 
 #include <cmath>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,7 +93,6 @@ SavedView NewSavedView(ReadSession& session, const CameraModel& camera, int numb
                        const std::vector<std::string>& bodies) {
   SavedView saved;
   saved.entityNumber = static_cast<int>(camera.id);
-  saved.positionKnown = true;
   const std::string name = camera.name.empty() ? camera.draughtingModelName : camera.name;
   const std::vector<std::string> annotations = ShownPids(session, camera);
 
@@ -131,19 +128,11 @@ SavedView NewSavedView(ReadSession& session, const CameraModel& camera, int numb
 
 void FillSavedViews(ReadSession& session) {
   PresentationRead* read = DecodedText(session);
-  if (!read) {
-    FillViews(session);
-    return;
-  }
+  if (!read) return;
   InDocumentLengths(session, *read);
-  // Open CASCADE's views know the shapes each one shows; the camera models
-  // do not say it in a form the reader keeps.
-  const std::map<int, std::vector<std::string>> bodies = ViewBodyPids(session);
-  const std::vector<std::string> none;
   int number = 0;
   for (const CameraModel& camera : read->presentation.cameras) {
-    auto shapes = bodies.find(static_cast<int>(camera.id));
-    session.views.push_back(NewSavedView(session, camera, ++number, shapes == bodies.end() ? none : shapes->second));
+    session.views.push_back(NewSavedView(session, camera, ++number, ShapeBodyPids(session, camera.shownShapes)));
   }
 }
 

@@ -1038,16 +1038,66 @@ class Decoder {
       const auto show = [&](long long annotation) {
         if (annotations.count(annotation) && listed.insert(annotation).second) camera->shown.push_back(annotation);
       };
+      std::set<long long> shapes;
       for (const StepValue& item : items->items) {
         const long long itemId = RefOf(&item);
         show(itemId);
         const StepInstance* plane = annotations.count(itemId) ? nullptr : m_file.Get(itemId);
         const StepPart* planePart = plane ? plane->Find("ANNOTATION_PLANE") : nullptr;
         const StepValue* elements = Param(planePart, 3);  // name, styles, item, elements
+        if (plane && !planePart) AddShownShape(*plane, *camera, shapes);
         if (!elements || !elements->IsList()) continue;
         for (const StepValue& element : elements->items) show(RefOf(&element));
       }
     }
+  }
+
+  // A draughting model's item that is neither an annotation, a plane of
+  // annotations nor a camera: the representation a MAPPED_ITEM(name,
+  // mapping_source, mapping_target) maps through its REPRESENTATION_MAP
+  // (mapping_origin, mapped_representation), else the item itself. Placements
+  // are no geometry to show.
+  void AddShownShape(const StepInstance& item, CameraModel& camera, std::set<long long>& shapes) {
+    if (item.parts.empty() || item.Is("AXIS2_PLACEMENT_3D") || item.parts.front().type.rfind("CAMERA_MODEL", 0) == 0) {
+      return;
+    }
+    const StepPart* mapped = item.Find("MAPPED_ITEM");
+    if (!mapped) {
+      if (shapes.insert(item.id).second) camera.shownShapes.push_back(item.id);
+      return;
+    }
+    const StepInstance* map = m_file.Get(RefOf(Param(mapped, 1)));
+    const long long representation = RefOf(Param(map ? map->Find("REPRESENTATION_MAP") : nullptr, 1));
+    if (representation <= 0) {
+      m_file.Warn(Label(camera.id) + ": the shape " + Label(item.id) + " of its view maps no representation, left out");
+      return;
+    }
+    // The product whose shape the representation is stands for it too:
+    // the reader knows products' shapes, not every representation's.
+    std::vector<long long> candidates{representation};
+    auto products = ProductsOf().find(representation);
+    if (products != ProductsOf().end()) candidates.insert(candidates.end(), products->second.begin(), products->second.end());
+    for (long long shape : candidates) {
+      if (shapes.insert(shape).second) camera.shownShapes.push_back(shape);
+    }
+  }
+
+  // The PRODUCT_DEFINITIONs of each shape representation, by the
+  // representation's #n: SHAPE_DEFINITION_REPRESENTATION(definition,
+  // used_representation) with definition a PRODUCT_DEFINITION_SHAPE(name,
+  // description, definition).
+  const std::unordered_map<long long, std::vector<long long>>& ProductsOf() {
+    if (m_productsIndexed) return m_products;
+    m_productsIndexed = true;
+    for (long long id : m_file.FindAll("SHAPE_DEFINITION_REPRESENTATION")) {
+      const StepInstance* instance = m_file.Get(id);
+      const StepPart* part = instance ? instance->Find("SHAPE_DEFINITION_REPRESENTATION") : nullptr;
+      const StepInstance* shape = m_file.Get(RefOf(Param(part, 0)));
+      const long long product = RefOf(Param(shape ? shape->Find("PRODUCT_DEFINITION_SHAPE") : nullptr, 2));
+      const long long representation = RefOf(Param(part, 1));
+      if (product > 0 && representation > 0) m_products[representation].push_back(product);
+    }
+    return m_products;
   }
 
   StepFile& m_file;
@@ -1067,6 +1117,8 @@ class Decoder {
   std::unordered_map<long long, std::vector<long long>> m_compositeRows;  // upper tolerance -> the rows below it
   bool m_compositesIndexed = false;
   std::set<long long> m_heldItems;  // every item the annotations decoded so far walked through
+  std::unordered_map<long long, std::vector<long long>> m_products;  // shape representation -> its products
+  bool m_productsIndexed = false;
 };
 
 // The plane of a callout drawn in model coordinates with neither placement

@@ -129,6 +129,10 @@ struct CameraModel {
   long long draughtingModel = 0;
   std::string draughtingModelName;
   std::vector<long long> shown;
+  // The geometry the draughting model shows, by #n: the representation each
+  // MAPPED_ITEM maps (a part's shape representation) and the other items
+  // that are none of the above (a solid, a face); in its order, each once.
+  std::vector<long long> shownShapes;
 };
 
 struct ToleranceValue {

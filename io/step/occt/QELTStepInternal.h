@@ -185,18 +185,9 @@ struct Annotation {
   Annotation* rowOf = nullptr;
 };
 
-// A CAMERA_MODEL_D3 of the file, in file order, with its #n.
-struct CameraEntity {
-  Handle(Standard_Transient) entity;
-  int number = 0;
-};
-
 // One saved view as the reader filled it.
 struct SavedView {
-  TDF_Label label;                    // the XCAF view label
-  Handle(Standard_Transient) entity;  // its CAMERA_MODEL_D3 entity; null when unknown
-  int entityNumber = 0;
-  bool positionKnown = false;  // the camera origin came from the camera model
+  int entityNumber = 0;  // its CAMERA_MODEL_D3
   QELTDefaultVisualizationViewHandle view;
   QELTDefaultVisualizationCaptureHandle capture;
 };
@@ -209,8 +200,8 @@ struct ShapeKey {
 
 // Everything one Read works on. Filled step by step: OpenFile, then meshing
 // (MeshPrototypes, or PlanMeshing and Mesh), FillGeometry, ReadPresentation,
-// ReadViewCameras, FillViews. What needs Open CASCADE's STEP model
-// (ReadPresentation, ReadViewCameras) comes before ReleaseReader.
+// WritePmiTexts, FillSavedViews. What needs Open CASCADE's STEP model
+// (ReadPresentation) comes before ReleaseReader.
 struct ReadSession {
   ReadSession(const QELTStepReaderOptions& readOptions, QELTImportedModel& target)
       : options(readOptions), model(target) {}
@@ -250,15 +241,11 @@ struct ReadSession {
   std::vector<std::pair<std::string, QELTDefaultVisualizationSceneGraphNodeHandle>> pmiGroups;
   // How many annotations of each kind exist, for their PIDs.
   std::array<int, kAnnotationKindCount> annotationCounts{};
-  // The PID of the body each XCAF GDT label shows in (several datum labels,
-  // one per tolerance reference, share one datum body).
-  NCollection_DataMap<TDF_Label, std::string, TDF_LabelMapHasher> gdtPids;
   // The PIDs of the bodies that show each annotation the file draws (a
   // callout or an occurrence no callout holds, by its #n), in the order attached.
   std::unordered_map<long long, std::vector<std::string>> drawnPids;
   // The PIDs of the bodies WritePmiTexts left out, having nothing to show.
   std::set<std::string> droppedPids;
-  std::vector<CameraEntity> cameras;  // by ReadViewCameras, for FillViews
   std::vector<SavedView> views;
   // What the file's own text gives beyond Open CASCADE (QELTStepPresentationFill.h):
   // decoded on a second thread while Open CASCADE parses the file, taken over
@@ -354,17 +341,9 @@ void WritePmiTexts(ReadSession& session);
 // The text of one annotation as sent, UTF-16 (cells split by U+25C6); empty
 // when its semantics hold nothing to show.
 std::u16string ComposeText(const Annotation& annotation);
-// Whether the document holds saved views.
-bool HasSavedViews(const ReadSession& session);
-// The file's camera models, for FillViews; needs the STEP model.
-void ReadViewCameras(ReadSession& session);
-// Creates a view and a capture per saved view; needs ReadViewCameras,
-// ReadPresentation and FillGeometry for the PIDs.
-void FillViews(ReadSession& session);
-// The PIDs of the bodies each saved view of Open CASCADE shows, by the #n of
-// its CAMERA_MODEL_D3; empty when views and camera models do not pair. Needs
-// ReadViewCameras and FillGeometry.
-std::map<int, std::vector<std::string>> ViewBodyPids(ReadSession& session);
+// The PIDs of the bodies of the parts the shapes of these entities (by #n)
+// belong to, each once: the geometry a saved view shows. Needs FillGeometry.
+std::vector<std::string> ShapeBodyPids(const ReadSession& session, const std::vector<long long>& entities);
 // Hands root, views and captures to the exporter.
 void Publish(ReadSession& session);
 

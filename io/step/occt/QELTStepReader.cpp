@@ -279,7 +279,8 @@ QELTResult OpenFile(ReadSession& session, const char* path, std::string& message
   // from Open CASCADE's GD&T transfer.
   session.reader->SetGDTMode(false);
   session.reader->SetMatMode(true);
-  session.reader->SetViewMode(session.options.readViews);
+  // Saved views come from the file's own camera models (FillSavedViews).
+  session.reader->SetViewMode(false);
   session.reader->SetSHUOMode(true);
   StartDecodingText(session);
   if (session.reader->ReadFile(path) != IFSelect_RetDone) {
@@ -345,18 +346,14 @@ std::mutex& ReadMutex() {
   return mutex;
 }
 
-// What the STEP model holds besides shapes: the PMI and the saved views'
-// cameras, with their entity numbers. Its warnings wait for the geometry's.
+// The PMI, tied to the STEP model's entities. Its warnings wait for the
+// geometry's.
 void ReadAnnotations(qelt_step::ReadSession& session, const char*& step) {
   session.HoldWarnings();
   qelt_step::CreateRootNodes(session);
   if (session.options.readPmi) {
     step = "reading the PMI";
     qelt_step::ReadPresentation(session);
-  }
-  if (session.options.readViews) {
-    step = "reading the saved views";
-    qelt_step::ReadViewCameras(session);
   }
 }
 

@@ -1,7 +1,8 @@
 // The drawn annotations and saved views of every sample file in data/nist,
 // through the reader's public entry point: each annotation the file draws
 // shows in a PMI body, every framed text that splits has each cell inside
-// its cell of the body's own frame lines, one view per camera model.
+// its cell of the body's own frame lines, one view per camera model, whose
+// capture shows the parts its draughting model names.
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,21 @@ struct SampleCase {
   long long annotations;
   std::size_t framedSplit;  // every framed text the file gives (a composite's rows each)
   std::vector<std::string> views;
+  // The views whose draughting models name the part's shape (a MAPPED_ITEM of
+  // its shape representation): their captures show its body, BODY-1.
+  std::size_t viewsShowingThePart;
 };
 
 const SampleCase kSamples[] = {
-    {"nist_ctc_01_asme1_ap203.stp", 21, 0, {"MBD_0"}},
-    {"nist_ctc_01_asme1_ap242.stp", 23, 6, {"MBD_0"}},
+    {"nist_ctc_01_asme1_ap203.stp", 21, 0, {"MBD_0"}, 0},
+    {"nist_ctc_01_asme1_ap242.stp", 23, 6, {"MBD_0"}, 1},
     {"nist_ctc_02_asme1_ap242-e1.stp", 46, 22,
-     {"Top", "Front", "Right", "Back", "Bottom", "Left", "Isometric", "Trimetric", "MBD_A", "MBD_B", "MBD_C"}},
-    {"nist_ctc_03_asme1_ap242-e2.stp", 29, 13, {"MBD_0"}},
-    {"nist_ctc_04_asme1_ap242-e1.stp", 27, 7, {"MBD_0"}},
-    {"nist_ftc_06_asme1_rd.stp", 0, 0, {}},
-    {"nist_ftc_09_asme1_ap242-e1.stp", 67, 31, {"MBD_A", "MBD_B", "MBD_C", "MBD_D"}},
-    {"nist_ftc_10_asme1_ap242-e2.stp", 91, 40, {"MBD_A", "MBD_B", "MBD_C", "MBD_D", "MBD_E"}},
+     {"Top", "Front", "Right", "Back", "Bottom", "Left", "Isometric", "Trimetric", "MBD_A", "MBD_B", "MBD_C"}, 0},
+    {"nist_ctc_03_asme1_ap242-e2.stp", 29, 13, {"MBD_0"}, 1},
+    {"nist_ctc_04_asme1_ap242-e1.stp", 27, 7, {"MBD_0"}, 1},
+    {"nist_ftc_06_asme1_rd.stp", 0, 0, {}, 0},
+    {"nist_ftc_09_asme1_ap242-e1.stp", 67, 31, {"MBD_A", "MBD_B", "MBD_C", "MBD_D"}, 4},
+    {"nist_ftc_10_asme1_ap242-e2.stp", 91, 40, {"MBD_A", "MBD_B", "MBD_C", "MBD_D", "MBD_E"}, 5},
 };
 
 std::string Name(QELTVisualizationCapture* capture) {
@@ -107,7 +111,7 @@ TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) 
   int count = 0;
   captures->GetCaptureCount(count);
   std::vector<std::string> names;
-  std::size_t showing = 0;
+  std::size_t showing = 0, showingThePart = 0;
   for (int i = 0; i < count; ++i) {
     QELTVisualizationCapture* capture = nullptr;
     captures->GetCapture(i, capture);
@@ -117,7 +121,15 @@ TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) 
     const std::vector<std::string> pids = Pids(shown);
     showing += pids.empty() ? 0 : 1;
     for (const std::string& shownPid : pids) EXPECT_TRUE(bodyPids.count(shownPid)) << names.back() << ": " << shownPid;
+    QELTVisualizationPIDArray* bodies = nullptr;
+    capture->GetBodyPIDs(bodies);
+    const std::vector<std::string> parts = Pids(bodies);
+    EXPECT_EQ(capture->GetManagesGeometry(), !parts.empty()) << names.back();
+    if (parts.empty()) continue;
+    EXPECT_EQ(parts, std::vector<std::string>{"BODY-1"}) << names.back();
+    ++showingThePart;
   }
+  EXPECT_EQ(showingThePart, sample.viewsShowingThePart);
   EXPECT_EQ(names, sample.views);
   // The views named MBD_ are those whose draughting models hold annotations.
   std::size_t mbd = 0;

@@ -174,8 +174,8 @@ TEST_F(StepSemanticFormsTest, BrokenInstancesAreNamedInWarnings) {
 
 // A dimension's notes (basic, reference, modifiers, plain and in a compound
 // item), a tolerance on the whole part, a target's area and the rows of a
-// composite tolerance, among broken forms of each: what is readable is kept,
-// the rest named in a warning.
+// composite tolerance, the shapes a view shows, among broken forms of each:
+// what is readable is kept, the rest named in a warning.
 TEST(StepDimensionNotesTest, NotesTargetSizesAndTheWholePartFromTheSeed) {
   std::ifstream in(QELT_STEP_FUZZ_CORPUS_DIR "/dimension-notes.stp", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -208,7 +208,13 @@ TEST(StepDimensionNotesTest, NotesTargetSizesAndTheWholePartFromTheSeed) {
   EXPECT_EQ(semantics.compositeRows[0].above, 120);
   EXPECT_EQ(semantics.compositeRows[0].below, 125);
 
-  const char* named[] = {"#127 GEOMETRIC_TOLERANCE_RELATIONSHIP", "#128 GEOMETRIC_TOLERANCE_RELATIONSHIP",
+  // The view's part: the representation its mapped item maps, and the
+  // product that representation is the shape of (#100 defines none here).
+  ASSERT_EQ(presentation.cameras.size(), 1u);
+  EXPECT_EQ(presentation.cameras[0].shownShapes, (std::vector<long long>{187}));
+
+  const char* named[] = {"#180: the shape #183 of its view maps no representation",
+                         "#127 GEOMETRIC_TOLERANCE_RELATIONSHIP", "#128 GEOMETRIC_TOLERANCE_RELATIONSHIP",
                          "#140: a note of dimension #130", "#143 DESCRIPTIVE_REPRESENTATION_ITEM",
                          "#144 COMPOUND_REPRESENTATION_ITEM", "#161: the target width of datum target #151",
                          "#171 SHAPE_DEFINITION_REPRESENTATION"};
