@@ -17,6 +17,7 @@
 #include <memory>
 #include <malloc.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <BRepTools.hxx>
@@ -177,10 +178,10 @@ void BM_StepRead(benchmark::State& state) {
 }
 BENCHMARK(BM_StepRead)->Arg(0)->Arg(1)->ArgName("ftc06")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// One read and transfer by Open CASCADE with its GD&T transfer on or off,
-// the other settings as the reader's; seconds, or a negative number when the
-// file does not read.
-double TransferSeconds(const char* path, bool gdt) {
+// One read and transfer by Open CASCADE with its GD&T and view transfers on
+// or off, the other settings as the reader's; seconds, or a negative number
+// when the file does not read.
+double TransferSeconds(const char* path, bool gdt, bool views = true) {
   const Clock::time_point start = Clock::now();
   STEPCAFControl_Reader reader;
   reader.SetColorMode(true);
@@ -189,7 +190,7 @@ double TransferSeconds(const char* path, bool gdt) {
   reader.SetPropsMode(true);
   reader.SetGDTMode(gdt);
   reader.SetMatMode(true);
-  reader.SetViewMode(true);
+  reader.SetViewMode(views);
   reader.SetSHUOMode(true);
   Handle(TDocStd_Document) document;
   XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
@@ -204,37 +205,49 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// What Open CASCADE's GD&T transfer costs, which the reader no longer asks
-// for (the PMI's meaning comes from the file's text): both transfers in each
-// iteration, back to back, the first alternating. Counters: gdtMs and
-// noGdtMs (medians) and savedPercent (the median of the per-pair savings).
-void BM_GdtTransferPaired(benchmark::State& state) {
+// Open CASCADE's transfer of the sample with a setting on and off, both in
+// each iteration, back to back, the first alternating. Counters: <on>Ms and
+// <off>Ms (medians) and savedPercent (the median of the per-pair savings).
+struct TransferSetting {
+  bool gdt;
+  bool views;
+};
+
+void PairTransfers(benchmark::State& state, TransferSetting on, TransferSetting off, const std::string& onName,
+                   const std::string& offName) {
   const char* path = SamplePath(static_cast<int>(state.range(0)));
   std::vector<double> with, without, saved;
-  bool gdtFirst = true;
+  bool onFirst = true;
   for (auto _ : state) {
-    double on = 0.0, off = 0.0;
-    if (gdtFirst) {
-      on = TransferSeconds(path, true);
-      off = TransferSeconds(path, false);
-    } else {
-      off = TransferSeconds(path, false);
-      on = TransferSeconds(path, true);
-    }
-    gdtFirst = !gdtFirst;
-    if (on < 0.0 || off < 0.0) {
+    double first = TransferSeconds(path, onFirst ? on.gdt : off.gdt, onFirst ? on.views : off.views);
+    double second = TransferSeconds(path, onFirst ? off.gdt : on.gdt, onFirst ? off.views : on.views);
+    if (!onFirst) std::swap(first, second);
+    onFirst = !onFirst;
+    if (first < 0.0 || second < 0.0) {
       state.SkipWithError("the sample file does not read");
       return;
     }
-    with.push_back(on);
-    without.push_back(off);
-    saved.push_back(100.0 * (on - off) / on);
+    with.push_back(first);
+    without.push_back(second);
+    saved.push_back(100.0 * (first - second) / first);
   }
-  state.counters["gdtMs"] = 1e3 * Median(with);
-  state.counters["noGdtMs"] = 1e3 * Median(without);
+  state.counters[onName + "Ms"] = 1e3 * Median(with);
+  state.counters[offName + "Ms"] = 1e3 * Median(without);
   state.counters["savedPercent"] = Median(saved);
 }
+
+// What Open CASCADE's GD&T transfer costs, which the reader no longer asks
+// for (the PMI's meaning comes from the file's text).
+void BM_GdtTransferPaired(benchmark::State& state) { PairTransfers(state, {true, true}, {false, true}, "gdt", "noGdt"); }
 BENCHMARK(BM_GdtTransferPaired)->Arg(0)->Arg(1)->ArgName("ftc06")->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+// What Open CASCADE's view transfer costs, which the reader no longer asks
+// for either (saved views come from the file's camera models); both without
+// GD&T, as the reader reads.
+void BM_ViewTransferPaired(benchmark::State& state) {
+  PairTransfers(state, {false, true}, {false, false}, "views", "noViews");
+}
+BENCHMARK(BM_ViewTransferPaired)->Arg(0)->Arg(1)->ArgName("ftc06")->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 }  // namespace
 
