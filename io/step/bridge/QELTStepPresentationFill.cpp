@@ -19,6 +19,7 @@
 #include <gp_Pnt.hxx>
 
 #include "QELTIoConventions.h"
+#include "QELTModelFill.h"
 #include "decoder/QELTStepPresentationModel.h"
 #include "decoder/QELTStepText.h"
 
@@ -53,9 +54,10 @@ void AddTessellatedGeometry(ReadSession& session) {
     QELTDefaultVisualizationMeshBodyHandle body(NewTessellatedBody(group));
     if (!body.IsValid()) continue;
     const std::string name = group.name.empty() ? "Tessellated #" + std::to_string(group.id) : group.name;
-    body->SetPID(ToQelt("TESS-" + std::to_string(group.id)));
-    body->SetDisplayName(ToQelt(name));
-    body->SetEntityID(NewEntityID(static_cast<int>(group.id)));
+    const std::string what = "tessellated geometry " + Label(group.id);
+    qelt_io::Require(body->SetPID(ToQelt("TESS-" + std::to_string(group.id))), "the PID of " + what);
+    qelt_io::Require(body->SetDisplayName(ToQelt(name)), "the name of " + what);
+    if (group.id > 0) qelt_io::Require(body->SetEntityID(NewEntityID(static_cast<int>(group.id))), what);
     QELTDefaultVisualizationSceneGraphNodeHandle node = NewNode(ToQelt(name));
     if (node->SetVisualizationMeshBody(body) != QELT_S_OK || !AddChild(session.geometry, node)) {
       session.Warn("tessellated geometry #" + std::to_string(group.id) + " could not be added: skipped");
@@ -131,7 +133,10 @@ const std::pair<const char*, XCAFDimTolObjects_DimensionModif> kDimensionModifie
 void FillDimensionNotes(ReadSession& session, Annotation& annotation, const DimensionValue& value) {
   annotation.basic = value.basic;
   annotation.reference = value.reference;
-  if (value.basic && annotation.node) annotation.node->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_DIMENSION_BASIC);
+  if (value.basic && annotation.node) {
+    qelt_io::Require(annotation.node->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_DIMENSION_BASIC),
+                     "the name of " + annotation.pid);
+  }
   for (const std::string& name : value.modifiers) {
     bool shown = false;
     for (const auto& [known, modifier] : kDimensionModifiers) {
@@ -257,8 +262,9 @@ void AttachCallout(ReadSession& session, Annotation& annotation, const Callout& 
   int strokeCount = 0;
   AddCalloutWires(callout, *annotation.body, strokes, strokeCount);
   if (strokeCount == 0 || annotation.cellStrokes) return;
-  strokes->SetPID(ToQelt(annotation.pid + "-CELLS"));
-  strokes->SetDisplayName(ToQelt("strokes inside the cells of " + callout.name));
+  qelt_io::Require(strokes->SetPID(ToQelt(annotation.pid + "-CELLS")), "the cell strokes of " + annotation.pid);
+  qelt_io::Require(strokes->SetDisplayName(ToQelt("strokes inside the cells of " + callout.name)),
+                   "the cell strokes of " + annotation.pid);
   if (annotation.node->SetVisualizationWireBody(strokes) != QELT_S_OK) {
     session.Warn(annotation.pid + ": the strokes inside its frame's cells could not be kept");
     return;
@@ -275,9 +281,13 @@ void AddGlyphMesh(ReadSession& session, const Annotation& annotation, const Call
   group.faces.push_back(callout.glyphs);
   QELTDefaultVisualizationMeshBodyHandle glyphs(NewTessellatedBody(group));
   if (glyphs.IsValid()) {
-    glyphs->SetPID(ToQelt(annotation.pid + "-GLYPHS"));
-    glyphs->SetDisplayName(ToQelt("text drawn by " + callout.name));
-    glyphs->SetEntityID(NewEntityID(static_cast<int>(callout.id)));
+    qelt_io::Require(glyphs->SetPID(ToQelt(annotation.pid + "-GLYPHS")), "the glyphs of " + annotation.pid);
+    qelt_io::Require(glyphs->SetDisplayName(ToQelt("text drawn by " + callout.name)),
+                     "the glyphs of " + annotation.pid);
+    if (callout.id > 0) {
+      qelt_io::Require(glyphs->SetEntityID(NewEntityID(static_cast<int>(callout.id))),
+                       "the glyphs of " + annotation.pid);
+    }
   }
   if (!glyphs.IsValid() || annotation.node->SetVisualizationMeshBody(glyphs) != QELT_S_OK) {
     session.Warn(annotation.pid + ": the filled glyphs of " + Label(callout.id) + " could not be kept");

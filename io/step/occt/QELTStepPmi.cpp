@@ -18,6 +18,7 @@
 #include "QELTDefaultVisualizationText.h"
 #include "QELTDefaultVisualizationTextProperties.h"
 #include "QELTIoConventions.h"
+#include "QELTModelFill.h"
 #include "QELTStepInternal.h"
 
 namespace qelt_step {
@@ -457,7 +458,7 @@ QELTDefaultVisualizationSceneGraphNode* GroupNode(ReadSession& session, const QE
     if (group.first == key) return group.second;
   }
   QELTDefaultVisualizationSceneGraphNodeHandle node = NewNode(name);
-  AddChild(session.pmi, node);
+  qelt_io::Require(session.pmi->AddChild(node), "the PMI group " + key);
   session.pmiGroups.emplace_back(key, node);
   return node;
 }
@@ -466,7 +467,8 @@ QELTDefaultVisualizationSceneGraphNode* GroupNode(ReadSession& session, const QE
 QELTDefaultVisualizationTextHandle NewText(const std::u16string& string, const TextPlacement& placement,
                                            double defaultHeight) {
   QELTDefaultVisualizationFontHandle font(new QELTDefaultVisualizationFont);
-  font->SetTextHeight(static_cast<float>(placement.height > 0.0 ? placement.height : defaultHeight));
+  qelt_io::Require(font->SetTextHeight(static_cast<float>(placement.height > 0.0 ? placement.height : defaultHeight)),
+                   "the height of a text");
   QELTDefaultVisualizationTextPropertiesHandle properties(new QELTDefaultVisualizationTextProperties);
   float anchor[3] = {static_cast<float>(placement.anchor.X()), static_cast<float>(placement.anchor.Y()),
                      static_cast<float>(placement.anchor.Z())};
@@ -474,10 +476,10 @@ QELTDefaultVisualizationTextHandle NewText(const std::u16string& string, const T
                         static_cast<float>(placement.direction.Z())};
   float normal[3] = {static_cast<float>(placement.normal.X()), static_cast<float>(placement.normal.Y()),
                      static_cast<float>(placement.normal.Z())};
-  properties->SetTextProperties(anchor, direction, normal);
-  properties->SetFont(QELTVisualizationFontHandle(font));
+  qelt_io::Require(properties->SetTextProperties(anchor, direction, normal), "the placement of a text");
+  qelt_io::Require(properties->SetFont(QELTVisualizationFontHandle(font)), "the font of a text");
   QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText);
-  text->SetText(QELTString(string.c_str()), properties, NewSrgbColor(0, 0, 0), nullptr);
+  qelt_io::Require(text->SetText(QELTString(string.c_str()), properties, NewSrgbColor(0, 0, 0), nullptr), "a text");
   return text;
 }
 
@@ -500,10 +502,10 @@ Annotation& AddAnnotation(ReadSession& session, AnnotationKind kind, const QELTS
                    std::to_string(++session.annotationCounts[static_cast<std::size_t>(kind)]);
   annotation.group = ToUtf8(words.group);
   QELTDefaultVisualizationPMIBodyHandle body(new QELTDefaultVisualizationPMIBody);
-  body->SetPID(ToQelt(annotation.pid));
+  qelt_io::Require(body->SetPID(ToQelt(annotation.pid)), "the PID of " + annotation.pid);
   QELTDefaultVisualizationSceneGraphNodeHandle node = NewNode(leafName);
-  node->SetVisualizationPMIBody(body);
-  AddChild(GroupNode(session, words.group), node);
+  qelt_io::Require(node->SetVisualizationPMIBody(body), "the PMI body " + annotation.pid);
+  qelt_io::Require(GroupNode(session, words.group)->AddChild(node), "the node of " + annotation.pid);
   annotation.body = body;
   annotation.node = node;
   return annotation;
@@ -595,7 +597,9 @@ void DropBodies(ReadSession& session, const std::set<std::string>& dropped) {
     }
     if (!changed) continue;
     group->DetachChildren();
-    for (const QELTVisualizationSceneGraphNodeHandle& child : kept) group->AddChild(child);
+    for (const QELTVisualizationSceneGraphNodeHandle& child : kept) {
+      qelt_io::Require(group->AddChild(child), "a PMI node kept in its group");
+    }
   }
   for (Annotation& annotation : session.annotations) {
     if (!dropped.count(annotation.pid)) continue;
@@ -640,9 +644,11 @@ void JoinCompositeRows(ReadSession& session, const std::vector<std::pair<long lo
     annotation.node = top->node;
     const XType type = top->tolerance->GetType();
     if (type == XCAFDimTolObjects_GeomToleranceType_Position) {
-      top->node->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_COMP_POSITION);
+      qelt_io::Require(top->node->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_COMP_POSITION),
+                       "the name of " + top->pid);
     } else if (type == XCAFDimTolObjects_GeomToleranceType_ProfileOfSurface) {
-      top->node->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_COMP_PROFILE_SURFACE);
+      qelt_io::Require(top->node->SetName(QELTVisualizationSceneGraphNode::QELT_VIS_NODE_GEOMTOL_COMP_PROFILE_SURFACE),
+                       "the name of " + top->pid);
     }
   }
 }
@@ -665,11 +671,13 @@ void WritePmiTexts(ReadSession& session) {
     }
     // The body names the semantic entity it shows, as mesh faces name theirs.
     if (annotation.kind != AnnotationKind::Note && annotation.entityNumber > 0) {
-      annotation.body->SetEntityID(NewEntityID(annotation.entityNumber));
+      qelt_io::Require(annotation.body->SetEntityID(NewEntityID(annotation.entityNumber)),
+                       "the entity of " + annotation.pid);
     }
-    annotation.body->SetDisplayName(ToQelt(text.empty() && !annotation.drawingName.empty()
-                                               ? annotation.drawingName
-                                               : DisplayName(annotation, text, rowTexts)));
+    qelt_io::Require(annotation.body->SetDisplayName(ToQelt(text.empty() && !annotation.drawingName.empty()
+                                                                ? annotation.drawingName
+                                                                : DisplayName(annotation, text, rowTexts))),
+                     "the name of " + annotation.pid);
     if (text.empty()) {
       int wires = 0;
       annotation.body->GetWireCount(wires);
@@ -687,13 +695,17 @@ void WritePmiTexts(ReadSession& session) {
     if (!unit.empty()) session.model.SetPmiUnit(annotation.pid, unit);
     if (!annotation.appliesTo.empty()) session.model.SetAppliesTo(annotation.pid, annotation.appliesTo);
 
-    annotation.body->AddText(NewText(text, FittedToDrawing(annotation.placement, text, height), height));
+    qelt_io::Require(
+        annotation.body->AddText(NewText(text, FittedToDrawing(annotation.placement, text, height), height)),
+        "the text of " + annotation.pid);
     session.model.AddSentText(annotation.pid, Utf8(text));
     bool approximate = annotation.placement.approximate;
     for (std::size_t i = 0; rows != rowsOf.end() && i < rows->second.size(); ++i) {
       const Annotation& row = *rows->second[i];
       if (rowTexts[i].empty()) continue;
-      annotation.body->AddText(NewText(rowTexts[i], FittedToDrawing(row.placement, rowTexts[i], height), height));
+      qelt_io::Require(
+          annotation.body->AddText(NewText(rowTexts[i], FittedToDrawing(row.placement, rowTexts[i], height), height)),
+          "a row's text of " + annotation.pid);
       session.model.AddSentText(annotation.pid, Utf8(rowTexts[i]));
       approximate = approximate || row.placement.approximate;
     }
