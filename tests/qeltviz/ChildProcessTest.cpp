@@ -131,6 +131,15 @@ TEST(ChildProcessTest, AStopSignalToTheParentKillsTheChildAndReturns) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+// Writes one byte of every page, through a volatile pointer: a zero-filled
+// vector the compiler turns into calloc (fresh zero pages, none of them
+// resident), or an allocation it leaves out because nothing reads it, would
+// touch no memory at all.
+void TouchPages(char* block, std::size_t bytes) {
+  volatile char* pages = block;
+  for (std::size_t at = 0; at < bytes; at += 4096) pages[at] = 1;
+}
+
 // The limit is on resident memory: memory the child reserves but never
 // touches is free, memory it touches counts even when it is freed again before
 // the parent looks.
@@ -144,13 +153,17 @@ TEST(ChildProcessTest, ResidentMemoryBeyondTheLimitEndsAsOutOfMemory) {
       {"touches twice the limit and keeps it",
        [](const StepReporter&) {
          std::vector<char> large(1ULL << 30);
+         TouchPages(large.data(), large.size());
          pause();
          return static_cast<int>(large.size() & 1);
        },
        ChildEnd::kOutOfMemory},
       {"touches twice the limit and frees it at once",
        [](const StepReporter&) {
-         { std::vector<char> large(1ULL << 30); }
+         {
+           std::vector<char> large(1ULL << 30);
+           TouchPages(large.data(), large.size());
+         }
          return 0;
        },
        ChildEnd::kOutOfMemory},
