@@ -43,14 +43,7 @@ const Rgba kDefaultPmi{{0, 0, 0, 255}};
 
 bool IsFinite(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
-// A point a consumer can show: finite and within 1e15 of the origin in each
-// coordinate, in the document's unit. Beyond that (a float reaches 3.4e38)
-// the scene's bounds swamp every other point and a viewer frames nothing.
-constexpr float kLargestShownCoordinate = 1e15f;
-bool IsShowable(const float* p) {
-  return IsFinite(p) && std::fabs(p[0]) <= kLargestShownCoordinate && std::fabs(p[1]) <= kLargestShownCoordinate &&
-         std::fabs(p[2]) <= kLargestShownCoordinate;
-}
+using qelt_io::IsShowablePoint;
 
 using qelt_io::PointNumber;
 
@@ -276,7 +269,7 @@ struct FaceParts {
 
 struct FaceProblems {
   qelt_io::FaceTriangleCounts read;  // what the face reader left out
-  long long nonFinite = 0;           // triangles touching a point that is not IsShowable
+  long long nonFinite = 0;           // triangles touching a point that is not IsShowablePoint
 };
 
 // Keeps the triangles that draw something (showable, three distinct points),
@@ -290,7 +283,8 @@ std::vector<int> KeepDrawnTriangles(const qelt_io::FaceBlocks& blocks, const std
   std::vector<int> kept;
   const float* points = blocks.points;
   for (const auto& p : triangles) {
-    if (!IsShowable(points + 3 * p[0]) || !IsShowable(points + 3 * p[1]) || !IsShowable(points + 3 * p[2])) {
+    if (!IsShowablePoint(points + 3 * p[0]) || !IsShowablePoint(points + 3 * p[1]) ||
+        !IsShowablePoint(points + 3 * p[2])) {
       ++problems.nonFinite;
       continue;
     }
@@ -407,7 +401,7 @@ Polyline ReadPolyline(QELTVisualizationWire* wire, LineProblems& problems) {
     if (p < 0) {
       ++problems.badIndices;
       points.push_back(-1);
-    } else if (!IsShowable(line.block + 3 * p)) {
+    } else if (!IsShowablePoint(line.block + 3 * p)) {
       ++problems.nonFinite;
       points.push_back(-1);
     } else {
@@ -614,7 +608,7 @@ void GltfMeshes::AddPointBody(Builder& builder, QELTVisualizationPointBody* body
       const int p = PointNumber(indices[k], pointCount);
       if (p < 0) {
         ++badIndices;
-      } else if (!IsShowable(block + 3 * p)) {
+      } else if (!IsShowablePoint(block + 3 * p)) {
         ++nonFinite;
       } else {
         positions.insert(positions.end(), block + 3 * p, block + 3 * p + 3);

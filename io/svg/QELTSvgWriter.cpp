@@ -36,7 +36,11 @@ float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b
 Vec3 Cross(const Vec3& a, const Vec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Within the range a consumer can show (qelt_io::kLargestShownCoordinate),
+// so finite.
+bool Showable(const Vec3& v) {
+  return qelt_io::IsShowable(v.x) && qelt_io::IsShowable(v.y) && qelt_io::IsShowable(v.z);
+}
 
 Vec3 Normalized(const Vec3& v) {
   const float length = std::sqrt(Dot(v, v));
@@ -56,12 +60,12 @@ struct Segment {
 };
 
 struct Skipped {
-  int points = 0;  // line pieces with a point outside its block or not finite
-  int texts = 0;   // texts without colour, placement or with a non-finite one
+  int points = 0;  // line pieces with a point outside its block, not finite or beyond 1e15
+  int texts = 0;   // texts without placement, or with a value not finite or beyond 1e15
 };
 
 // Straight pieces of a wire; a piece that would read outside the points block
-// or a point that is not finite is left out.
+// or has a point that is not finite or beyond 1e15 is left out.
 void CollectSegments(const QELTVisualizationWire& wire, std::vector<Segment>& segments, Skipped& skipped) {
   qelt_io::WireBlocks blocks;
   if (!qelt_io::ReadWireBlocks(wire, blocks)) {
@@ -78,7 +82,7 @@ void CollectSegments(const QELTVisualizationWire& wire, std::vector<Segment>& se
       return;
     }
     const Segment segment{Load(points + 3 * i), Load(points + 3 * j)};
-    if (!Finite(segment.a) || !Finite(segment.b)) {
+    if (!Showable(segment.a) || !Showable(segment.b)) {
       ++skipped.points;
       return;
     }
@@ -102,14 +106,16 @@ bool ReadText(const QELTVisualizationText& text, PlacedText& placed) {
     return false;
   }
   placed = {qelt_io::ToUtf8(string), Load(anchor), Load(direction), Load(normal), 0.0f, "", 0.0f};
+  // A font without a usable height leaves the text the body's height; one
+  // beyond 1e15 would draw a text no picture can hold.
   QELTVisualizationFontHandle font;
   float height = 0;
   if (properties->GetFont(font).IsSuccess() && font && font->GetTextHeight(height).IsSuccess() &&
       std::isfinite(height) && height > 0) {
     placed.height = height;
   }
-  return Finite(placed.anchor) && Finite(placed.direction) && Finite(placed.normal) &&
-         Dot(placed.direction, placed.direction) > 0;
+  return Showable(placed.anchor) && Showable(placed.direction) && Showable(placed.normal) &&
+         Dot(placed.direction, placed.direction) > 0 && qelt_io::IsShowable(placed.height);
 }
 
 // The drawing plane: u along the first text's reading direction, v across
@@ -134,6 +140,21 @@ Plane PlaneOf(const PlacedText& text) {
 
 using qelt_io::Format;
 
+// A text's height is its capitals'; STIX General's are 0.662 em.
+constexpr float kCapitalsEm = 0.662f;
+
+// The characters of a UTF-8 text: its bytes that do not continue one.
+std::size_t Characters(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The text's reading direction as an angle in the drawing (y down), in radians.
+double ReadingAngle(const Plane& plane, const PlacedText& text) {
+  const Vec3 d = Normalized(text.direction);
+  return std::atan2(-Dot(d, plane.up), Dot(d, plane.u));
+}
+
 // Text for XML character data and attribute values. Control characters that
 // XML 1.0 cannot hold are dropped.
 std::string XmlEscape(const std::string& text) {
@@ -152,8 +173,27 @@ std::string XmlEscape(const std::string& text) {
   return out;
 }
 
-std::string Svg(const std::string& title, const std::vector<Segment>& segments, const std::vector<PlacedText>& texts,
-                const QELTSvgWriterOptions& options, double millimetresPerUnit) {
+// What one PMI body draws, in the model's coordinates.
+struct Drawing {
+  std::string title;
+  std::string label;  // how messages name the body: its node's path and its PID, else its name
+  std::vector<Segment> segments;
+  std::vector<PlacedText> texts;
+  float textHeight = 0;  // the body's text height (PlaceTexts)
+};
+
+// Lines 1/14 of the body's text height wide, as a drawing pairs its thin
+// lines of 0.25 mm (dimension and leader lines, frames) with 3.5 mm
+// lettering, and anchor dots 1/7; both kept within 1/1000 and 1/20 of the
+// picture's larger side, so that a body whose text height is far off its
+// lines' size still shows both.
+float Weight(float textHeight, float fraction, float pictureSize) {
+  return std::min(std::max(textHeight * fraction, pictureSize / 1000), pictureSize / 20);
+}
+
+std::string Svg(const Drawing& drawing, const QELTSvgWriterOptions& options, double millimetresPerUnit) {
+  const std::vector<Segment>& segments = drawing.segments;
+  const std::vector<PlacedText>& texts = drawing.texts;
   const Plane plane = PlaneOf(texts.front());
   float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
   auto grow = [&](float x, float y) {
@@ -164,12 +204,20 @@ std::string Svg(const std::string& title, const std::vector<Segment>& segments, 
     grow(plane.X(s.b), plane.Y(s.b));
   }
   for (const PlacedText& text : texts) {
-    // A rough box for the text: 0.6 of its height per byte.
-    const float width = text.height * 0.6f * static_cast<float>(text.text.size());
-    const Vec3 end{text.anchor.x + width * plane.u.x, text.anchor.y + width * plane.u.y,
-                   text.anchor.z + width * plane.u.z};
-    grow(plane.X(text.anchor), plane.Y(text.anchor) - text.height);
-    grow(plane.X(end), plane.Y(end));
+    // A rough box for the text, turned as it reads: 0.75 em a character
+    // along it (STIX General's widest capitals; at most 1e15), its capitals
+    // above the anchor and 0.25 em below.
+    const double angle = ReadingAngle(plane, text);
+    const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+    const float em = text.height / kCapitalsEm;
+    const float length =
+        std::min(0.75f * em * static_cast<float>(Characters(text.text)), qelt_io::kLargestShownCoordinate);
+    const float x = plane.X(text.anchor), y = plane.Y(text.anchor);
+    for (const float along : {0.0f, length}) {
+      for (const float up : {-0.25f * em, text.height}) {
+        grow(x + along * c + up * s, y + along * s - up * c);
+      }
+    }
   }
   const float m = options.margin, width = maxX - minX + 2 * m, height = maxY - minY + 2 * m;
   // Sized in millimetres, drawn in model units: printed, it comes out at scale.
@@ -177,27 +225,29 @@ std::string Svg(const std::string& title, const std::vector<Segment>& segments, 
       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"%.3f %.3f %.3f %.3f\" width=\"%.3fmm\" "
       "height=\"%.3fmm\">\n",
       minX - m, minY - m, width, height, width * millimetresPerUnit, height * millimetresPerUnit);
-  out += "<title>" + XmlEscape(title) + "</title>\n";
+  out += "<title>" + XmlEscape(drawing.title) + "</title>\n";
   out += Format("<rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\" fill=\"white\"/>\n", minX - m, minY - m,
                 width, height);
+  const float size = std::max(width, height);
+  const float stroke = Weight(drawing.textHeight, 1 / 14.0f, size), dot = Weight(drawing.textHeight, 1 / 7.0f, size);
   for (const Segment& s : segments) {
-    out += Format("<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\" stroke=\"black\" stroke-width=\"0.35\"/>\n",
-                  plane.X(s.a), plane.Y(s.a), plane.X(s.b), plane.Y(s.b));
+    out += Format("<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\" stroke=\"black\" stroke-width=\"%.3g\"/>\n",
+                  plane.X(s.a), plane.Y(s.a), plane.X(s.b), plane.Y(s.b), stroke);
   }
   const std::string font = XmlEscape(options.fontFamily);
   for (const PlacedText& text : texts) {
     if (text.drawn.empty()) {
       continue;
     }
-    // The text's own reading direction, as an angle in the drawing (y down).
     const Vec3 d = Normalized(text.direction);
     const Vec3 start{text.anchor.x + text.offset * d.x, text.anchor.y + text.offset * d.y,
                      text.anchor.z + text.offset * d.z};
     const float x = plane.X(start), y = plane.Y(start);
-    const double degrees = std::atan2(-Dot(d, plane.up), Dot(d, plane.u)) * 180.0 / 3.14159265358979323846;
-    out += Format("<circle cx=\"%.3f\" cy=\"%.3f\" r=\"0.5\" fill=\"#d03030\"/>\n", x, y);
-    // The height is the capitals'; STIX General's are 0.662 em.
-    out += Format("<text x=\"%.3f\" y=\"%.3f\" font-size=\"%.3f\"", x, y, text.height / 0.662f);
+    const double degrees = ReadingAngle(plane, text) * 180.0 / 3.14159265358979323846;
+    if (options.anchorDots) {
+      out += Format("<circle cx=\"%.3f\" cy=\"%.3f\" r=\"%.3g\" fill=\"#d03030\"/>\n", x, y, dot);
+    }
+    out += Format("<text x=\"%.3f\" y=\"%.3f\" font-size=\"%.3f\"", x, y, text.height / kCapitalsEm);
     if (std::fabs(degrees) > 0.01) {
       out += Format(" transform=\"rotate(%.3f %.3f %.3f)\"", degrees, x, y);
     }
@@ -207,15 +257,8 @@ std::string Svg(const std::string& title, const std::vector<Segment>& segments, 
   return out;
 }
 
-// What one PMI body draws, in the model's coordinates.
-struct Drawing {
-  std::string title;
-  std::string label;  // how messages name the body: its PID, else its name
-  std::vector<Segment> segments;
-  std::vector<PlacedText> texts;
-};
-
-Drawing ReadDrawing(const QELTVisualizationPMIBody& body, QELTWriteReport& report) {
+// `where` is the path of the node that holds the body, empty when there is none.
+Drawing ReadDrawing(const QELTVisualizationPMIBody& body, const std::string& where, QELTWriteReport& report) {
   Drawing drawing;
   Skipped skipped;
   int wires = 0;
@@ -241,10 +284,13 @@ Drawing ReadDrawing(const QELTVisualizationPMIBody& body, QELTWriteReport& repor
   body.GetPID(pid);
   body.GetDisplayName(name);
   drawing.title = qelt_io::ToUtf8(name);
-  drawing.label = qelt_io::ToUtf8(pid).empty() ? drawing.title : qelt_io::ToUtf8(pid);
+  drawing.label = (where.empty() ? "" : where + ": ") + "PMI body " +
+                  (qelt_io::ToUtf8(pid).empty() ? drawing.title : qelt_io::ToUtf8(pid));
   if (skipped.points > 0 || skipped.texts > 0) {
-    report.warnings.push_back(Format("PMI body %s: skipped %d line pieces and %d texts that cannot be drawn",
-                                     drawing.label.c_str(), skipped.points, skipped.texts));
+    report.warnings.push_back(Format(
+        "%s: skipped %d line pieces and %d texts that cannot be drawn (a point outside its block, a value not finite "
+        "or beyond 1e15, a text without placement)",
+        drawing.label.c_str(), skipped.points, skipped.texts));
   }
   return drawing;
 }
@@ -260,6 +306,7 @@ void PlaceTexts(Drawing& drawing, const QELTSvgWriterOptions& options) {
       break;
     }
   }
+  drawing.textHeight = height;
   std::vector<qelt_io::LinePiece> pieces;
   pieces.reserve(drawing.segments.size());
   for (const Segment& g : drawing.segments) {
@@ -276,14 +323,14 @@ void PlaceTexts(Drawing& drawing, const QELTSvgWriterOptions& options) {
   }
 }
 
-QELTResult DrawBody(const QELTVisualizationPMIBody& body, const std::string& path, const QELTSvgWriterOptions& options,
-                    double millimetresPerUnit, QELTWriteReport& report) {
-  Drawing drawing = ReadDrawing(body, report);
+QELTResult DrawBody(const QELTVisualizationPMIBody& body, const std::string& where, const std::string& path,
+                    const QELTSvgWriterOptions& options, double millimetresPerUnit, QELTWriteReport& report) {
+  Drawing drawing = ReadDrawing(body, where, report);
   if (drawing.texts.empty()) {
     return QELT_E_NOT_FOUND;
   }
   PlaceTexts(drawing, options);
-  const std::string svg = Svg(drawing.title, drawing.segments, drawing.texts, options, millimetresPerUnit);
+  const std::string svg = Svg(drawing, options, millimetresPerUnit);
   std::string error;
   if (!qelt_io::WriteFilesWhole({{path, svg}}, error)) {
     report.error = error;
@@ -299,10 +346,12 @@ class PmiBodies : public qelt_io::SceneVisitor {
     QELTVisualizationPMIBody* body = nullptr;
     if (node.node->GetVisualizationPMIBody(body).IsSuccess() && body != nullptr && m_seen.insert(body).second) {
       bodies.push_back(body);
+      paths.push_back(node.path);
     }
     return Next::kChildren;
   }
   std::vector<const QELTVisualizationPMIBody*> bodies;
+  std::vector<std::string> paths;  // of the first node that holds each body
 
  private:
   std::set<const QELTVisualizationPMIBody*> m_seen;
@@ -346,6 +395,23 @@ QELTResult FindBodies(QELTVisualizationExporter& exporter, PmiBodies& found, QEL
                                                                                    : QELTResult(QELT_E_INVALID_ARGUMENT);
 }
 
+// Why the options cannot draw a picture, or "" when they can: each size a
+// finite number a picture can hold.
+std::string OptionsProblem(const QELTSvgWriterOptions& options) {
+  const double largest = qelt_io::kLargestShownCoordinate;
+  if (!(options.margin >= 0 && options.margin <= largest)) {
+    return Format("SVG margin %g is not a size from 0 to 1e15", static_cast<double>(options.margin));
+  }
+  if (!(options.defaultTextHeight > 0 && options.defaultTextHeight <= largest)) {
+    return Format("SVG default text height %g is not a size above 0 up to 1e15",
+                  static_cast<double>(options.defaultTextHeight));
+  }
+  if (!(options.millimetresPerUnit >= 0 && options.millimetresPerUnit <= largest)) {
+    return Format("SVG millimetres per unit %g is not a scale from 0 to 1e15", options.millimetresPerUnit);
+  }
+  return "";
+}
+
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
@@ -380,8 +446,12 @@ QELTResult QELTSvgWriter::WriteBody(const QELTVisualizationPMIBody& body, const 
     report.error = "no output path";
     return QELT_E_INVALID_ARGUMENT;
   }
+  report.error = OptionsProblem(options);
+  if (!report.error.empty()) {
+    return QELT_E_INVALID_ARGUMENT;
+  }
   const double millimetres = options.millimetresPerUnit > 0.0 ? options.millimetresPerUnit : 1.0;
-  return DrawBody(body, path, options, millimetres, report);
+  return DrawBody(body, "", path, options, millimetres, report);
 }
 
 QELTResult QELTSvgWriter::Write(QELTDocument& document, const char* directory, const QELTSvgWriterOptions& options,
@@ -389,6 +459,10 @@ QELTResult QELTSvgWriter::Write(QELTDocument& document, const char* directory, c
   report.Clear();
   if (directory == nullptr) {
     report.error = "no output folder";
+    return QELT_E_INVALID_ARGUMENT;
+  }
+  report.error = OptionsProblem(options);
+  if (!report.error.empty()) {
     return QELT_E_INVALID_ARGUMENT;
   }
   QELTVisualizationExporter* exporter = qelt_io::FindVisualization(document);
@@ -408,13 +482,14 @@ QELTResult QELTSvgWriter::Write(QELTDocument& document, const char* directory, c
   const double millimetres = MillimetresPerUnit(*exporter, options);
   std::set<std::string> used;
   std::string firstFailure;
-  for (const QELTVisualizationPMIBody* body : found.bodies) {
+  for (std::size_t i = 0; i < found.bodies.size(); ++i) {
+    const QELTVisualizationPMIBody* body = found.bodies[i];
     QELTString pid;
     body->GetPID(pid);
     const std::string path =
         (std::filesystem::path(directory) / (UniqueStem(FileStem(qelt_io::ToUtf8(pid)), used) + ".svg")).string();
     QELTWriteReport drawn;
-    const QELTResult written = DrawBody(*body, path, options, millimetres, drawn);
+    const QELTResult written = DrawBody(*body, found.paths[i], path, options, millimetres, drawn);
     report.warnings.insert(report.warnings.end(), drawn.warnings.begin(), drawn.warnings.end());
     if (written == QELT_E_FAIL) {
       report.warnings.push_back(drawn.error);

@@ -34,7 +34,13 @@ struct QELTSvgWriterOptions {
   // model unit; 0 takes it from the document's unit (1 when it has none, and
   // in WriteBody, which has no document).
   double millimetresPerUnit = 0.0;
+  // A small red dot at each text's anchor, to check where texts land.
+  bool anchorDots = false;
 };
+
+// The lines of a body are drawn 1/14 of its text height wide (its first
+// text's height, else defaultTextHeight), within 1/1000 and 1/20 of the
+// picture's larger side.
 
 class QELT_IO_API QELTSvgWriter {
  public:
@@ -49,8 +55,9 @@ class QELT_IO_API QELTSvgWriter {
   // `paths` receives the files written, in tree order; report.warnings says
   // what was skipped and which files could not be written, one entry each.
   // Returns QELT_S_OK when every body with a text was written;
-  // QELT_E_INVALID_ARGUMENT for a null `directory` or a scene the walk
-  // refuses; QELT_E_NOT_FOUND when the document has no such representation
+  // QELT_E_INVALID_ARGUMENT for a null `directory`, options that are not
+  // finite sizes from 0 to 1e15 (defaultTextHeight above 0), or a scene the
+  // walk refuses; QELT_E_NOT_FOUND when the document has no such representation
   // or scene; QELT_E_FAIL when preprocessing fails or a file could not be
   // written (report.error names the first; the others are written). The
   // document keeps what it holds.
@@ -58,11 +65,15 @@ class QELT_IO_API QELTSvgWriter {
                           std::vector<std::string>& paths, QELTWriteReport& report);
 
   // Draws one body into `path`, whole or not at all (qelt_io::PendingFile).
-  // Wire points that are not finite or indices outside their points block
-  // are skipped, as are texts without placement; a warning counts them.
+  // Line pieces with a point that is not finite, beyond 1e15 in the model's
+  // unit (qelt_io::kLargestShownCoordinate) or outside its points block are
+  // skipped, as are texts without placement or with an anchor, direction,
+  // normal or height not finite or beyond 1e15; a warning counts them and
+  // names the body (in Write, after the path of the node that holds it).
   // Returns QELT_S_OK; QELT_E_NOT_FOUND (nothing written) when no text can be
-  // placed; QELT_E_INVALID_ARGUMENT for a null `path`; QELT_E_FAIL when the
-  // file cannot be written (report.error says why).
+  // placed; QELT_E_INVALID_ARGUMENT for a null `path` or options Write
+  // refuses; QELT_E_FAIL when the file cannot be written (report.error says
+  // why).
   static QELTResult WriteBody(const QELTVisualizationPMIBody& body, const char* path,
                               const QELTSvgWriterOptions& options, QELTWriteReport& report);
 

@@ -93,9 +93,21 @@ with tempfile.TemporaryDirectory() as work:
     listed = out.split()
     check("svg lists what it wrote", sorted(listed) == sorted(os.path.join(drawings, f) for f in os.listdir(drawings)),
           f"{listed} vs {os.listdir(drawings)}")
+    drawn = {}
     for path in listed:
         with open(path, encoding="utf-8") as handle:
-            check(path, handle.read().startswith("<svg "), path)
+            drawn[os.path.basename(path)] = handle.read()
+        check(path, drawn[os.path.basename(path)].startswith("<svg "), path)
+    check("svg draws no anchor dots unless asked", all("<circle" not in svg for svg in drawn.values()))
+
+    dotted = os.path.join(work, "svg-dotted")
+    got, out, err = run("svg", CTC01, dotted, "--anchor-dots")
+    check("svg --anchor-dots", got == 0 and sorted(os.listdir(dotted)) == sorted(drawn), f"exit {got}: {err!r}")
+    for name in os.listdir(dotted):
+        with open(os.path.join(dotted, name), encoding="utf-8") as handle:
+            svg = handle.read()
+        check(f"{name}: a dot at each text", svg.count("<circle") == svg.count("<text") > 0,
+              f"{svg.count('<circle')} dots, {svg.count('<text')} texts")
 
 if failures:
     print("\n".join(failures))

@@ -38,8 +38,10 @@ int RunSvg(CommandContext& context) {
   }
   std::vector<std::string> paths;
   QELTWriteReport report;
+  QELTSvgWriterOptions options;
+  options.anchorDots = invocation.Has("anchor-dots");
   const QELTResult written =
-      QELTSvgWriter::Write(context.GetModel().GetDocument(), directory.c_str(), QELTSvgWriterOptions(), paths, report);
+      QELTSvgWriter::Write(context.GetModel().GetDocument(), directory.c_str(), options, paths, report);
   if (!written.IsSuccess() && written != QELT_E_FAIL) {
     return context.Fail(kExitBadInput, invocation.input, "svg", report.error);
   }
@@ -62,7 +64,12 @@ int RunSvg(CommandContext& context) {
 
 const Command& SvgCommand() {
   static const Command command{
-      "svg", "FILE DIR", "write one SVG per PMI body of the model read from FILE into DIR", {}, &PlanSvg, &RunSvg,
+      "svg",
+      "FILE DIR",
+      "write one SVG per PMI body of the model read from FILE into DIR",
+      {{"anchor-dots", nullptr, "mark each text's anchor with a red dot"}},
+      &PlanSvg,
+      &RunSvg,
   };
   return command;
 }

@@ -5,6 +5,8 @@
 // representation, preprocessed. Through interfaces only, so it serves any
 // producer's model.
 
+#include <cmath>
+
 #include "QELTMivor.h"
 #include "QELTResult.h"
 #include "QELTVisualizationExporter.h"
@@ -33,6 +35,16 @@ inline QELTResult PreProcessVisualization(QELTVisualizationExporter* exporter) {
   const QELTResult result = QELTVizUtils::PreProcess(exporter);
   return result == QELT_E_NOT_IMPLEMENTED ? QELTResult(QELT_S_OK) : result;
 }
+
+// The largest coordinate a writer hands a consumer, in the document's unit.
+// Past it (a float reaches 3.4e38) a point's bounds swamp every other
+// point's and a viewer frames nothing; writers skip such points as they skip
+// non-finite ones, and say which node held them.
+constexpr float kLargestShownCoordinate = 1e15f;
+
+// A value within kLargestShownCoordinate of 0; false for NaN and infinities.
+inline bool IsShowable(float x) { return std::fabs(x) <= kLargestShownCoordinate; }
+inline bool IsShowablePoint(const float* p) { return IsShowable(p[0]) && IsShowable(p[1]) && IsShowable(p[2]); }
 
 // Index blocks (tessellation groups, line definitions, point sets) hold
 // coordinate offsets into a points block: point offset / 3 when the offset is

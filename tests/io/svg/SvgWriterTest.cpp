@@ -177,6 +177,176 @@ TEST_F(SvgWriterTest, SkipsWhatCannotBeDrawnAndSaysSo) {
   EXPECT_FALSE(std::filesystem::exists(directory / "NO-TEXT.svg"));
 }
 
+// Values past what a picture can hold (not finite, or beyond 1e15 in the
+// model's unit) never reach the file: the line piece or text that has one is
+// skipped, and the warning names the node and the body.
+TEST_F(SvgWriterTest, ValuesBeyondWhatAPictureHoldsAreSkippedNamingTheNode) {
+  struct Case {
+    const char* name;
+    std::vector<float> wire;  // an extra line piece beside the frame's
+    std::vector<float> anchor, direction;
+    float height;
+    int skippedPieces, skippedTexts;
+  };
+  const std::vector<float> plain = {1, 1, 0, 2, 1, 0}, along = {1, 0, 0};
+  const Case cases[] = {
+      {"point at the float's limit", {1, 1, 0, 3.4e38f, 1, 0}, {0, 2, 0}, along, 2.5f, 1, 0},
+      {"point beyond 1e15", {1, 1, 0, 1, -2e15f, 0}, {0, 2, 0}, along, 2.5f, 1, 0},
+      {"infinite point", {1, 1, 0, 1, INFINITY, 0}, {0, 2, 0}, along, 2.5f, 1, 0},
+      {"point at 1e15", {1, 1, 0, 1e15f, 1, 0}, {0, 2, 0}, along, 2.5f, 0, 0},
+      {"anchor beyond 1e15", plain, {0, 3e20f, 0}, along, 2.5f, 0, 1},
+      {"direction beyond 1e15", plain, {0, 2, 0}, {3e30f, 0, 0}, 2.5f, 0, 1},
+      {"height beyond 1e15", plain, {0, 2, 0}, along, 1e30f, 0, 1},
+  };
+  root->SetName(Utf16("Root"));
+  pmi->SetName(Utf16("PMI"));
+  for (const Case& c : cases) {
+    pmi->DetachChildren();
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    AddFrame("FCF")->AddWire(MakePolyline(c.wire, 1));
+    QELTVisualizationSceneGraphNode* leaf = nullptr;
+    ASSERT_TRUE(pmi->GetChildAt(0, leaf).IsSuccess());
+    static_cast<QELTDefaultVisualizationSceneGraphNode*>(leaf)->SetName(Utf16("Callout 7"));
+    QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText());
+    MakeText(text.operator->(), Utf16("NOTE"), WithHeight(MakeProperties(c.anchor, c.direction, {0, 0, 1}), c.height));
+    QELTVisualizationPMIBody* body = nullptr;
+    ASSERT_TRUE(leaf->GetVisualizationPMIBody(body).IsSuccess());
+    static_cast<QELTDefaultVisualizationPMIBody*>(body)->AddText(text);
+    message.clear();
+    paths.clear();
+    ASSERT_EQ(Write(), QELT_S_OK) << c.name << ": " << message;
+    const std::string svg = Read(paths.at(0));
+    EXPECT_EQ(Count(svg, "<line "), 6 + 1 - c.skippedPieces) << c.name;
+    EXPECT_EQ(Count(svg, ">NOTE</text>"), 1 - c.skippedTexts) << c.name;
+    EXPECT_FALSE(std::regex_search(svg, std::regex("nan|inf|[0-9]{17}"))) << c.name << ": " << svg;
+    if (c.skippedPieces + c.skippedTexts == 0) {
+      EXPECT_EQ(message, "") << c.name;
+    } else {
+      const std::string warning = "Root/PMI/Callout 7: PMI body FCF: skipped " + std::to_string(c.skippedPieces) +
+                                  " line pieces and " + std::to_string(c.skippedTexts) + " texts";
+      EXPECT_NE(message.find(warning), std::string::npos) << c.name << ": " << message;
+    }
+  }
+}
+
+// Lines 1/14 of the text height wide, so a callout drawn ten times larger
+// is drawn with lines ten times wider; a text far too small for its lines
+// leaves them a thousandth of the picture. Anchor dots only when asked.
+TEST_F(SvgWriterTest, LineWeightFollowsTheCalloutAndAnchorDotsAreDrawnOnlyWhenAsked) {
+  struct Case {
+    const char* name;
+    float scale;       // of the frame and its text height 2.5
+    float textHeight;  // 0: 2.5 scale
+    bool dots;
+  };
+  const Case cases[] = {
+      {"frame as drawn", 1, 0, false},
+      {"frame ten times larger", 10, 0, true},
+      {"frame ten times smaller", 0.1f, 0, false},
+      {"text far too small for its lines", 1, 0.001f, true},
+  };
+  static const std::regex viewBox(R"re(viewBox="[-0-9.]+ [-0-9.]+ ([0-9.]+) ([0-9.]+)")re");
+  static const std::regex weight(R"re(stroke-width="([0-9.e+-]+)")re");
+  for (const Case& c : cases) {
+    pmi->DetachChildren();
+    const float k = c.scale, height = c.textHeight > 0 ? c.textHeight : 2.5f * k;
+    QELTDefaultVisualizationPMIBody* body = AddBody("FCF");
+    body->AddWire(MakePolyline({0, 0, 0, 30 * k, 0, 0, 30 * k, 4 * k, 0, 0, 4 * k, 0}, 2));
+    body->AddWire(MakePolyline({10 * k, 0, 0, 10 * k, 4 * k, 0}, 1));
+    QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText());
+    MakeText(text.operator->(), Framed({"A", "B"}),
+             WithHeight(MakeProperties({2 * k, 0.5f * k, 0}, {1, 0, 0}, {0, 0, 1}), height));
+    body->AddText(text);
+    QELTSvgWriterOptions options;
+    options.anchorDots = c.dots;
+    paths.clear();
+    ASSERT_EQ(QELTSvgWriter::Write(document, directory.c_str(), options, paths, message), QELT_S_OK) << message;
+    const std::string svg = Read(paths.at(0));
+    std::smatch box;
+    ASSERT_TRUE(std::regex_search(svg, box, viewBox)) << c.name;
+    const float larger = std::max(std::stof(box[1]), std::stof(box[2]));
+    const float expected = c.textHeight > 0 ? larger / 1000 : height / 14;
+    int lines = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), weight); it != std::sregex_iterator(); ++it, ++lines) {
+      EXPECT_NEAR(std::stof((*it)[1]), expected, expected * 0.01f) << c.name;
+    }
+    EXPECT_EQ(lines, 5) << c.name;
+    EXPECT_EQ(Count(svg, "<circle "), c.dots ? 2 : 0) << c.name;
+  }
+}
+
+// The picture holds each text along the way it reads, a text read along y
+// or backwards included, with room for its capitals.
+TEST_F(SvgWriterTest, ThePictureHoldsEveryTextAlongItsReadingDirection) {
+  struct Case {
+    const char* name;
+    std::vector<float> direction;
+  };
+  const Case cases[] = {{"along x", {1, 0, 0}}, {"along y", {0, 1, 0}}, {"backwards", {-1, 0, 0}}};
+  static const std::regex viewBox(R"re(viewBox="([-0-9.]+) ([-0-9.]+) ([0-9.]+) ([0-9.]+)")re");
+  const float height = 5, em = height / 0.662f;
+  for (const Case& c : cases) {
+    pmi->DetachChildren();
+    QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText());
+    // A lone text whose first text sets the drawing's x axis; a second, read
+    // the case's way, starts at (100, 0).
+    MakeText(text.operator->(), Utf16("X"), WithHeight(MakeProperties({0, 0, 0}, {1, 0, 0}, {0, 0, 1}), height));
+    QELTDefaultVisualizationTextHandle turned(new QELTDefaultVisualizationText());
+    MakeText(turned.operator->(), Utf16("BBBBBBBBBB"),
+             WithHeight(MakeProperties({100, 0, 0}, c.direction, {0, 0, 1}), height));
+    QELTDefaultVisualizationPMIBody* body = AddBody("NOTE");
+    body->AddText(text);
+    body->AddText(turned);
+    paths.clear();
+    ASSERT_EQ(Write(), QELT_S_OK) << message;
+    const std::string svg = Read(paths.at(0));
+    std::smatch box;
+    ASSERT_TRUE(std::regex_search(svg, box, viewBox)) << c.name;
+    const float left = std::stof(box[1]), top = std::stof(box[2]);
+    const float right = left + std::stof(box[3]), bottom = top + std::stof(box[4]);
+    // Ten capital B of STIX General reach 6.67 em; y points down in the picture.
+    const float endX = 100 + 6.67f * em * c.direction[0], endY = -6.67f * em * c.direction[1];
+    EXPECT_LE(left, std::min(100.0f, endX)) << c.name;
+    EXPECT_GE(right, std::max(100.0f, endX)) << c.name;
+    EXPECT_LE(top, std::min(-height, endY)) << c.name;
+    EXPECT_GE(bottom, std::max(0.0f, endY)) << c.name;
+  }
+}
+
+TEST_F(SvgWriterTest, OptionsAPictureCannotHoldAreRefused) {
+  const QELTDefaultVisualizationPMIBody* body = AddFrame("PMI-FCF-1");
+  struct Case {
+    const char* name;
+    QELTSvgWriterOptions options;
+    const char* named;  // in the error
+  };
+  auto with = [](auto change) {
+    QELTSvgWriterOptions options;
+    change(options);
+    return options;
+  };
+  const Case cases[] = {
+      {"NaN margin", with([](QELTSvgWriterOptions& o) { o.margin = NAN; }), "margin"},
+      {"negative margin", with([](QELTSvgWriterOptions& o) { o.margin = -1; }), "margin"},
+      {"zero default height", with([](QELTSvgWriterOptions& o) { o.defaultTextHeight = 0; }), "default text height"},
+      {"infinite default height", with([](QELTSvgWriterOptions& o) { o.defaultTextHeight = INFINITY; }),
+       "default text height"},
+      {"scale beyond 1e15", with([](QELTSvgWriterOptions& o) { o.millimetresPerUnit = 1e20; }), "millimetres per unit"},
+  };
+  for (const Case& c : cases) {
+    QELTWriteReport report;
+    paths.clear();
+    EXPECT_EQ(QELTSvgWriter::Write(document, directory.c_str(), c.options, paths, report), QELT_E_INVALID_ARGUMENT)
+        << c.name;
+    EXPECT_NE(report.error.find(c.named), std::string::npos) << c.name << ": " << report.error;
+    EXPECT_EQ(QELTSvgWriter::WriteBody(*body, (directory / "one.svg").c_str(), c.options, report),
+              QELT_E_INVALID_ARGUMENT)
+        << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(directory)) << c.name;
+  }
+}
+
 TEST_F(SvgWriterTest, NamesFilesAfterPidsThatCannotLeaveTheFolder) {
   struct Case {
     const char* pid;
