@@ -10,6 +10,7 @@
 #include "QELTIoConventions.h"
 #include "QELTIoStrokedSymbols.h"
 #include "QELTIoText.h"
+#include "QELTIoVisualization.h"
 #include "QELTSceneWalk.h"
 #include "QELTVisualizationAttributes.h"
 #include "QELTVisualizationCamera.h"
@@ -109,6 +110,27 @@ bool UnitVector(float* v, const float fallback[3]) {
 
 bool IsFinite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
+// A point that stays within what a consumer can show
+// (qelt_io::kLargestShownCoordinate) where the node's placement puts it in
+// the model's world.
+bool ShowableWhenPlaced(const Matrix& world, const Vec3& p) {
+  const Vec3 placed = Apply(world, p);
+  for (const double x : placed) {
+    if (!(std::fabs(x) <= qelt_io::kLargestShownCoordinate)) return false;
+  }
+  return true;
+}
+
+// Every corner of a mesh's box placed within reach.
+bool ShowableWhenPlaced(const Matrix& world, const Box& box) {
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 p{(corner & 1) ? box.upper[0] : box.lower[0], (corner & 2) ? box.upper[1] : box.lower[1],
+                 (corner & 4) ? box.upper[2] : box.lower[2]};
+    if (!ShowableWhenPlaced(world, p)) return false;
+  }
+  return true;
+}
+
 // The straight pieces of the lines a node's PMI body and wire body draw, in
 // the node's frame: what the texts' symbols may already be stroked with.
 std::vector<qelt_io::LinePiece> PmiLinePieces(const QELTVisualizationPMIBody* pmi,
@@ -147,9 +169,12 @@ void AddDrawnText(tinygltf::Value::Object& entry, const std::string& text, const
 }
 
 // The texts of a PMI body after its first text query (framed texts come
-// back cell by cell), in the node's frame.
+// back cell by cell), in the node's frame (`world` places it). A text whose
+// anchor is not finite or lies beyond 1e15, in the node's frame or placed,
+// or whose height is beyond 1e15, is skipped.
 tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, const std::vector<qelt_io::LinePiece>& pieces,
-                                double defaultHeight, Warnings& warnings, const std::string& path) {
+                                double defaultHeight, const Matrix& world, Warnings& warnings,
+                                const std::string& path) {
   static const float kReading[3] = {1, 0, 0};
   static const float kUp[3] = {0, 0, 1};
   tinygltf::Value::Array texts;
@@ -170,7 +195,16 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, const std:
     float anchor[3], direction[3], normal[3];
     if (!body->GetText(i, text).IsSuccess() || text == nullptr ||
         !text->GetText(string, properties, colour).IsSuccess() || properties == nullptr ||
-        !properties->GetTextProperties(anchor, direction, normal).IsSuccess() || !IsFinite3(anchor)) {
+        !properties->GetTextProperties(anchor, direction, normal).IsSuccess() || !qelt_io::IsShowablePoint(anchor) ||
+        !ShowableWhenPlaced(world, Vec3{anchor[0], anchor[1], anchor[2]})) {
+      ++unplaced;
+      continue;
+    }
+    QELTVisualizationFontHandle font;
+    float height = 0.0f;
+    const bool sized = properties->GetFont(font).IsSuccess() && font->GetTextHeight(height).IsSuccess() &&
+                       std::isfinite(height) && height > 0.0f;
+    if (sized && !qelt_io::IsShowable(height)) {
       ++unplaced;
       continue;
     }
@@ -183,10 +217,7 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, const std:
     entry["anchor"] = Triple(anchor);
     entry["direction"] = Triple(direction);
     entry["normal"] = Triple(normal);
-    QELTVisualizationFontHandle font;
-    float height = 0.0f;
-    if (properties->GetFont(font).IsSuccess() && font->GetTextHeight(height).IsSuccess() && std::isfinite(height) &&
-        height > 0.0f) {
+    if (sized) {
       entry["height"] = tinygltf::Value(double(height));
       bodyHeight = bodyHeight > 0.0 ? bodyHeight : height;
     }
@@ -210,7 +241,8 @@ tinygltf::Value::Array PmiTexts(const QELTVisualizationPMIBody* body, const std:
     AddDrawnText(entry, p.text, p.anchor, p.direction, p.normal, height, pieces);
   }
   if (unplaced > 0) {
-    warnings.Add(path, std::to_string(unplaced) + " texts without a finite placement skipped");
+    warnings.Add(
+        path, std::to_string(unplaced) + " texts without a finite placement, or placed or sized beyond 1e15, skipped");
   }
   if (defaulted > 0) {
     warnings.Add(path, std::to_string(defaulted) +
@@ -357,7 +389,11 @@ void SceneWalk::Bodies(const qelt_io::SceneNode& entered, const Matrix& world, i
   if (bodies.mesh == nullptr && bodies.wire == nullptr && bodies.points == nullptr && bodies.pmi == nullptr) {
     return;
   }
-  const int mesh = m_meshes.NodeMesh(bodies, entered.colour, entered.path);
+  int mesh = m_meshes.NodeMesh(bodies, entered.colour, entered.path);
+  if (mesh >= 0 && !ShowableWhenPlaced(world, m_meshes.Bounds(mesh))) {
+    m_warnings.Add(entered.path, "geometry its placement puts beyond 1e15 skipped");
+    mesh = -1;
+  }
   if (mesh >= 0) {
     m_model.nodes[static_cast<std::size_t>(gltfNode)].mesh = mesh;
     GrowWorldBounds(mesh, world);
@@ -373,7 +409,7 @@ void SceneWalk::Bodies(const qelt_io::SceneNode& entered, const Matrix& world, i
         m_options.pmiAppliesTo ? m_options.pmiAppliesTo(qelt_io::ToUtf8(pid)) : nullptr;
     if (applied && !applied->empty()) extras["appliesTo"] = Strings(*applied);
     tinygltf::Value::Array texts =
-        PmiTexts(pmiBody, PmiLinePieces(pmiBody, bodies.wire), m_defaultTextHeight, m_warnings, entered.path);
+        PmiTexts(pmiBody, PmiLinePieces(pmiBody, bodies.wire), m_defaultTextHeight, world, m_warnings, entered.path);
     if (!texts.empty()) {
       extras["texts"] = tinygltf::Value(std::move(texts));
     }
@@ -459,6 +495,10 @@ bool ReadCameraFrame(QELTVisualizationCamera* camera, double metresPerUnit, Came
     why = "camera without a finite orientation or projection skipped";
     return false;
   }
+  if (!qelt_io::IsShowablePoint(first) || !qelt_io::IsShowablePoint(second)) {
+    why = "camera whose eye or target lies beyond 1e15 skipped";
+    return false;
+  }
   frame.eye = ToYUp({first[0], first[1], first[2]});
   Vec3 target = ToYUp({second[0], second[1], second[2]});
   for (int k = 0; k < 3; ++k) {
@@ -505,7 +545,7 @@ bool ReadProjection(QELTVisualizationCamera* camera, const CameraFrame& frame, c
   }
   float window = 0.0f;
   camera->GetOrthographicZoomFactor(window);
-  const double half = (std::isfinite(window) && window > 0.0f) ? window / 2.0 * metresPerUnit : extent.radius;
+  const double half = (qelt_io::IsShowable(window) && window > 0.0f) ? window / 2.0 * metresPerUnit : extent.radius;
   gltfCamera.type = "orthographic";
   gltfCamera.orthographic.xmag = half;
   gltfCamera.orthographic.ymag = half;

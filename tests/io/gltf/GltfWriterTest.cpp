@@ -290,6 +290,40 @@ TEST(GltfWriterTest, CameraClippingStaysFiniteForAModelPlacedNearTheFloatLimit) 
   EXPECT_GT(gltf.cameras[0].orthographic.zfar, gltf.cameras[0].orthographic.znear);
 }
 
+// A capture whose camera stands or looks beyond 1e15 is skipped with a
+// warning naming it; the camera within reach beside it is written, and a
+// window beyond 1e15 gives way to the scene's own extent.
+TEST(GltfWriterTest, ACameraBeyond1e15IsSkippedWithAWarningNamingItsCapture) {
+  QELTImportedModel model;
+  Node root = NewNode(u"Root");
+  Add(root, Leaf(u"Block", BlockBody()));
+  QELTDefaultVisualizationCaptureArrayHandle captures(new QELTDefaultVisualizationCaptureArray);
+  const float up[3] = {0, 0, 1}, target[3] = {30, 20, 5};
+  struct View {
+    const char16_t* name;
+    float eye[3];
+    float window;
+  };
+  const View views[] = {{u"Near", {130, -90, 110}, 3e20f}, {u"Far", {1e20f, -90, 110}, 120}};
+  for (const View& view : views) {
+    QELTDefaultVisualizationCameraHandle camera(new QELTDefaultVisualizationCamera);
+    ASSERT_TRUE(camera->SetOrthographicCamera(view.window).IsSuccess());
+    ASSERT_TRUE(camera->SetOrientation(view.eye, target, up).IsSuccess());
+    QELTDefaultVisualizationCaptureHandle capture(new QELTDefaultVisualizationCapture);
+    ASSERT_TRUE(capture->SetCamera(camera).IsSuccess());
+    ASSERT_TRUE(capture->SetDisplayName(QELTString(view.name)).IsSuccess());
+    ASSERT_TRUE(captures->AddCapture(capture).IsSuccess());
+  }
+  Serve(model, root, captures);
+  const std::string message = WriteOk(model, Written("camera-beyond.glb"));
+  EXPECT_NE(message.find("capture Far: camera whose eye or target lies beyond 1e15 skipped"), std::string::npos)
+      << message;
+  const tinygltf::Model gltf = Load(Written("camera-beyond.glb"));
+  ASSERT_EQ(gltf.cameras.size(), 1u);
+  EXPECT_EQ(gltf.cameras[0].name, "Near");
+  EXPECT_LT(gltf.cameras[0].orthographic.ymag, 1.0) << "the block's extent, in metres";
+}
+
 TEST(GltfWriterTest, MaterialsTurnSrgbIntoLinearAndLinesAreUnlit) {
   QELTImportedModel model;
   BuildDemoPart(model);
@@ -683,6 +717,68 @@ TEST(GltfWriterTest, FaultyLinesPointsTextsAndTransformsAreSkippedWithAWarning) 
   ASSERT_EQ(written.ArrayLen(), 1u);
   EXPECT_EQ(written.Get(0).Get("direction").Get(0).GetNumberAsDouble(), 1.0);
   EXPECT_NE(FindNode(gltf, "Empty"), nullptr);
+}
+
+// Geometry that lies within 1e15 in its node's frame but that the node's
+// placement carries beyond it, and texts anchored, placed or sized beyond
+// it, are skipped with a warning naming the node: no number the file holds
+// for them reaches past what a viewer can frame.
+TEST(GltfWriterTest, WhatLandsBeyond1e15IsSkippedWithAWarningNamingTheNode) {
+  struct Case {
+    const char* name;
+    float scale, shift;          // the node's placement: a uniform scale, then a shift along x
+    float anchor, height;        // the note's anchor x, in the node's frame, and its text height
+    bool blockKept, noteKept;
+    const char* warning;  // part of the message; null for none
+  };
+  const char* const placedBeyond = "geometry its placement puts beyond 1e15 skipped";
+  const char* const textBeyond = "1 texts without a finite placement, or placed or sized beyond 1e15";
+  const Case cases[] = {
+      {"placed within reach", 1, 9e14f, 0, 2.5f, true, true, nullptr},
+      {"shifted beyond 1e15", 1, 2e15f, 0, 2.5f, false, false, placedBeyond},
+      {"scaled beyond 1e15", 1e14f, 0, 0, 2.5f, false, true, placedBeyond},
+      {"text anchored beyond 1e15", 1, 0, 3e20f, 2.5f, true, false, textBeyond},
+      {"text placed beyond 1e15", 1e10f, 0, 2e5f, 2.5f, true, false, textBeyond},
+      {"text sized beyond 1e15", 1, 0, 0, 1e30f, true, false, textBeyond},
+  };
+  for (const Case& c : cases) {
+    QELTImportedModel model;
+    Node root = NewNode(u"Root");
+    Node far = Leaf(u"Far", BlockBody());
+    const float placement[3][3] = {{c.scale, 0, 0}, {0, c.scale, 0}, {0, 0, c.scale}};
+    const float shift[3] = {c.shift, 0, 0};
+    SetMatrix(far, placement, shift);
+    float anchor[3] = {c.anchor, 0, 0}, direction[3] = {1, 0, 0}, normal[3] = {0, 0, 1};
+    QELTDefaultVisualizationTextPropertiesHandle properties(new QELTDefaultVisualizationTextProperties);
+    ASSERT_TRUE(properties->SetTextProperties(anchor, direction, normal).IsSuccess());
+    QELTDefaultVisualizationFontHandle font(new QELTDefaultVisualizationFont);
+    ASSERT_TRUE(font->SetTextHeight(c.height).IsSuccess());
+    ASSERT_TRUE(properties->SetFont(QELTVisualizationFontHandle(font)).IsSuccess());
+    QELTDefaultVisualizationTextHandle text(new QELTDefaultVisualizationText);
+    ASSERT_TRUE(text->SetText(QELTString(u"NOTE"), properties, nullptr, nullptr).IsSuccess());
+    QELTDefaultVisualizationPMIBodyHandle note(new QELTDefaultVisualizationPMIBody);
+    ASSERT_TRUE(note->AddText(text).IsSuccess());
+    ASSERT_TRUE(far->SetVisualizationPMIBody(note).IsSuccess());
+    Add(root, far);
+    Serve(model, root);
+    std::string path = Written(std::string("beyond-") + c.name + ".glb");
+    for (char& ch : path) ch = ch == ' ' ? '-' : ch;
+    const std::string message = WriteOk(model, path);
+    if (c.warning) {
+      EXPECT_NE(message.find(std::string("Root/Far: ") + c.warning), std::string::npos) << c.name << ": " << message;
+    } else {
+      EXPECT_EQ(message, "") << c.name;
+    }
+    const tinygltf::Model gltf = Load(path);
+    const tinygltf::Node* written = FindNode(gltf, "Far");
+    ASSERT_NE(written, nullptr) << c.name;
+    EXPECT_EQ(written->mesh >= 0, c.blockKept) << c.name;
+    EXPECT_EQ(written->extras.Has("texts") && written->extras.Get("texts").ArrayLen() == 1, c.noteKept) << c.name;
+    for (const tinygltf::Accessor& accessor : gltf.accessors) {
+      for (const double bound : accessor.minValues) EXPECT_LE(std::fabs(bound), 1e15) << c.name;
+      for (const double bound : accessor.maxValues) EXPECT_LE(std::fabs(bound), 1e15) << c.name;
+    }
+  }
 }
 
 TEST(GltfWriterTest, ADeepChainOfNodesIsWalkedWithoutRecursionAndNamedShortly) {
