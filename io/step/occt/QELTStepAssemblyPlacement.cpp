@@ -7,6 +7,7 @@
 #include <BRep_Builder.hxx>
 #include <Geom_Axis2Placement.hxx>
 #include <STEPControl_ActorRead.hxx>
+#include <Standard_Failure.hxx>
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepGeom_Axis2Placement3d.hxx>
 #include <StepRepr_NextAssemblyUsageOccurrence.hxx>
@@ -99,13 +100,20 @@ class Placer {
     m_process = m_transfer->TransientProcess();
     m_actor = Handle(STEPControl_ActorRead)::DownCast(m_transfer->Actor());
     if (m_process.IsNull() || m_actor.IsNull()) return Refuse(why, "Open CASCADE has no STEP transfer");
-    if (!TransferParts(why) || !ComputePlacements(why)) {
-      // The parts transferred so far go: the transfer starts afresh.
-      m_process->Clear();
-      return false;
+    bool placed = false;
+    try {
+      placed = TransferParts(why) && ComputePlacements(why);
+      if (placed) BindAssemblies();
+    } catch (const Standard_Failure& failure) {
+      // Open CASCADE's own transfer meets the same entities under its error
+      // handling, which keeps the rest of the file.
+      placed = false;
+      why = std::string("Open CASCADE failed: ") + failure.DynamicType()->Name();
     }
-    BindAssemblies();
-    return true;
+    // Without the whole assembly, what was transferred and bound goes: the
+    // transfer starts afresh.
+    if (!placed) m_process->Clear();
+    return placed;
   }
 
  private:
