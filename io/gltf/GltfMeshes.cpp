@@ -489,7 +489,9 @@ int GltfMeshes::NodeMesh(const NodeBodies& bodies, const std::optional<Rgba>& in
       mesh.extras = FaceRangesExtras(builder.Faces());
     }
     m_model.meshes.push_back(std::move(mesh));
-    m_bounds.push_back(builder.Bounds());
+    // By glTF mesh index: meshes made elsewhere (the text geometry) take slots too.
+    m_bounds.resize(m_model.meshes.size());
+    m_bounds.back() = builder.Bounds();
     index = static_cast<int>(m_model.meshes.size()) - 1;
   }
   m_cache.emplace(key, index);

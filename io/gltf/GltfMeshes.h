@@ -90,7 +90,7 @@ class GltfMeshes {
   // bodies' own parts have none.
   int NodeMesh(const NodeBodies& bodies, const std::optional<Rgba>& inherited, const std::string& nodePath);
 
-  // What mesh `index` draws, in the frame of the nodes that hold it.
+  // What mesh `index` (one NodeMesh made) draws, in the frame of the nodes that hold it.
   const Box& Bounds(int index) const { return m_bounds[static_cast<std::size_t>(index)]; }
 
  private:

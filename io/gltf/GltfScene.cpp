@@ -7,6 +7,7 @@
 
 #include "GltfBuffers.h"
 #include "GltfPlacement.h"
+#include "GltfTextGeometry.h"
 #include "QELTIoConventions.h"
 #include "QELTIoStrokedSymbols.h"
 #include "QELTIoText.h"
@@ -296,7 +297,10 @@ class SceneWalk : public qelt_io::SceneVisitor {
   }
   int PlaceNode(const qelt_io::SceneNode& node, const Placement& placement, int parent);
   void Bodies(const qelt_io::SceneNode& node, const Matrix& world, int gltfNode, tinygltf::Value::Object& extras);
-  void GrowWorldBounds(int mesh, const Matrix& world);
+  // Grows the world box by `box`, in the frame `world` places.
+  void GrowWorldBounds(const Box& box, const Matrix& world);
+  void TextGeometry(const qelt_io::SceneNode& entered, const Matrix& world, int gltfNode, int mesh,
+                    const tinygltf::Value::Array& texts);
 
   const QELTGltfWriterOptions& m_options;
   double m_defaultTextHeight;  // in document units, for texts without a font
@@ -363,12 +367,43 @@ qelt_io::SceneVisitor::Next SceneWalk::Enter(const qelt_io::SceneNode& node) {
   return Next::kChildren;
 }
 
-void SceneWalk::GrowWorldBounds(int mesh, const Matrix& world) {
-  const Box& box = m_meshes.Bounds(mesh);
+void SceneWalk::GrowWorldBounds(const Box& box, const Matrix& world) {
   for (int corner = 0; corner < 8; ++corner) {
     const Vec3 p{(corner & 1) ? box.upper[0] : box.lower[0], (corner & 2) ? box.upper[1] : box.lower[1],
                  (corner & 4) ? box.upper[2] : box.lower[2]};
     m_world.Add(Apply(world, p).data());
+  }
+}
+
+// The node's texts as lines below it, in the colour of its own lines where a
+// text has none; characters without a glyph are named in one warning.
+void SceneWalk::TextGeometry(const qelt_io::SceneNode& entered, const Matrix& world, int gltfNode, int mesh,
+                             const tinygltf::Value::Array& texts) {
+  int lineMaterial = -1;
+  if (mesh >= 0) {
+    for (const tinygltf::Primitive& primitive : m_model.meshes[static_cast<std::size_t>(mesh)].primitives) {
+      if (primitive.mode == TINYGLTF_MODE_LINE && lineMaterial < 0) lineMaterial = primitive.material;
+    }
+  }
+  std::vector<std::uint32_t> missing;
+  const int lines = AddTextGeometryNode(m_model, m_buffers, gltfNode, entered.name,
+                                        TextsOfExtras(texts, m_defaultTextHeight), lineMaterial, missing);
+  if (lines >= 0) {
+    const tinygltf::Mesh& drawn = m_model.meshes[static_cast<std::size_t>(m_model.nodes[lines].mesh)];
+    for (const tinygltf::Primitive& primitive : drawn.primitives) {
+      const tinygltf::Accessor& points = m_model.accessors[static_cast<std::size_t>(primitive.attributes.at("POSITION"))];
+      Box box;
+      box.Add(points.minValues.data());
+      box.Add(points.maxValues.data());
+      GrowWorldBounds(box, world);
+    }
+  }
+  if (!missing.empty()) {
+    std::string codes;
+    for (std::size_t i = 0; i < missing.size() && i < 8; ++i) codes += qelt_io::Format(" U+%04X", missing[i]);
+    m_warnings.Add(entered.path, std::to_string(missing.size()) +
+                                     " characters without a glyph left as gaps in the text geometry:" + codes +
+                                     (missing.size() > 8 ? " ..." : ""));
   }
 }
 
@@ -396,7 +431,7 @@ void SceneWalk::Bodies(const qelt_io::SceneNode& entered, const Matrix& world, i
   }
   if (mesh >= 0) {
     m_model.nodes[static_cast<std::size_t>(gltfNode)].mesh = mesh;
-    GrowWorldBounds(mesh, world);
+    GrowWorldBounds(m_meshes.Bounds(mesh), world);
   }
   if (pmiBody != nullptr) {
     QELTString pid, name;
@@ -411,6 +446,7 @@ void SceneWalk::Bodies(const qelt_io::SceneNode& entered, const Matrix& world, i
     tinygltf::Value::Array texts =
         PmiTexts(pmiBody, PmiLinePieces(pmiBody, bodies.wire), m_defaultTextHeight, world, m_warnings, entered.path);
     if (!texts.empty()) {
+      if (m_options.textGeometry) TextGeometry(entered, world, gltfNode, mesh, texts);
       extras["texts"] = tinygltf::Value(std::move(texts));
     }
   }

@@ -9,6 +9,7 @@
 #include <tiny_gltf.h>
 
 #include "GltfCompression.h"
+#include "GltfStrokeFont.h"
 #include "GltfMeshes.h"
 #include "GltfScene.h"
 #include "QELTIoText.h"
@@ -125,6 +126,11 @@ QELTResult BuildModel(QELTDocument& document, const QELTGltfWriterOptions& optio
   }
   if (!qelt_io::PreProcessVisualization(exporter).IsSuccess()) {
     report.error = "preprocessing the visualization failed";
+    return QELT_E_FAIL;
+  }
+  if (options.textGeometry && !qelt_gltf::HaveStrokeFont()) {
+    report.error = "this build writes no text geometry: it was built without the font outlines (Debian packages "
+                   "fonts-stix and fonttools)";
     return QELT_E_FAIL;
   }
   qelt_gltf::Warnings warnings;

@@ -41,6 +41,12 @@ struct QELTGltfWriterOptions {
   // (KHR_mesh_quantization, EXT_meshopt_compression; GltfCompression.h says
   // what changes). A text container with compress set fails.
   bool compress = false;
+  // The PMI texts also as line geometry: the outlines of their glyphs, placed
+  // as the viewer page places the texts, in a child node of each PMI node
+  // marked extras.qelt = "pmiText" (docs/gltf.md), so that a viewer that
+  // reads only the geometry shows the values. Fails in a build without the
+  // font outlines (Debian fonts-stix and fonttools when it was configured).
+  bool textGeometry = false;
   // Told "writing" as the writer starts.
   QELTProgress progress;
   // What each PMI body applies to, by its PID: the identifiers of the faces

@@ -45,6 +45,7 @@ int RunConvert(CommandContext& context) {
                                                                     : QELTGltfWriterOptions::Container::TextEmbedded;
   options.keepHidden = invocation.Has("keep-hidden");
   options.compress = invocation.Has("compress");
+  options.textGeometry = invocation.Has("text-geometry");
   QELTImportedModel& model = context.GetModel();
   options.pmiAppliesTo = [&model](const std::string& pid) { return model.FindAppliesTo(pid); };
   if (separate) {
@@ -79,7 +80,10 @@ const Command& ConvertCommand() {
       "write the model read from FILE as glTF 2.0: OUT.glb, or OUT.gltf (buffer embedded or beside it; docs/gltf.md)",
       {{"keep-hidden", nullptr, "write hidden nodes too, marked in their extras, instead of leaving them out"},
        {"separate-buffer", nullptr, "with OUT.gltf: write the buffer to OUT.bin beside it instead of embedding it"},
-       {"compress", nullptr, "with OUT.glb: quantized, meshopt-compressed geometry (EXT_meshopt_compression)"}},
+       {"compress", nullptr, "with OUT.glb: quantized, meshopt-compressed geometry (EXT_meshopt_compression)"},
+       {"text-geometry", nullptr,
+        "the PMI texts also as lines, the outlines of their glyphs, for viewers that show only the geometry "
+        "(marked so that the viewer page leaves them out)"}},
       &PlanConvert,
       &RunConvert,
   };

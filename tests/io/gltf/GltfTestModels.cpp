@@ -1,5 +1,6 @@
 #include "GltfTestModels.h"
 
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,16 @@ QELTDefaultVisualizationPMIBodyHandle NotePmiBody(const char16_t* text) {
   Require(body->SetPID(QELTString(u"PMI-NOTE-1")), "SetPID");
   Require(body->AddText(Text(text, 0, -12)), "AddText");
   return body;
+}
+
+void AddStrokedDiameter(QELTDefaultVisualizationPMIBody* body) {
+  std::vector<float> ring;
+  for (int i = 0; i <= 24; ++i) {
+    const double a = 2 * 3.14159265358979 * i / 24;
+    ring.insert(ring.end(), {static_cast<float>(-6 + 4 * std::cos(a)), static_cast<float>(3 + 4 * std::sin(a)), 0});
+  }
+  Require(body->AddWire(Path(ring)), "AddWire");
+  Require(body->AddWire(Path({-9, -3, 0, -3, 9, 0})), "AddWire");
 }
 
 void Serve(QELTImportedModel& model, QELTDefaultVisualizationSceneGraphNode* root,

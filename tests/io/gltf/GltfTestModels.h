@@ -43,6 +43,9 @@ void SetColour(QELTDefaultVisualizationSceneGraphNode* node, QELTVisualizationCo
 // cells, frame and borders as wires) in the plane z = 10, reading along +x.
 QELTDefaultVisualizationPMIBodyHandle FramePmiBody();
 QELTDefaultVisualizationPMIBodyHandle NotePmiBody(const char16_t* text);
+// A diameter sign stroked as two wires of `body` before a text anchored at
+// the origin reading along +x: a ring of radius 4 round (-6, 3) and a slash.
+void AddStrokedDiameter(QELTDefaultVisualizationPMIBody* body);
 
 // The whole demo part: Root/Geometry (block, datum axis wire, two target
 // points) and Root/PMI (GeomTols/frame, Notes/note), one capture with an

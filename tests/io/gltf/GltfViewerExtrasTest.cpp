@@ -48,13 +48,7 @@ QELTDefaultVisualizationMeshHandle Square(float z, QELTVisualizationColor* colou
 QELTDefaultVisualizationPMIBodyHandle StrokedDiameterNote() {
   QELTDefaultVisualizationPMIBodyHandle body(new QELTDefaultVisualizationPMIBody);
   body->SetPID(QELTString(u"PMI-DIM-1"));
-  std::vector<float> ring;
-  for (int i = 0; i <= 24; ++i) {
-    const double a = 2 * 3.14159265358979 * i / 24;
-    ring.insert(ring.end(), {static_cast<float>(-6 + 4 * std::cos(a)), static_cast<float>(3 + 4 * std::sin(a)), 0});
-  }
-  body->AddWire(pmitest::MakePolyline(ring, qelt_io::kLineOpenPolyline));
-  body->AddWire(pmitest::MakePolyline({-9, -3, 0, -3, 9, 0}, qelt_io::kLineOpenPolyline));
+  AddStrokedDiameter(body.operator->());
   QELTDefaultVisualizationFontHandle font(new QELTDefaultVisualizationFont);
   font->SetTextHeight(5);
   QELTDefaultVisualizationTextProperties* properties = pmitest::MakeProperties({0, 0, 0}, {1, 0, 0}, {0, 0, 1});

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -153,6 +155,64 @@ TEST(GltfStepConversionTest, Ctc01PmiNodesNameTheFacesTheyApplyTo) {
   const std::vector<std::string>* flatness = model.FindAppliesTo("PMI-GeomTol-6");
   ASSERT_NE(flatness, nullptr);
   EXPECT_EQ(*flatness, std::vector<std::string>{"ADVANCED_FACE #861"});
+}
+
+// With the texts as line geometry, a plain reading of CTC-01's .glb finds
+// under each PMI node with a text a "pmiText" node of LINES whose points lie
+// in the planes of that node's texts.
+TEST(GltfStepConversionTest, Ctc01TextsAreAlsoLinesInTheirPlanes) {
+  QELTImportedModel model;
+  std::string message;
+  const std::string file = std::string(QELT_SAMPLE_DIR) + "/nist_ctc_01_asme1_ap242.stp";
+  ASSERT_TRUE(QELTStepReader::Read(file.c_str(), QELTStepReaderOptions(), model, message).IsSuccess()) << message;
+  QELTGltfWriterOptions options;
+  options.textGeometry = true;
+  const std::string path = Written("nist-ctc-01-text-geometry.glb");
+  const bool written = QELTGltfWriter::Write(model.GetDocument(), path.c_str(), options, message).IsSuccess();
+  if (!written && message.find("writes no text geometry") != std::string::npos) GTEST_SKIP() << message;
+  ASSERT_TRUE(written) << message;
+  EXPECT_EQ(message, "") << "every character of CTC-01 has a glyph";
+  const tinygltf::Model gltf = Load(path);
+  int drawn = 0;
+  for (const tinygltf::Node& node : gltf.nodes) {
+    if (Kind(node.extras) != "pmi" || !node.extras.Has("texts")) continue;
+    const tinygltf::Value& texts = node.extras.Get("texts");
+    const tinygltf::Node* lines = nullptr;
+    for (int child : node.children) {
+      if (Kind(gltf.nodes.at(static_cast<std::size_t>(child)).extras) == "pmiText") {
+        lines = &gltf.nodes.at(static_cast<std::size_t>(child));
+      }
+    }
+    ASSERT_NE(lines, nullptr) << node.name << " has texts and no text geometry";
+    ++drawn;
+    for (const tinygltf::Primitive& primitive : gltf.meshes.at(static_cast<std::size_t>(lines->mesh)).primitives) {
+      ASSERT_EQ(primitive.mode, TINYGLTF_MODE_LINE) << node.name;
+      const std::vector<float> xyz = Read<float>(gltf, primitive.attributes.at("POSITION"));
+      ASSERT_FALSE(xyz.empty()) << node.name;
+      for (std::size_t i = 0; i < xyz.size(); i += 3) {
+        double nearest = 1e300;
+        for (std::size_t t = 0; t < texts.ArrayLen(); ++t) {
+          const tinygltf::Value& text = texts.Get(static_cast<int>(t));
+          double a[3], d[3], n[3];
+          for (int k = 0; k < 3; ++k) {
+            a[k] = text.Get("anchor").Get(k).GetNumberAsDouble();
+            d[k] = text.Get("direction").Get(k).GetNumberAsDouble();
+            n[k] = text.Get("normal").Get(k).GetNumberAsDouble();
+          }
+          const double along = (n[0] * d[0] + n[1] * d[1] + n[2] * d[2]) / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+          double off = 0, length = 0;
+          for (int k = 0; k < 3; ++k) {
+            const double square = n[k] - along * d[k];
+            off += (xyz[i + k] - a[k]) * square;
+            length += square * square;
+          }
+          nearest = std::min(nearest, std::abs(off) / std::sqrt(length));
+        }
+        ASSERT_LT(nearest, 0.01) << node.name << ": a stroke point off every text's plane";
+      }
+    }
+  }
+  EXPECT_GE(drawn, 15) << "most of the 23 PMI bodies of CTC-01 carry texts";
 }
 
 }  // namespace
