@@ -195,6 +195,19 @@ function prepareMeshes(root) {
   });
 }
 
+// The texts as lines (`qeltviz convert --text-geometry`) are there for
+// viewers that do not read the texts; the page draws the texts itself and
+// leaves the lines out.
+function removeTextGeometry(root) {
+  const found = [];
+  root.traverse((object) => { if (object.userData.qelt === 'pmiText') found.push(object); });
+  for (const object of found) {
+    object.traverse((o) => o.geometry?.dispose());
+    object.removeFromParent();
+  }
+  return found.length;
+}
+
 const isPmiNode = (object) => object.userData.qelt === 'pmi';
 const isPmiGroup = (object) => object.userData.qelt === 'pmiGroup';
 
@@ -812,6 +825,12 @@ function publicInterface() {
     }),
     ...partActions,
     notices: () => viewer.notices ?? [],
+    // The text-geometry nodes the model brought and how many of them are in the scene.
+    textGeometry: () => {
+      let inScene = 0;
+      viewer.scene.traverse((o) => { if (o.userData.qelt === 'pmiText') ++inScene; });
+      return { removed: viewer.textGeometryRemoved, inScene };
+    },
     // Redraw time in milliseconds, GPU work included, drawn coarse (as while
     // dragging) or in full (at rest); the mean of `times` redraws.
     timeRedraw: (coarse, times = 5) => {
@@ -915,6 +934,7 @@ async function start() {
     viewer.associations = gltf.parser.associations;
     viewer.scene.add(gltf.scene);
     gltf.scene.updateMatrixWorld(true);
+    viewer.textGeometryRemoved = removeTextGeometry(gltf.scene);
     prepareMeshes(gltf.scene);
     const documentNode = gltf.scene.children.find((c) => c.userData.qelt === 'document');
     const metresPerUnit = documentNode?.userData.metresPerUnit;

@@ -636,6 +636,16 @@ const CTC01_PAGES = [
       writeFileSync(file, composePage(await pageParts(), readFileSync(glb)));
     },
   },
+  {
+    // With the texts also as lines for plain glTF viewers, which the page leaves out.
+    name: 'viewer page of CTC-01 with its texts as lines',
+    textGeometry: true,
+    write: async (file) => {
+      const glb = file.replace(/\.html$/, '.glb');
+      execFileSync(qeltviz, ['convert', ctc01, glb, '--text-geometry', '--quiet'], { stdio: ['ignore', 'ignore', 'inherit'] });
+      writeFileSync(file, composePage(await pageParts(), readFileSync(glb)));
+    },
+  },
 ];
 
 for (const [number, variant] of CTC01_PAGES.entries()) describe(variant.name, { skip: ctcSkip }, () => {
@@ -650,6 +660,13 @@ for (const [number, variant] of CTC01_PAGES.entries()) describe(variant.name, { 
     assert.equal(await page.evaluate(() => window.qeltViewer.error), null);
     assertClean(problems);
     assert.equal(await page.evaluate(() => window.qeltViewer.activeView()), CTC01_VIEW.name);
+  });
+
+  it('leaves out the texts drawn as lines for plain glTF viewers', async () => {
+    const lines = await page.evaluate(() => window.qeltViewer.textGeometry());
+    assert.equal(lines.inScene, 0);
+    if (variant.textGeometry) assert.ok(lines.removed >= 15, `${lines.removed} nodes of text lines`);
+    else assert.equal(lines.removed, 0);
   });
 
   it('draws every text at least 9 px high at 1280 x 800 in its saved view', async () => {
