@@ -22,6 +22,12 @@ export class Measure {
 
   // The nearest shown face point under the screen point (x, y), or null.
   pick(x, y) {
+    return this.pickFace(x, y)?.point ?? null;
+  }
+
+  // The nearest shown face point under (x, y) and the face's normal there,
+  // both in world coordinates, or null.
+  pickFace(x, y) {
     const { renderer, camera, model } = this.viewer;
     const canvas = renderer.domElement.getBoundingClientRect();
     const ndc = new THREE.Vector2((x - canvas.left) / canvas.width * 2 - 1, 1 - (y - canvas.top) / canvas.height * 2);
@@ -35,7 +41,9 @@ export class Measure {
     const planes = renderer.clippingPlanes;
     const hit = this.raycaster.intersectObjects(faces, false)
       .find((h) => planes.every((p) => p.distanceToPoint(h.point) >= 0));
-    return hit ? hit.point.clone() : null;
+    if (!hit) return null;
+    const normal = hit.face ? hit.face.normal.clone().transformDirection(hit.object.matrixWorld) : null;
+    return { point: hit.point.clone(), normal };
   }
 
   // The edge chain through the segment of `line` that starts at index

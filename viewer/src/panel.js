@@ -84,17 +84,41 @@ function filterList(viewer, query) {
   }
 }
 
+// Axis planes, a free plane square to the view or through a picked face,
+// the slider that moves the plane along its normal and the side it keeps.
 function sectionTool(actions) {
   const side = document.getElementById('section');
-  const axis = element('select', { id: 'section-axis' }, ['off', 'x', 'y', 'z'].map((a) =>
-    element('option', { value: a === 'off' ? '' : a, textContent: a === 'off' ? 'No section' : `Across ${a.toUpperCase()}` })));
+  const choices = [['', 'No section'], ['x', 'Across X'], ['y', 'Across Y'], ['z', 'Across Z'],
+    ['view', 'Square to the view'], ['face', 'Through a picked face']];
+  const kind = element('select', { id: 'section-axis' },
+    choices.map(([value, textContent]) => element('option', { value, textContent })));
   const at = element('input', { type: 'range', id: 'section-at', min: 0, max: 1000, value: 500 });
   const flip = element('input', { type: 'checkbox', id: 'section-flip' });
-  const apply = () => actions.setSection(axis.value || null, Number(at.value) / 1000, flip.checked);
-  axis.addEventListener('change', apply);
-  at.addEventListener('input', apply);
-  flip.addEventListener('change', apply);
-  side.append(axis, at, element('label', { className: 'option' }, [flip, ' Keep the other side']));
+  const hint = element('div', { id: 'section-hint', className: 'hint' });
+  const slider = (place) => { at.value = String(Math.round(place * 1000)); };
+  // The kind of plane the slider moves: an axis, or the free plane once placed.
+  let moving = null;
+  const choose = () => {
+    hint.textContent = '';
+    actions.pickSection(false, null);
+    if (kind.value === 'view') {
+      slider(actions.sectionFromView(flip.checked));
+      moving = 'free';
+    } else if (kind.value === 'face') {
+      moving = null;
+      actions.setSection(null);
+      hint.textContent = 'Click a face: the plane goes through that point, square to the face.';
+      actions.pickSection(flip.checked, (place) => { slider(place); moving = 'free'; hint.textContent = ''; });
+    } else {
+      moving = kind.value || null;
+      actions.setSection(moving, Number(at.value) / 1000, flip.checked);
+    }
+  };
+  const move = () => { if (moving) actions.setSection(moving, Number(at.value) / 1000, flip.checked); };
+  kind.addEventListener('change', choose);
+  at.addEventListener('input', move);
+  flip.addEventListener('change', move);
+  side.append(kind, at, element('label', { className: 'option' }, [flip, ' Keep the other side']), hint);
 }
 
 function tools(actions) {

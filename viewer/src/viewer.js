@@ -626,21 +626,69 @@ function selectPmi(pid) {
   writeHash(viewer);
 }
 
-// The section tool: a plane across one axis of the model's box, at `at`
-// (0..1 of the box), keeping the side beyond it; null axis removes it.
+// The section tool: a plane square to an axis ('x', 'y', 'z') or free
+// ('free': square to viewer.freeNormal, set from the view direction or a
+// picked face), at `at` (0..1) of the model's extent along its normal,
+// keeping the side beyond it (with `flip` the side before it); a null axis
+// removes it.
 function setSection(axis, at = 0.5, flip = false) {
   if (!axis) {
     viewer.toolSection = null;
   } else {
-    const box = new THREE.Box3().setFromObject(viewer.model);
-    const index = { x: 0, y: 1, z: 2 }[axis];
-    const normal = new THREE.Vector3().setComponent(index, flip ? -1 : 1);
-    const point = box.min.clone().lerp(box.max, Math.min(1, Math.max(0, at)));
-    viewer.toolSection = { axis, at, flip, normal, point };
+    const across = axis === 'free' ? viewer.freeNormal?.clone()
+      : new THREE.Vector3().setComponent({ x: 0, y: 1, z: 2 }[axis], 1);
+    if (!across) throw new Error('no free plane: set it from the view or a picked face first');
+    const [low, high] = extentAlong(across);
+    const where = Math.min(1, Math.max(0, at));
+    const point = across.clone().multiplyScalar(low + (high - low) * where);
+    viewer.toolSection = { axis, at: where, flip, normal: flip ? across.negate() : across, point };
   }
   applySections();
   render();
   scheduleRest();
+}
+
+// The lowest and highest offsets of the model's box corners along `normal`.
+function extentAlong(normal) {
+  const box = new THREE.Box3().setFromObject(viewer.model);
+  const offsets = boxCorners(box).map((c) => c.dot(normal));
+  return [Math.min(...offsets), Math.max(...offsets)];
+}
+
+// A free plane through `point` square to `normal` (world coordinates),
+// turned so that what lies between it and the eye is cut away; the plane's
+// place becomes the slider's.
+function setFreeSection(normal, point, flip = false) {
+  const across = new THREE.Vector3().fromArray(normal).normalize();
+  if (across.dot(viewer.camera.getWorldDirection(new THREE.Vector3())) < 0) across.negate();
+  viewer.freeNormal = across;
+  const [low, high] = extentAlong(across);
+  const at = high > low ? (new THREE.Vector3().fromArray(point).dot(across) - low) / (high - low) : 0.5;
+  setSection('free', at, flip);
+  return viewer.toolSection.at;
+}
+
+// The free plane square to the view direction, through the middle of the model.
+function sectionFromView(flip = false) {
+  const centre = new THREE.Box3().setFromObject(viewer.model).getCenter(new THREE.Vector3());
+  return setFreeSection(viewer.camera.getWorldDirection(new THREE.Vector3()).toArray(), centre.toArray(), flip);
+}
+
+// The free plane through the face point under (x, y), square to the face;
+// null when no face is there. It goes a hundred-thousandth of the model's size
+// beyond the face, which a plane on the face itself would cut in speckles.
+function sectionAtFace(x, y, flip = false) {
+  const hit = viewer.measure.pickFace(x, y);
+  if (!hit || !hit.normal) return null;
+  const away = hit.normal.clone().normalize();
+  if (away.dot(viewer.camera.getWorldDirection(new THREE.Vector3())) < 0) away.negate();
+  const size = new THREE.Box3().setFromObject(viewer.model).getSize(new THREE.Vector3()).length();
+  return setFreeSection(away.toArray(), hit.point.addScaledVector(away, 1e-5 * size).toArray(), flip);
+}
+
+// The next click on a face places the free plane; `done` gets its place.
+function pickSection(flip, done) {
+  viewer.pickingSection = done ? { flip, done } : null;
 }
 
 function updateParts(change) {
@@ -697,8 +745,15 @@ function listenForClicks() {
   let down = null;
   canvas.addEventListener('pointerdown', (e) => { down = e.button === 0 ? [e.clientX, e.clientY] : null; });
   canvas.addEventListener('pointerup', (e) => {
-    if (down && viewer.measure.active && Math.hypot(e.clientX - down[0], e.clientY - down[1]) < 4) measureAt(e.clientX, e.clientY);
+    const clicked = down && Math.hypot(e.clientX - down[0], e.clientY - down[1]) < 4;
     down = null;
+    if (!clicked) return;
+    if (viewer.pickingSection) {
+      const at = sectionAtFace(e.clientX, e.clientY, viewer.pickingSection.flip);
+      if (at !== null) { viewer.pickingSection.done(at); viewer.pickingSection = null; }
+    } else if (viewer.measure.active) {
+      measureAt(e.clientX, e.clientY);
+    }
   });
 }
 
@@ -859,6 +914,15 @@ function publicInterface() {
       distance: viewer.measure.distance(), diameter: viewer.measure.diameter ?? null, unit: viewer.unitName,
     }),
     setSection,
+    setFreeSection,
+    // The nearest face point drawn under the screen point (x, y), or null.
+    pickPoint: (x, y) => viewer.measure.pick(x, y)?.toArray() ?? null,
+    sectionFromView,
+    sectionAtFace,
+    sectionState: () => viewer.toolSection && {
+      axis: viewer.toolSection.axis, at: viewer.toolSection.at, flip: viewer.toolSection.flip,
+      normal: viewer.toolSection.normal.toArray(), point: viewer.toolSection.point.toArray(),
+    },
     sections: () => viewer.renderer.clippingPlanes.map((p) => ({ normal: p.normal.toArray(), constant: p.constant })),
     setDark,
     exportPng,
@@ -959,7 +1023,7 @@ async function start() {
     gltf.scene.updateMatrixWorld(true);
     buildPanel(viewer, pageTitle(), {
       selectView: (name) => selectView(name, true), fitView: () => fitView(), setShowAll, setGroupVisible,
-      setPmiVisible, selectPmi, setSection, setDark, savePng, setMeasuring: () => setMeasuring(!viewer.measure.active),
+      setPmiVisible, selectPmi, setSection, sectionFromView, pickSection, setDark, savePng, setMeasuring: () => setMeasuring(!viewer.measure.active),
     });
     buildPartsPanel(viewer, partActions);
     openStartView();

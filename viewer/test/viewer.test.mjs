@@ -334,6 +334,57 @@ describe('viewer page on a fixture of frames in three placements', () => {
     assert.equal((await page.evaluate(() => window.qeltViewer.sections())).length, 0);
   });
 
+  it('cuts away what lies in front of a free plane through a picked face or square to the view, moved by its slider', async () => {
+    await page.evaluate((name) => window.qeltViewer.selectView(name), SAVED_VIEW.name);
+    const top = (await page.evaluate(() => window.qeltViewer.pmi())).find((b) => b.pid === 'FCF-TOP');
+    const quads = await page.evaluate((t) => t.map((x) => window.qeltViewer.project(x.glyphs)), top.texts.filter((t) => t.drawn.trim()));
+    const glyphPixels = async () => {
+      const png = decodePng(await page.screenshot());
+      return quads.map((q) => darkPixels(png, boxOf(q)));
+    };
+    assert.ok((await glyphPixels()).every((n) => n > 5), 'the frame on top is drawn before the cut');
+    // A click on the block's top (glTF y = 0.01, away from the labels) puts
+    // the plane there, facing away from the eye: the frame above it is cut.
+    await page.selectOption('#section-axis', 'face');
+    assert.match(await page.textContent('#section-hint'), /Click a face/);
+    assert.equal((await page.evaluate(() => window.qeltViewer.sections())).length, 0, 'no plane before the click');
+    const [onTop] = await page.evaluate(() => window.qeltViewer.project([[-0.015, 0.01, -0.008]]));
+    await page.mouse.click(...onTop);
+    const [plane] = await page.evaluate(() => window.qeltViewer.sections());
+    assertDirection(plane.normal, [0, -1, 0], 'the plane through the top face');
+    assert.ok(Math.abs(plane.constant - 0.01) < 1e-4, `the plane through y = 0.01, constant ${plane.constant}`);
+    assert.deepEqual(await glyphPixels(), quads.map(() => 0), 'no glyph of the frame in front of the plane');
+    const pickedAt = Number(await page.inputValue('#section-at'));
+    // The slider runs along the plane's normal, here from the top down.
+    assert.ok(pickedAt < 100, `the slider shows where the plane is (${pickedAt})`);
+    await page.fill('#section-at', '800');
+    const [lower] = await page.evaluate(() => window.qeltViewer.sections());
+    assertDirection(lower.normal, [0, -1, 0], 'after the slider');
+    assert.ok(lower.constant < plane.constant - 0.01, `moved down to ${-lower.constant}`);
+    await page.check('#section-flip');
+    assert.deepEqual(await glyphPixels().then((p) => p.every((n) => n > 5)), true, 'keeping the other side shows the frame');
+    await page.uncheck('#section-flip');
+    await page.selectOption('#section-axis', '');
+    // Square to the view, looking along glTF (-1, -1, -1): through the
+    // middle. The part seen in the middle of the screen is then beyond it.
+    await page.evaluate(() => window.qeltViewer.fitView([-1, -1, -1]));
+    const canvas = await page.evaluate(() => window.qeltViewer.canvasBox());
+    const middle = [canvas.left + canvas.width / 2, canvas.top + canvas.height / 2];
+    const seen = () => page.evaluate(([x, y]) => window.qeltViewer.pickPoint(x, y), middle);
+    const before = await seen();
+    await page.selectOption('#section-axis', 'view');
+    const state = await page.evaluate(() => window.qeltViewer.sectionState());
+    assert.equal(state.axis, 'free');
+    assertDirection(state.normal, [-1, -1, -1], 'the plane square to the view');
+    const depth = (p) => p.reduce((sum, v, i) => sum + v * state.normal[i], 0);
+    const cut = depth(state.point), after = await seen();
+    assert.ok(depth(before) < cut - 1e-3, 'uncut, the part in the middle lies before the plane');
+    assert.ok(after && depth(after) >= cut - 1e-6, 'cut, what is seen there lies beyond it');
+    assert.ok(await partColourShare(page, PART_COLOUR) > 0.2, 'the half beyond the plane is drawn');
+    await page.selectOption('#section-axis', '');
+    assert.equal((await page.evaluate(() => window.qeltViewer.sections())).length, 0);
+  });
+
   it('exports a PNG that holds the texts', async () => {
     await page.click(`#views button[data-view="${SAVED_VIEW.name}"]`);
     await page.waitForFunction(() => !window.qeltViewer.flying);
