@@ -1,8 +1,8 @@
 // Lower detail while the camera moves: a model past LARGE_TRIANGLES gets,
 // per face mesh, a coarse stand-in made by clustering its points on a grid
-// (each point moves to its cell's first point; triangles that collapse are
-// dropped). While dragging the stand-ins are drawn instead of the faces and
-// the edges are left out; at rest everything is drawn in full.
+// of cubes (each point moves to its cell's first point; triangles that
+// collapse are dropped). While dragging the stand-ins are drawn instead of
+// the faces and the edges are left out; at rest everything is drawn in full.
 import * as THREE from 'three';
 
 export const LARGE_TRIANGLES = 500000;
@@ -13,12 +13,15 @@ function triangleCount(mesh) {
   return (index ? index.count : mesh.geometry.getAttribute('position').count) / 3;
 }
 
-// A coarse copy of a mesh's triangles on a CELLS^3 grid over `box`.
+// A coarse copy of a mesh's triangles on a grid of cubes over `box`, CELLS
+// along its longest side: cubes, so that a thin or flat part is not cut
+// finer across its thickness than along it.
 export function clusterMesh(mesh, box) {
   const position = mesh.geometry.getAttribute('position');
   const index = mesh.geometry.getIndex();
   const size = box.getSize(new THREE.Vector3());
-  const scale = [0, 1, 2].map((i) => (size.getComponent(i) > 0 ? (CELLS - 1) / size.getComponent(i) : 0));
+  const longest = Math.max(size.x, size.y, size.z);
+  const scale = [0, 1, 2].map(() => (longest > 0 ? (CELLS - 1) / longest : 0));
   const cellOf = new Int32Array(position.count);
   const cells = new Map();
   const kept = [];

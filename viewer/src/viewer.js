@@ -906,7 +906,9 @@ function publicInterface() {
     },
     standIns: () => viewer.standIns.map(({ mesh, standIn }) => ({
       full: mesh.geometry.getIndex().count / 3, coarse: standIn.geometry.getIndex().count / 3,
+      fullShown: shownOnScreen(mesh), coarseShown: shownOnScreen(standIn),
     })),
+    get coarse() { return viewer.coarse; },
     setMeasuring,
     measureAt,
     measureState: () => ({

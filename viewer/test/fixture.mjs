@@ -97,6 +97,22 @@ class GlbBuilder {
     return this.json.accessors.length - 1;
   }
 
+  // Typed arrays as they are: float points with their box, 32-bit indices.
+  points(flat) {
+    const min = [Infinity, Infinity, Infinity], max = [-Infinity, -Infinity, -Infinity];
+    for (let i = 0; i < flat.length; ++i) {
+      min[i % 3] = Math.min(min[i % 3], flat[i]);
+      max[i % 3] = Math.max(max[i % 3], flat[i]);
+    }
+    this.json.accessors.push({ bufferView: this.view(flat, 34962), componentType: 5126, count: flat.length / 3, type: 'VEC3', min, max });
+    return this.json.accessors.length - 1;
+  }
+
+  indices32(indices) {
+    this.json.accessors.push({ bufferView: this.view(indices, 34963), componentType: 5125, count: indices.length, type: 'SCALAR' });
+    return this.json.accessors.length - 1;
+  }
+
   material(name, srgb, unlit) {
     const linear = srgb.map((c) => { const v = c / 255; return v <= 0.04045 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
     const material = { name, pbrMetallicRoughness: { baseColorFactor: [...linear, 1], metallicFactor: 0, roughnessFactor: 0.6 } };
@@ -232,4 +248,31 @@ export function cloudGlb() {
   const root = g.node({ name: 'Root' }, documentNode);
   g.node({ name: CLOUD.node, mesh }, root);
   return g.toGlb();
+}
+
+// One wavy square sheet of about `triangles` triangles (a side x side grid,
+// two triangles per square), 100 mm across, in the part's colour: a model
+// large enough for the page to draw a coarse stand-in while the camera moves.
+export function largeSheetGlb(triangles) {
+  const side = Math.ceil(Math.sqrt(triangles / 2)) + 1;
+  const positions = new Float32Array(side * side * 3);
+  for (let j = 0, at = 0; j < side; ++j) {
+    for (let i = 0; i < side; ++i, at += 3) {
+      const x = i / (side - 1) * 0.1, z = j / (side - 1) * 0.1;
+      positions.set([x, 0.003 * Math.sin(x * 140) * Math.cos(z * 110), z], at);
+    }
+  }
+  const indices = new Uint32Array(6 * (side - 1) * (side - 1));
+  for (let j = 0, at = 0; j + 1 < side; ++j) {
+    for (let i = 0; i + 1 < side; ++i, at += 6) {
+      const a = j * side + i, b = a + 1, c = a + side, d = c + 1;
+      indices.set([a, c, d, a, d, b], at);
+    }
+  }
+  const g = new GlbBuilder();
+  const mesh = g.mesh({ name: 'Sheet', primitives: [
+    { attributes: { POSITION: g.points(positions) }, indices: g.indices32(indices), material: g.material('face', PART_COLOUR, false), mode: 4 },
+  ] });
+  g.node({ name: 'Sheet', mesh });
+  return { glb: g.toGlb(), triangles: indices.length / 3 };
 }

@@ -14,7 +14,7 @@ import { cellAround, area, insideQuad } from './cells.mjs';
 import { bulkOf } from '../src/bulk.js';
 import * as THREE from 'three';
 import {
-  fixtureGlb, PART_COLOUR, SAVED_VIEW, CUT_VIEW, UNDER_PID, TOP_FACE_ENTITY, HOLE, FIXTURE_FRAMES, FIXTURE_HIDDEN_PID, CLOUD, cloudGlb,
+  fixtureGlb, largeSheetGlb, PART_COLOUR, SAVED_VIEW, CUT_VIEW, UNDER_PID, TOP_FACE_ENTITY, HOLE, FIXTURE_FRAMES, FIXTURE_HIDDEN_PID, CLOUD, cloudGlb,
 } from './fixture.mjs';
 
 const SLACK_PX = 1.5;
@@ -658,6 +658,40 @@ describe('viewer page on a point cloud whose far points reach 1e12', () => {
     assert.ok((await page.evaluate(() => window.qeltViewer.cameraState())).halfHeight > CLOUD.reach / 2, 'framed whole');
     await page.keyboard.press('r');
     assert.ok((await page.evaluate(() => window.qeltViewer.cameraState())).halfHeight < 10, 'framed on the bulk');
+  });
+});
+
+describe('viewer page of a model past half a million triangles', () => {
+  it('draws its coarse stand-in while the camera moves and the full mesh at rest', async () => {
+    const { glb, triangles } = largeSheetGlb(520000);
+    const file = path.join(workDir, 'large.html');
+    writeFileSync(file, composePage(await pageParts(), glb));
+    const { page, problems } = await openPage(browser, file);
+    try {
+      assertClean(problems);
+      const [pair] = await page.evaluate(() => window.qeltViewer.standIns());
+      assert.equal(pair.full, triangles);
+      assert.ok(pair.coarse > 1000 && pair.coarse < triangles / 10, `a stand-in of ${pair.coarse} triangles`);
+      const drawn = async () => {
+        const [p] = await page.evaluate(() => window.qeltViewer.standIns());
+        return { coarse: await page.evaluate(() => window.qeltViewer.coarse), full: p.fullShown, standIn: p.coarseShown };
+      };
+      assert.deepEqual(await drawn(), { coarse: false, full: true, standIn: false }, 'at rest');
+      const canvas = await page.evaluate(() => window.qeltViewer.canvasBox());
+      const middle = [canvas.left + canvas.width / 2, canvas.top + canvas.height / 2];
+      await page.mouse.move(...middle);
+      await page.mouse.down();
+      await page.mouse.move(middle[0] + 60, middle[1] + 20, { steps: 3 });
+      assert.deepEqual(await drawn(), { coarse: true, full: false, standIn: true }, 'while dragging');
+      assert.ok(await partColourShare(page, PART_COLOUR) > 0.3, 'the stand-in is on the screen while dragging');
+      await page.mouse.up();
+      assert.deepEqual(await drawn(), { coarse: false, full: true, standIn: false }, 'at rest again');
+      assert.ok(await partColourShare(page, PART_COLOUR) > 0.3, 'the full mesh is on the screen at rest');
+      const [still] = await page.evaluate(() => window.qeltViewer.standIns());
+      assert.equal(still.coarseShown, false);
+    } finally {
+      await page.close();
+    }
   });
 });
 
