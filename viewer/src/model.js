@@ -48,10 +48,11 @@ function askForFile(name, reason) {
       resolve(buffer);
     };
     document.getElementById('pick-input').addEventListener('change', (e) => take(e.target.files[0]));
-    const stage = document.getElementById('stage');
-    stage.addEventListener('dragover', (e) => { e.preventDefault(); box.classList.add('over'); });
-    stage.addEventListener('dragleave', () => box.classList.remove('over'));
-    stage.addEventListener('drop', (e) => {
+    // Anywhere on the page: a file dropped beside the box would otherwise
+    // replace the page.
+    window.addEventListener('dragover', (e) => { e.preventDefault(); box.classList.add('over'); });
+    window.addEventListener('dragleave', () => box.classList.remove('over'));
+    window.addEventListener('drop', (e) => {
       e.preventDefault();
       box.classList.remove('over');
       take(e.dataTransfer?.files?.[0]);

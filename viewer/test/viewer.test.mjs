@@ -55,8 +55,9 @@ async function serve(dir) {
 }
 
 // Opens a page whose model lies beside it, from disk: the page asks for the
-// file, names it as text, refuses a file that is not a .glb, and shows the
-// .glb chosen; then served over http: it reads the file by its exact name.
+// file, names it as text, refuses a file dropped on it that is not a .glb,
+// and shows the .glb chosen; then served over http: it reads the file by its
+// exact name.
 async function assertModelBeside(dir, pageName, glbName, whenShown) {
   const { page, problems } = await openPage(browser, path.join(dir, pageName), { width: 1280, height: 800 },
     { expected: fetchRefused(path.join(dir, glbName)), until: '#pick' });
@@ -64,7 +65,13 @@ async function assertModelBeside(dir, pageName, glbName, whenShown) {
     assert.deepEqual(await page.$$eval('#pick .pick-name', (s) => s.map((e) => e.textContent)), [glbName, glbName]);
     assert.match(await page.textContent('#pick-reason'), /opened from disk/);
     assert.equal(await page.$$eval('#pick img, #pick script', (e) => e.length), 0, 'no markup from the file name');
-    await page.setInputFiles('#pick-input', { name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('not a model') });
+    // A file dropped on the page that is not a .glb is refused with its name.
+    const dropped = await page.evaluateHandle(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['not a model'], 'notes.txt', { type: 'text/plain' }));
+      return transfer;
+    });
+    await page.dispatchEvent('#side', 'drop', { dataTransfer: dropped });
     await page.waitForFunction(() => document.getElementById('pick-problem').textContent !== '');
     assert.match(await page.textContent('#pick-problem'), /"notes\.txt" is not a \.glb file/);
     await page.setInputFiles('#pick-input', path.join(dir, glbName));
