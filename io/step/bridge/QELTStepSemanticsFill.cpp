@@ -127,6 +127,7 @@ void AddDimension(ReadSession& session, const SemanticDimension& dimension) {
       unnamedLocation ? QELTVisualizationSceneGraphNode::QELT_VIS_NODE_DIMENSION_DISTANCE : DimensionNodeName(probe));
   annotation.dimension = probe.dimension;
   annotation.entityNumber = static_cast<int>(dimension.id);
+  annotation.count = dimension.count;
   SetAppliedItems(annotation, dimension.appliesTo);
 }
 
@@ -160,6 +161,7 @@ void AddTolerance(ReadSession& session, const SemanticTolerance& semantic) {
   annotation.areaForm = semantic.areaForm;
   annotation.tolerance = tolerance;
   annotation.entityNumber = static_cast<int>(semantic.id);
+  annotation.count = semantic.count;
   SetAppliedItems(annotation, semantic.appliesTo);
   for (const SemanticDatumReference& reference : semantic.datums) {
     Handle(XCAFDimTolObjects_DatumObject) datum = NewDatum(reference.letter);

@@ -34,6 +34,7 @@ class TargetFinder {
     for (SemanticDimension& dimension : m_data.dimensions) {
       dimension.appliesTo = ItemsOf(dimension.aspects);
       dimensionAspects[dimension.id] = &dimension.aspects;
+      if (!dimension.location && dimension.aspects.size() == 1) dimension.count = PatternCount(dimension.aspects[0]);
     }
     for (SemanticTolerance& tolerance : m_data.tolerances) {
       // A tolerance of a feature of size names the dimension, not its aspect.
@@ -47,6 +48,7 @@ class TargetFinder {
         }
       }
       tolerance.appliesTo = ItemsOf(aspects);
+      if (aspects.size() == 1) tolerance.count = PatternCount(aspects[0]);
     }
     for (SemanticDatum& datum : m_data.datums) datum.appliesTo = ItemsOf(datum.features);
     for (SemanticDatumTarget& target : m_data.datumTargets) target.appliesTo = ItemsOf({target.id});
@@ -94,6 +96,21 @@ class TargetFinder {
         break;
       }
     }
+  }
+
+  // The features of a pattern of features; 0 for other aspects.
+  int PatternCount(long long aspect) {
+    const StepInstance* instance = m_file.Get(aspect);
+    const StepPart* group = instance ? instance->Find("COMPOSITE_GROUP_SHAPE_ASPECT") : nullptr;
+    if (!group) return 0;
+    const auto says = [group](std::size_t i) {
+      const StepValue* text = Param(group, i);
+      return text && text->kind == StepValue::Kind::String && text->text == "pattern of features";
+    };
+    if (!says(0) && !says(1)) return 0;
+    auto members = m_members.find(aspect);
+    const std::size_t count = members == m_members.end() ? 0 : members->second.size();
+    return count >= 2 && count <= 100000 ? static_cast<int>(count) : 0;
   }
 
   static void AddItem(long long id, std::vector<long long>& items) {

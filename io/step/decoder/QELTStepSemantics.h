@@ -63,6 +63,9 @@ struct SemanticTolerance {
   std::string areaForm;
   std::vector<long long> aspects;              // its toleranced shape aspect
   std::vector<AppliedItem> appliesTo;          // the geometry behind the aspects, each once
+  // How many features it applies to when its aspect is a pattern of features
+  // (6X); 0 otherwise (FindAppliedItems).
+  int count = 0;
 };
 
 struct SemanticDimension {
@@ -72,6 +75,7 @@ struct SemanticDimension {
   bool angular = false;   // ANGULAR_LOCATION / ANGULAR_SIZE
   std::vector<long long> aspects;      // applies_to of a size; relating and related of a location
   std::vector<AppliedItem> appliesTo;  // the geometry behind the aspects, each once
+  int count = 0;                       // a size's features when it applies to a pattern of features
 };
 
 struct SemanticDatum {
@@ -132,7 +136,9 @@ void DecodeSemantics(StepFile& file, SemanticData& data);
 // aspects it is made of (SHAPE_ASPECT_RELATIONSHIP from a composite, an
 // all-around or a derived aspect to its members), in file order, each once.
 // A tolerance on a dimension's feature of size applies to that dimension's
-// aspects.
+// aspects. Sets the count of a size or tolerance whose aspect is a
+// COMPOSITE_GROUP_SHAPE_ASPECT named or described 'pattern of features': the
+// features it groups, one relationship from the group to each.
 void FindAppliedItems(StepFile& file, SemanticData& data);
 
 }  // namespace qelt_step

@@ -163,6 +163,8 @@ struct Annotation {
   // reference one, written in parentheses.
   bool basic = false;
   bool reference = false;
+  // How many features of a pattern it applies to (written 6X); 0: one.
+  int count = 0;
   // A datum target's area as the file sizes it: a circle's diameter, a
   // rectangle's length and width (value 0: not given); in valueUnit once
   // the values are filled.

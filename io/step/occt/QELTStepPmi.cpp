@@ -13,6 +13,7 @@
 #include <Bnd_Box.hxx>
 #include <BRepBndLib.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <gp_Vec.hxx>
 
 #include "QELTDefaultVisualizationFont.h"
 #include "QELTDefaultVisualizationText.h"
@@ -257,6 +258,12 @@ namespace {
 
 std::u16string ValueText(const Annotation& annotation);
 
+// How many features of a pattern an annotation applies to, as drawings write
+// it (6X); empty for one.
+std::u16string CountText(const Annotation& annotation) {
+  return annotation.count > 0 ? Utf16(std::to_string(annotation.count) + "X") : std::u16string();
+}
+
 // A dimension as drawings write it: a basic dimension boxed (in square
 // brackets, a text's box), a reference dimension in parentheses, a
 // statistical tolerance followed by ⟨ST⟩.
@@ -266,9 +273,9 @@ std::u16string DimensionText(const Annotation& annotation) {
   if (HasDimensionModifier(annotation.dimension, XCAFDimTolObjects_DimensionModif_StatisticalTolerance)) {
     text += u" \u27E8ST\u27E9";
   }
-  if (annotation.basic) return u"[" + text + u"]";
-  if (annotation.reference) return u"(" + text + u")";
-  return text;
+  if (annotation.basic) text = u"[" + text + u"]";
+  if (annotation.reference) text = u"(" + text + u")";
+  return CountText(annotation) + (annotation.count > 0 ? u" " : u"") + text;
 }
 
 std::u16string ValueText(const Annotation& annotation) {
@@ -422,6 +429,7 @@ std::string DisplayName(const Annotation& annotation, const std::u16string& text
   switch (annotation.kind) {
     case AnnotationKind::GeometricTolerance: {
       const ToleranceKind* kind = FindToleranceKind(annotation.tolerance->GetType());
+      if (annotation.count > 0) line = u" " + CountText(annotation) + line;
       std::string name = std::string(kind ? kind->words : "Geometric tolerance") + Utf8(line);
       if (HasModifier(annotation.tolerance, XCAFDimTolObjects_GeomToleranceModif_All_Around)) name += ", all around";
       if (HasModifier(annotation.tolerance, XCAFDimTolObjects_GeomToleranceModif_All_Over)) name += ", all over";
@@ -560,6 +568,18 @@ static TextPlacement FittedToDrawing(const TextPlacement& placement, const std::
   return fitted;
 }
 
+// Where a text above a frame stands: framed texts stand a fifth of the
+// frame's height above its bottom and are two fifths of it high, so the
+// frame's top is two text heights above their baseline; a quarter more
+// leaves a gap.
+static TextPlacement AboveFrame(const TextPlacement& placement, double defaultHeight) {
+  TextPlacement above = placement;
+  const double height = placement.height > 0.0 ? placement.height : defaultHeight;
+  const gp_Vec up = gp_Vec(placement.normal).Crossed(gp_Vec(placement.direction));
+  if (up.Magnitude() > 1e-9) above.anchor.Translate(up.Normalized() * (2.25 * height));
+  return above;
+}
+
 // The unit an annotation's values are written in: the file's, else the
 // document's (Open CASCADE's values) or degrees for an angle; none for datums
 // and notes.
@@ -695,6 +715,13 @@ void WritePmiTexts(ReadSession& session) {
     if (!unit.empty()) session.model.SetPmiUnit(annotation.pid, unit);
     if (!annotation.appliesTo.empty()) session.model.SetAppliesTo(annotation.pid, annotation.appliesTo);
 
+    // A frame's pattern count stands above the frame, read before it.
+    if (annotation.kind == AnnotationKind::GeometricTolerance && annotation.count > 0) {
+      const std::u16string count = CountText(annotation);
+      qelt_io::Require(annotation.body->AddText(NewText(count, AboveFrame(annotation.placement, height), height)),
+                       "the count of " + annotation.pid);
+      session.model.AddSentText(annotation.pid, Utf8(count));
+    }
     qelt_io::Require(
         annotation.body->AddText(NewText(text, FittedToDrawing(annotation.placement, text, height), height)),
         "the text of " + annotation.pid);

@@ -98,7 +98,8 @@ inline std::string CheckRow(const std::vector<std::vector<float>>& anchors, cons
 
 // Empty when every text of a body stands in its cell and each row of its
 // frame has one cell per text; else what is wrong. `cells` gives the cells of
-// each framed text the body was given, in order (a composite's rows): once
+// each text the body was given, in order (a composite's rows; 1 for a text
+// that is no frame's, which is not checked): once
 // split, text k holds the first cell of framed text k, and the later cells
 // of each follow all of them, framed text by framed text.
 inline std::string CheckRows(QELTVisualizationPMIBody& body, const std::vector<std::size_t>& cells) {
@@ -130,6 +131,7 @@ inline std::string CheckRows(QELTVisualizationPMIBody& body, const std::vector<s
   std::string problems;
   std::size_t later = cells.size();
   for (std::size_t row = 0; row < cells.size(); ++row) {
+    if (cells[row] < 2) continue;  // a text of its own beside the frame (a pattern's 6X)
     std::vector<std::vector<float>> own{anchors[row]};
     for (std::size_t k = 1; k < cells[row]; ++k) own.push_back(anchors[later++]);
     const std::string wrong = CheckRow(own, verticals, axes);

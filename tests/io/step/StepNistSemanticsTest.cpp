@@ -7,7 +7,9 @@
 //
 // A composite tolerance (GEOMETRIC_TOLERANCE_RELATIONSHIP 'composite') is one
 // body named by its top row, its rows one text each (texts joined by a new
-// line here), a lower row without the symbol the rows share. Basic dimensions are boxed (in
+// line here), a lower row without the symbol the rows share. A size or a
+// tolerance on a pattern of features gives the count of its features (6X):
+// before a size's value, as a text of its own above a frame. Basic dimensions are boxed (in
 // square brackets), reference ones in parentheses.
 
 #include <gtest/gtest.h>
@@ -167,23 +169,23 @@ const FileTable kTables[] = {
     },
     {"nist_ctc_04_asme1_ap242-e1.stp",
      {
-         {18938, u8"\u230012", "mm"},
+         {18938, u8"4X \u230012", "mm"},
          {18992, u8"[75]", "mm"},  // basic
-         {19037, u8"\u23006.65 \u00B10.12", "mm"},
-         {19384, u8"\u230014 \u00B10.1", "mm"},
-         {19475, u8"\u230020 \u00B10.2", "mm"},
+         {19037, u8"6X \u23006.65 \u00B10.12", "mm"},
+         {19384, u8"30X \u230014 \u00B10.1", "mm"},
+         {19475, u8"4X \u230020 \u00B10.2", "mm"},
          {19540, u8"20 \u00B10.2", "mm"},
-         {19921, u8"90\u00B0 \u00B11\u00B0", "deg"},
-         {20208, u8"\u230020 \u00B10.3", "mm"},
+         {19921, u8"30X 90\u00B0 \u00B11\u00B0", "deg"},
+         {20208, u8"60X \u230020 \u00B10.3", "mm"},
          {20263, u8"25 \u00B10.25", "mm"},
          {20325, u8"[\u230010]", "mm"},  // basic
      },
      {
          {18608, u8"\u2316\u25C6\u23000.35\u25C6A\u25C6B\u25C6C", "mm"},
-         {18715, u8"\u2316\u25C6\u23001.5\u25C6D\u25C6E\u25C6F\n\u23000.3\u25C6D\u25C6E", "mm"},  // composite, with #18730 below
+         {18715, u8"6X\n\u2316\u25C6\u23001.5\u25C6D\u25C6E\u25C6F\n\u23000.3\u25C6D\u25C6E", "mm"},  // composite, with #18730 below
          {18781, u8"\u2313\u25C62\u25C6D\u25C6G\u25C6H\n0.2\u25C6D", "mm"},  // composite, with #18793 below
          {18835, u8"\u2313\u25C60.5\u25C6A\u25C6B\u25C6C", "mm"},
-         {18891, u8"\u2316\u25C6\u23000.75 \u24C5 50\u25C6A\u25C6B\u25C6C", "mm"},
+         {18891, u8"4X\n\u2316\u25C6\u23000.75 \u24C5 50\u25C6A\u25C6B\u25C6C", "mm"},
      },
      {
          {18301, u8"A"},
@@ -277,46 +279,46 @@ const FileTable kTables[] = {
      {
          {19837, u8"\u23006 \u00B10.15", "mm"},
          {19867, u8"\u23006 \u00B10.15", "mm"},
-         {19897, u8"\u23006 \u00B10.15", "mm"},
-         {19927, u8"\u23002.5 \u00B10.15", "mm"},
+         {19897, u8"2X \u23006 \u00B10.15", "mm"},
+         {19927, u8"8X \u23002.5 \u00B10.15", "mm"},
          {19949, u8"5 \u00B10.2", "mm"},
          {19973, u8"15 \u00B10.2", "mm"},
-         {20004, u8"\u230010 \u00B10.25", "mm"},
+         {20004, u8"4X \u230010 \u00B10.25", "mm"},
          {20048, u8"10 \u00B10.2", "mm"},
          {20083, u8"\u23005.5 \u00B10.2", "mm"},
          {20124, u8"\u23005.5 \u00B10.08", "mm"},
          {20155, u8"\u23003.5 G6", "mm"},
          {20184, u8"\u23003.5 G6", "mm"},
          {20213, u8"\u23003.5 G6", "mm"},
-         {20242, u8"\u230010 \u00B10.25", "mm"},
+         {20242, u8"4X \u230010 \u00B10.25", "mm"},
          {20287, u8"2 \u00B10.15", "mm"},
          {20343, u8"35 \u00B11", "mm"},
-         {20378, u8"\u23003.5 \u00B10.2", "mm"},
+         {20378, u8"3X \u23003.5 \u00B10.2", "mm"},
          {20409, u8"\u23005.5 \u00B10.2", "mm"},
          {20450, u8"\u23005.5 \u00B10.08", "mm"},
          {20499, u8"27.5 \u00B11", "mm"},
-         {20534, u8"\u230010 \u00B10.25", "mm"},
+         {20534, u8"4X \u230010 \u00B10.25", "mm"},
          {20578, u8"10 \u00B10.2", "mm"},
-         {20613, u8"\u23003", "mm"},
-         {20640, u8"\u23003", "mm"},
-         {20667, u8"\u23003", "mm"},
-         {20694, u8"\u23007 \u00B10.25", "mm"},
+         {20613, u8"2X \u23003", "mm"},
+         {20640, u8"2X \u23003", "mm"},
+         {20667, u8"2X \u23003", "mm"},
+         {20694, u8"4X \u23007 \u00B10.25", "mm"},
      },
      {
          {18552, u8"\u2313\u25C61.5\u25C6A\u25C6B\u25C6C", "mm"},
          {18568, u8"\u23E5\u25C60.2", "mm"},
          {18587, u8"\u27C2\u25C6\u23000.25\u25C6A", "mm"},
          {18609, u8"\u2316\u25C6\u23000.5\u25C6A\u25C6B", "mm"},
-         {18651, u8"\u2316\u25C6\u23000.65\u25C6A\u25C6B\u25C6C", "mm"},
+         {18651, u8"2X\n\u2316\u25C6\u23000.65\u25C6A\u25C6B\u25C6C", "mm"},
          {18742, u8"\u2313\u25C61.2\u25C6A\u25C6B\u25C6C", "mm"},
-         {18848, u8"\u2316\u25C6\u23000.75\u25C6A\u25C6B\u25C6C", "mm"},
+         {18848, u8"8X\n\u2316\u25C6\u23000.75\u25C6A\u25C6B\u25C6C", "mm"},
          {18866, u8"\u2316\u25C61\u25C6A\u25C6B\u25C6C", "mm"},
          {18883, u8"\u27C2\u25C60.1\u25C6A", "mm"},
          {18914, u8"\u232F\u25C60.5\u25C6A\u25C6J", "mm"},
          {18948, u8"\u2313\u25C61.5\u25C6A\u25C6B\u25C6C", "mm"},
          {18979, u8"\u27C2\u25C60.25\u25C6H", "mm"},
-         {19042, u8"\u2316\u25C6\u23000.8\u25C6A\u25C6B\u25C6C", "mm"},
-         {19061, u8"\u2316\u25C6\u23001.2\u25C6A\u25C6B\u25C6C", "mm"},
+         {19042, u8"4X\n\u2316\u25C6\u23000.8\u25C6A\u25C6B\u25C6C", "mm"},
+         {19061, u8"4X\n\u2316\u25C6\u23001.2\u25C6A\u25C6B\u25C6C", "mm"},
          {19083, u8"\u2313\u25C61.75\u25C6A\u25C6B\u25C6C", "mm"},
          {19101, u8"\u23E4\u25C60.2/15", "mm"},
          {19118, u8"\u2313\u25C61.2\u25C6A\u25C6B\u25C6C\n0.2\u25C6A", "mm"},  // composite, with #19120 below
@@ -327,19 +329,19 @@ const FileTable kTables[] = {
          {19223, u8"\u2316\u25C6\u23000.8\u25C6D\u25C6B\u25C6C", "mm"},
          {19242, u8"\u27C2\u25C6\u23000.12\u25C6D", "mm"},
          {19289, u8"\u2316\u25C6\u23000.8\u25C6D\u25C6E \u24C2-F \u24C2-G \u24C2", "mm"},
-         {19354, u8"\u2316\u25C6\u23001 \u24C2\u25C6A\u25C6B\u25C6C", "mm"},
-         {19413, u8"\u2316\u25C6\u23000 \u24C1\u25C6H\u25C6K\u25C6L", "mm"},
-         {19432, u8"\u232D\u25C60.1", "mm"},
+         {19354, u8"4X\n\u2316\u25C6\u23001 \u24C2\u25C6A\u25C6B\u25C6C", "mm"},
+         {19413, u8"3X\n\u2316\u25C6\u23000 \u24C1\u25C6H\u25C6K\u25C6L", "mm"},
+         {19432, u8"3X\n\u232D\u25C60.1", "mm"},
          {19459, u8"\u2313\u25C61\u25C6A\u25C6B\u25C6C\n0.12\u25C6A", "mm"},  // composite, with #19461 below
          {19501, u8"\u2316\u25C6\u23000.8\u25C6H\u25C6K\u25C6L", "mm"},
-         {19566, u8"\u2316\u25C6\u23000.8\u25C6A\u25C6B\u25C6C", "mm"},
-         {19585, u8"\u2316\u25C6\u23001.2\u25C6A\u25C6B\u25C6C", "mm"},
-         {19621, u8"\u2316\u25C6\u23000.8 \u24C5 3.2\u25C6D\u25C6E\u25C6B", "mm"},
-         {19661, u8"\u2316\u25C6\u23000.8 \u24C5 3.2\u25C6D\u25C6F\u25C6B", "mm"},
-         {19701, u8"\u2316\u25C6\u23000.8 \u24C5 3.2\u25C6D\u25C6G\u25C6B", "mm"},
+         {19566, u8"4X\n\u2316\u25C6\u23000.8\u25C6A\u25C6B\u25C6C", "mm"},
+         {19585, u8"4X\n\u2316\u25C6\u23001.2\u25C6A\u25C6B\u25C6C", "mm"},
+         {19621, u8"2X\n\u2316\u25C6\u23000.8 \u24C5 3.2\u25C6D\u25C6E\u25C6B", "mm"},
+         {19661, u8"2X\n\u2316\u25C6\u23000.8 \u24C5 3.2\u25C6D\u25C6F\u25C6B", "mm"},
+         {19701, u8"2X\n\u2316\u25C6\u23000.8 \u24C5 3.2\u25C6D\u25C6G\u25C6B", "mm"},
          {19724, u8"\u2313\u25C61.2\u25C6A\u25C6B\u25C6C\n0.15\u25C6A", "mm"},  // composite, with #19726 below
-         {19791, u8"\u2316\u25C6\u23000 \u24C2\u25C6A\u25C6B\u25C6C", "mm"},
-         {19810, u8"\u232D\u25C60.1", "mm"},
+         {19791, u8"4X\n\u2316\u25C6\u23000 \u24C2\u25C6A\u25C6B\u25C6C", "mm"},
+         {19810, u8"4X\n\u232D\u25C60.1", "mm"},
      },
      {
          {18130, u8"A"},

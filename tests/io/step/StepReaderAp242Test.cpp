@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -581,11 +582,18 @@ std::string Flatness(const std::string& aspect = "#101") {
          "#121=LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(0.1),#5);\n";
 }
 
+// #101 a pattern of three holes (#102 to #104), on the part #100.
+const char kPattern[] =
+    "#100=PRODUCT_DEFINITION_SHAPE('','',$);\n#101=COMPOSITE_GROUP_SHAPE_ASPECT('holes','pattern of features',#100,.T.);\n"
+    "#102=SHAPE_ASPECT('hole 1','',#100,.T.);\n#103=SHAPE_ASPECT('hole 2','',#100,.T.);\n"
+    "#104=SHAPE_ASPECT('hole 3','',#100,.T.);\n#105=SHAPE_ASPECT_RELATIONSHIP('','',#101,#102);\n"
+    "#106=SHAPE_ASPECT_RELATIONSHIP('','',#101,#103);\n#107=SHAPE_ASPECT_RELATIONSHIP('','',#101,#104);\n";
+
 struct FormCase {
   const char* form;
   std::string instances;
   const QELTString& node;  // the name of the node of the annotation's body
-  const char* sent;  // its text as sent, UTF-8
+  const char* sent;  // its texts as sent, UTF-8, one a line
   const char* unit;
   const char* name;  // how its display name ends
 };
@@ -619,6 +627,13 @@ TEST(StepReaderAp242Test, EachFormIsWrittenAsDrawingsWriteIt) {
                                         "#103=SHAPE_ASPECT_RELATIONSHIP('','',#102,#101);\n",
        N::QELT_VIS_NODE_GEOMTOL_FLATNESS, u8"\u23E5\u25C60.1", "mm", ", all around"},
       {"all over, the whole part", Flatness("#100"), N::QELT_VIS_NODE_GEOMTOL_FLATNESS, u8"\u23E5\u25C60.1", "mm", ", all over"},
+      {"pattern of features, before a size", std::string(kPattern) + SizeDimension("diameter", "5.").substr(std::strlen(kFeature)),
+       N::QELT_VIS_NODE_DIMENSION_DIAMETER, u8"3X \u23005", "mm", u8"3X \u23005"},
+      {"pattern of features, above a frame", std::string(kPattern) + Flatness().substr(std::strlen(kFeature)),
+       N::QELT_VIS_NODE_GEOMTOL_FLATNESS, u8"3X\n\u23E5\u25C60.1", "mm", u8"3X \u23E5 | 0.1"},
+      {"several elements are no pattern", std::string(kPattern).replace(std::string(kPattern).find("pattern of features"), 19, "multiple elements") +
+           SizeDimension("diameter", "5.").substr(std::strlen(kFeature)),
+       N::QELT_VIS_NODE_DIMENSION_DIAMETER, u8"\u23005", "mm", u8"\u23005"},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.form);
@@ -631,7 +646,9 @@ TEST(StepReaderAp242Test, EachFormIsWrittenAsDrawingsWriteIt) {
       const std::vector<std::string>* sent = model->FindSentTexts(Utf8(pid));
       if (!sent || sent->empty() || NodeName(node) != Utf8(c.node)) continue;
       found = true;
-      EXPECT_EQ(*sent, std::vector<std::string>{c.sent});
+      std::string texts;  // a body's texts, one a line
+      for (const std::string& text : *sent) texts += (texts.empty() ? "" : "\n") + text;
+      EXPECT_EQ(texts, c.sent);
       const std::string* unit = model->FindPmiUnit(Utf8(pid));
       EXPECT_EQ(unit ? *unit : std::string(), c.unit);
       QELTString display;

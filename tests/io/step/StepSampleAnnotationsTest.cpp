@@ -94,13 +94,14 @@ TEST_P(SampleAnnotations, EveryAnnotationShowsFramesSplitAndEveryCameraIsAView) 
     body->GetWireCount(wires);
     body->GetTextCount(texts);
     EXPECT_TRUE(wires > 0 || texts > 0) << Utf8(pid) << ": a body with nothing to show";
-    // A composite's rows are framed texts of one body.
+    // A composite's rows are framed texts of one body; a pattern's count
+    // (6X) is a text of its own above the frame.
     const std::vector<std::string>* sent = model.FindSentTexts(Utf8(pid));
     std::vector<std::size_t> cells;
     for (std::size_t i = 0; sent && i < sent->size(); ++i) cells.push_back(1 + Separators((*sent)[i]));
-    const bool framed = !cells.empty() && std::all_of(cells.begin(), cells.end(), [](std::size_t c) { return c > 1; });
-    if (!framed || texts < 2) continue;
-    split += cells.size();
+    const auto frames = static_cast<std::size_t>(std::count_if(cells.begin(), cells.end(), [](std::size_t c) { return c > 1; }));
+    if (frames == 0 || texts < 2) continue;
+    split += frames;
     const std::string problems = framed_cell_check::CheckRows(*body, cells);
     EXPECT_TRUE(problems.empty()) << Utf8(pid) << " " << sent->front() << ": " << problems;
   }
