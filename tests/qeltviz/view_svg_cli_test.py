@@ -42,6 +42,9 @@ with tempfile.TemporaryDirectory() as work:
         handle.write("x\n")
     folder_named_html = os.path.join(work, "folder.html")
     os.mkdir(folder_named_html)
+    # Where `view --separate` would put the .glb of taken.html.
+    folder_named_glb = os.path.join(work, "taken.glb")
+    os.mkdir(folder_named_glb)
     below_file = os.path.join(plain_file, "deeper")
 
     cases = [
@@ -52,6 +55,9 @@ with tempfile.TemporaryDirectory() as work:
         ("svg without DIR", ["svg", CTC01], 1, ["DIR"]),
         ("view below a file", ["view", CTC01, os.path.join(below_file, "page.html")], 3, ["page.html"]),
         ("view onto a folder", ["view", CTC01, folder_named_html], 3, ["folder.html"]),
+        # The page is not left without its model.
+        ("view --separate with its .glb onto a folder", ["view", CTC01, os.path.join(work, "taken.html"), "--separate"],
+         3, ["taken.glb"]),
         ("svg into a file", ["svg", CTC01, plain_file], 3, ["plain.txt", "not a folder"]),
         ("svg below a file", ["svg", CTC01, below_file], 3, ["deeper"]),
         # The folders made for the output go again when the input cannot be read.
@@ -66,7 +72,7 @@ with tempfile.TemporaryDirectory() as work:
         for word in words:
             check(name, word in err, f"{word!r} not in {err!r}")
     left = sorted(os.listdir(work))
-    check("nothing half-written", left == ["folder.html", "plain.txt"], left)
+    check("nothing half-written", left == ["folder.html", "plain.txt", "taken.glb"], left)
     check("the folder stays empty", os.listdir(folder_named_html) == [], os.listdir(folder_named_html))
 
     page = os.path.join(work, "ctc01.html")
@@ -76,8 +82,8 @@ with tempfile.TemporaryDirectory() as work:
         with open(page, encoding="utf-8") as handle:
             html = handle.read()
         check("page", html.startswith("<!DOCTYPE html>") and "Z2xURg" in html, html[:200])
-        check("view leaves only the page", sorted(os.listdir(work)) == ["ctc01.html", "folder.html", "plain.txt"],
-              os.listdir(work))
+        check("view leaves only the page",
+              sorted(os.listdir(work)) == ["ctc01.html", "folder.html", "plain.txt", "taken.glb"], os.listdir(work))
 
     # Folders that do not exist yet are made, for the page and for the drawings.
     nested_page = os.path.join(work, "made", "for", "page.html")
