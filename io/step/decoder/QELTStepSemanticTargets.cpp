@@ -2,7 +2,10 @@
 // the relationships that make composite aspects of others to the faces and
 // edges GEOMETRIC_ITEM_SPECIFIC_USAGE identifies.
 
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -109,8 +112,59 @@ class TargetFinder {
     };
     if (!says(0) && !says(1)) return 0;
     auto members = m_members.find(aspect);
-    const std::size_t count = members == m_members.end() ? 0 : members->second.size();
+    if (members == m_members.end()) return 0;
+    // Files list a hole's faces or edges as members of their own (the two
+    // circles of a counterbore): members on one axis with one radius are one
+    // feature.
+    std::set<std::string> features;
+    for (long long member : members->second) features.insert(FeatureKey(member));
+    const std::size_t count = features.size();
     return count >= 2 && count <= 100000 ? static_cast<int>(count) : 0;
+  }
+
+  // What tells one feature of a pattern from another: the axis (its line,
+  // not its origin) and radius of the cylinder or circle its first item lies
+  // on, else the member itself.
+  std::string FeatureKey(long long member) {
+    const std::string own = "#" + std::to_string(member);
+    auto items = m_items.find(member);
+    if (items == m_items.end() || items->second.empty()) return own;
+    const StepInstance* item = m_file.Get(items->second.front());
+    const StepPart* face = item ? item->Find("ADVANCED_FACE") : nullptr;
+    const StepPart* edge = item ? item->Find("EDGE_CURVE") : nullptr;
+    // ADVANCED_FACE(name, bounds, face_geometry, same_sense); EDGE_CURVE(name,
+    // start, end, edge_geometry, same_sense)
+    const StepInstance* geometry = m_file.Get(RefOf(face ? Param(face, 2) : Param(edge, 3)));
+    const StepPart* round = geometry ? geometry->Find("CYLINDRICAL_SURFACE") : nullptr;
+    if (!round && geometry) round = geometry->Find("CIRCLE");
+    // CYLINDRICAL_SURFACE / CIRCLE(name, position, radius)
+    const StepValue* radius = Param(round, 2);
+    const StepInstance* placement = m_file.Get(RefOf(Param(round, 1)));
+    const StepPart* axes = placement ? placement->Find("AXIS2_PLACEMENT_3D") : nullptr;
+    double origin[3], axis[3] = {0.0, 0.0, 1.0};
+    if (!radius || !radius->IsNumber() || !Triple(RefOf(Param(axes, 1)), "CARTESIAN_POINT", origin)) return own;
+    if (RefOf(Param(axes, 2)) > 0 && !Triple(RefOf(Param(axes, 2)), "DIRECTION", axis)) return own;
+    const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    if (!(length > 1e-12)) return own;
+    const double along = (origin[0] * axis[0] + origin[1] * axis[1] + origin[2] * axis[2]) / (length * length);
+    char key[160];
+    std::snprintf(key, sizeof key, "%.3f %.3f %.3f %.3f %.3f %.3f r%.4f", origin[0] - along * axis[0],
+                  origin[1] - along * axis[1], origin[2] - along * axis[2], std::fabs(axis[0] / length),
+                  std::fabs(axis[1] / length), std::fabs(axis[2] / length), radius->number);
+    return key;
+  }
+
+  // The three numbers of a CARTESIAN_POINT(name, coordinates) or
+  // DIRECTION(name, direction_ratios).
+  bool Triple(long long id, const char* type, double (&out)[3]) {
+    const StepInstance* instance = m_file.Get(id);
+    const StepValue* list = Param(instance ? instance->Find(type) : nullptr, 1);
+    if (!list || !list->IsList() || list->items.size() != 3) return false;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (!list->items[i].IsNumber() || !std::isfinite(list->items[i].number)) return false;
+      out[i] = list->items[i].number;
+    }
+    return true;
   }
 
   static void AddItem(long long id, std::vector<long long>& items) {

@@ -176,7 +176,7 @@ const FileTable kTables[] = {
          {19475, u8"4X \u230020 \u00B10.2", "mm"},
          {19540, u8"20 \u00B10.2", "mm"},
          {19921, u8"30X 90\u00B0 \u00B11\u00B0", "deg"},
-         {20208, u8"60X \u230020 \u00B10.3", "mm"},
+         {20208, u8"30X \u230020 \u00B10.3", "mm"},  // its pattern lists two circles of each hole
          {20263, u8"25 \u00B10.25", "mm"},
          {20325, u8"[\u230010]", "mm"},  // basic
      },

@@ -589,6 +589,27 @@ const char kPattern[] =
     "#104=SHAPE_ASPECT('hole 3','',#100,.T.);\n#105=SHAPE_ASPECT_RELATIONSHIP('','',#101,#102);\n"
     "#106=SHAPE_ASPECT_RELATIONSHIP('','',#101,#103);\n#107=SHAPE_ASPECT_RELATIONSHIP('','',#101,#104);\n";
 
+// #101 a pattern of two holes, each listed by its two circular edges (the
+// top and bottom of a counterbore of diameter 6, on axes along z).
+std::string HolesByTheirEdges() {
+  std::string text =
+      "#100=PRODUCT_DEFINITION_SHAPE('','',$);\n#101=COMPOSITE_GROUP_SHAPE_ASPECT('holes','pattern of features',#100,.T.);\n"
+      "#90=DIRECTION('',(0.,0.,1.));\n";
+  const double centres[4][3] = {{0., 0., 0.}, {0., 0., 5.}, {10., 0., 0.}, {10., 0., 5.}};
+  for (int i = 0; i < 4; ++i) {
+    const std::string n = std::to_string(200 + 10 * i);
+    const auto id = [&n](int k) { return "#" + std::to_string(std::stoi(n) + k); };
+    char point[64];
+    std::snprintf(point, sizeof point, "(%.1f,%.1f,%.1f)", centres[i][0], centres[i][1], centres[i][2]);
+    text += id(0) + "=SHAPE_ASPECT('edge','',#100,.T.);\n" + id(1) + "=SHAPE_ASPECT_RELATIONSHIP('','',#101," + id(0) +
+            ");\n" + id(2) + "=GEOMETRIC_ITEM_SPECIFIC_USAGE('','',"  + id(0) + ",#3," + id(3) + ");\n" + id(3) +
+            "=EDGE_CURVE(''," + id(6) + "," + id(6) + "," + id(4) + ",.T.);\n" + id(4) + "=CIRCLE(''," + id(5) +
+            ",3.);\n" + id(5) + "=AXIS2_PLACEMENT_3D(''," + id(7) + ",#90,$);\n" + id(6) + "=VERTEX_POINT(''," +
+            id(7) + ");\n" + id(7) + "=CARTESIAN_POINT(''," + point + ");\n";
+  }
+  return text;
+}
+
 struct FormCase {
   const char* form;
   std::string instances;
@@ -631,6 +652,8 @@ TEST(StepReaderAp242Test, EachFormIsWrittenAsDrawingsWriteIt) {
        N::QELT_VIS_NODE_DIMENSION_DIAMETER, u8"3X \u23005", "mm", u8"3X \u23005"},
       {"pattern of features, above a frame", std::string(kPattern) + Flatness().substr(std::strlen(kFeature)),
        N::QELT_VIS_NODE_GEOMTOL_FLATNESS, u8"3X\n\u23E5\u25C60.1", "mm", u8"3X \u23E5 | 0.1"},
+      {"pattern of holes listed by their edges, a hole each", HolesByTheirEdges() + SizeDimension("diameter", "6.").substr(std::strlen(kFeature)),
+       N::QELT_VIS_NODE_DIMENSION_DIAMETER, u8"2X \u23006", "mm", u8"2X \u23006"},
       {"several elements are no pattern", std::string(kPattern).replace(std::string(kPattern).find("pattern of features"), 19, "multiple elements") +
            SizeDimension("diameter", "5.").substr(std::strlen(kFeature)),
        N::QELT_VIS_NODE_DIMENSION_DIAMETER, u8"\u23005", "mm", u8"\u23005"},
