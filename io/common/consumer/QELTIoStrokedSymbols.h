@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "QELTIoConventions.h"
@@ -156,21 +156,58 @@ struct Group {
   bool used = false;
 };
 
-inline std::vector<Group> GroupsOf(const std::vector<Flat>& flats) {
-  // End points are joined when they agree to a thousandth of a text height.
-  std::unordered_map<std::uint64_t, int> points;
-  std::vector<int> parent;
-  std::vector<int> degree;
-  auto pointOf = [&](double u, double v) {
+// Numbers end points in the order they are first met; points that agree to
+// a thousandth of a text height share a number. The table is one block with
+// open addressing, as a node per point would cost an allocation each, and
+// this runs for every text over all the lines of its body.
+class PointNumbering {
+ public:
+  explicit PointNumbering(std::size_t mostPoints) {
+    std::size_t size = 16;
+    while (size < 2 * mostPoints) size *= 2;
+    m_slots.assign(size, Slot{});
+  }
+  // The point's number, and whether it is met for the first time.
+  std::pair<int, bool> Number(double u, double v) {
     const auto qu = static_cast<std::int64_t>(std::llround(u * 1000.0));
     const auto qv = static_cast<std::int64_t>(std::llround(v * 1000.0));
     const std::uint64_t key = (static_cast<std::uint64_t>(qu) << 32) ^ (static_cast<std::uint64_t>(qv) & 0xFFFFFFFFu);
-    auto [at, added] = points.emplace(key, static_cast<int>(parent.size()));
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = Spread(key) & mask;; at = (at + 1) & mask) {
+      Slot& slot = m_slots[at];
+      if (slot.number < 0) {
+        slot = {key, m_count++};
+        return {slot.number, true};
+      }
+      if (slot.key == key) return {slot.number, false};
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    int number = -1;  // -1: free
+  };
+  static std::size_t Spread(std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 17);
+  }
+  std::vector<Slot> m_slots;
+  int m_count = 0;
+};
+
+inline std::vector<Group> GroupsOf(const std::vector<Flat>& flats) {
+  PointNumbering points(2 * flats.size());
+  std::vector<int> parent;
+  std::vector<int> degree;
+  parent.reserve(2 * flats.size());
+  degree.reserve(2 * flats.size());
+  auto pointOf = [&](double u, double v) {
+    const auto [number, added] = points.Number(u, v);
     if (added) {
-      parent.push_back(at->second);
+      parent.push_back(number);
       degree.push_back(0);
     }
-    return at->second;
+    return number;
   };
   auto root = [&](int p) {
     while (parent[static_cast<std::size_t>(p)] != p) {
@@ -188,15 +225,17 @@ inline std::vector<Group> GroupsOf(const std::vector<Flat>& flats) {
     parent[static_cast<std::size_t>(root(a))] = root(b);
     ends.push_back({a, b});
   }
-  std::unordered_map<int, int> groupOf;
+  // Groups in the order their first piece comes; -1 where a root has none yet.
+  std::vector<int> groupOfRoot(parent.size(), -1);
   std::vector<Group> groups;
   for (std::size_t i = 0; i < flats.size(); ++i) {
-    auto [at, added] = groupOf.emplace(root(ends[i][0]), static_cast<int>(groups.size()));
-    if (added) {
+    int& group = groupOfRoot[static_cast<std::size_t>(root(ends[i][0]))];
+    if (group < 0) {
+      group = static_cast<int>(groups.size());
       groups.emplace_back();
       groups.back().ring = true;
     }
-    Group& g = groups[static_cast<std::size_t>(at->second)];
+    Group& g = groups[static_cast<std::size_t>(group)];
     g.box.Add(flats[i].u0, flats[i].v0);
     g.box.Add(flats[i].u1, flats[i].v1);
     ++g.pieces;
@@ -219,7 +258,7 @@ inline bool CellAround(const std::vector<Flat>& flats, Box& cell) {
   auto across = [](const Flat& f) { return std::fabs(f.u1 - f.u0) <= 0.02 * std::hypot(f.u1 - f.u0, f.v1 - f.v0); };
   auto along = [](const Flat& f) { return std::fabs(f.v1 - f.v0) <= 0.02 * std::hypot(f.u1 - f.u0, f.v1 - f.v0); };
   for (const Flat& f : flats) {
-    if (across(f) && spans(f.v0, f.v1, 0.0) && spans(f.v0, f.v1, 1.0)) {
+    if (spans(f.v0, f.v1, 0.0) && spans(f.v0, f.v1, 1.0) && across(f)) {
       const double u = (f.u0 + f.u1) / 2;
       if (u <= eps) left = std::max(left, u); else right = std::min(right, u);
     }
@@ -228,7 +267,7 @@ inline bool CellAround(const std::vector<Flat>& flats, Box& cell) {
     return false;
   }
   for (const Flat& f : flats) {
-    if (along(f) && spans(f.u0, f.u1, left + 2 * eps) && spans(f.u0, f.u1, right - 2 * eps)) {
+    if (spans(f.u0, f.u1, left + 2 * eps) && spans(f.u0, f.u1, right - 2 * eps) && along(f)) {
       const double v = (f.v0 + f.v1) / 2;
       if (v <= eps) bottom = std::max(bottom, v); else top = std::min(top, v);
     }
