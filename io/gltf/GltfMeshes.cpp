@@ -72,10 +72,53 @@ bool IsUsableNormal(const float* n) {
   return length > 1e-12 && std::isfinite(length);
 }
 
-struct PairHash {
-  std::size_t operator()(const std::pair<const float*, int>& key) const {
-    return std::hash<const float*>()(key.first) ^ (std::hash<int>()(key.second) * 0x9E3779B97F4A7C15ull);
+// The vertex of each (block, point) that segments used: open addressing over
+// one block of slots, as a node per point would cost an allocation for each
+// point of every line.
+class SharedVertices {
+ public:
+  // The vertex of `point` of `block`, which becomes `next` when it has none
+  // yet; second: whether it was added.
+  std::pair<std::uint32_t, bool> Find(const float* block, int point, std::uint32_t next) {
+    if (2 * (m_used + 1) > m_slots.size()) Grow();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = Spread(block, point) & mask;; at = (at + 1) & mask) {
+      Slot& slot = m_slots[at];
+      if (slot.block == nullptr) {
+        slot = {block, point, next};
+        ++m_used;
+        return {next, true};
+      }
+      if (slot.block == block && slot.point == point) return {slot.vertex, false};
+    }
   }
+  void Clear() {
+    std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    m_used = 0;
+  }
+
+ private:
+  struct Slot {
+    const float* block = nullptr;  // nullptr: free
+    int point = 0;
+    std::uint32_t vertex = 0;
+  };
+  static std::size_t Spread(const float* block, int point) {
+    std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block)) ^
+                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(point)) * 0x9E3779B97F4A7C15ull);
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, 2 * m_slots.size()));
+    old.swap(m_slots);
+    m_used = 0;
+    for (const Slot& slot : old) {
+      if (slot.block != nullptr) Find(slot.block, slot.point, slot.vertex);
+    }
+  }
+  std::vector<Slot> m_slots;
+  std::size_t m_used = 0;
 };
 
 }  // namespace
@@ -174,7 +217,7 @@ class GltfMeshes::Builder {
     std::vector<float> positions;
     std::vector<float> normals;
     std::vector<std::uint32_t> indices;
-    std::unordered_map<std::pair<const float*, int>, std::uint32_t, PairHash> shared;
+    SharedVertices shared;
     std::vector<FaceRange> faces;
   };
 
@@ -189,13 +232,13 @@ class GltfMeshes::Builder {
   }
 
   std::uint32_t Vertex(Open& open, const float* block, int point) {
-    auto inserted = open.shared.emplace(std::make_pair(block, point), static_cast<std::uint32_t>(open.positions.size() / 3));
-    if (inserted.second) {
+    const auto found = open.shared.Find(block, point, static_cast<std::uint32_t>(open.positions.size() / 3));
+    if (found.second) {
       const float* p = block + 3 * point;
       open.positions.insert(open.positions.end(), p, p + 3);
       m_bounds.Add(p);
     }
-    return inserted.first->second;
+    return found.first;
   }
 
   void Close(Open& open) {
@@ -221,7 +264,7 @@ class GltfMeshes::Builder {
     open.positions.clear();
     open.normals.clear();
     open.indices.clear();
-    open.shared.clear();
+    open.shared.Clear();
   }
 
   GltfBuffers& m_buffers;

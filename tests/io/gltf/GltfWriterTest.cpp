@@ -601,6 +601,48 @@ TEST(GltfWriterTest, IndicesAreSixteenBitWhenTheyFit) {
   }
 }
 
+TEST(GltfWriterTest, LinesOnOneSharedBlockWriteEachPointOnceAndJoinTheRightPoints) {
+  // Two polylines over one block of 600 points: all of them forward, then
+  // every third one backward, so that most points are met again in the second.
+  constexpr int kPoints = 600;
+  std::vector<float> xyz;
+  std::vector<int> forward, backward;
+  for (int i = 0; i < kPoints; ++i) {
+    xyz.insert(xyz.end(), {static_cast<float>(i), static_cast<float>(i % 7), static_cast<float>(i % 5)});
+    forward.push_back(3 * i);
+  }
+  for (int i = kPoints - 1; i >= 0; i -= 3) backward.push_back(3 * i);
+  QELTImportedModel model;
+  QELTDefaultVisualizationPointsArrayHandle points = Points(xyz);
+  QELTDefaultVisualizationWireBodyHandle wires(new QELTDefaultVisualizationWireBody);
+  ASSERT_TRUE(wires->AddWire(Polyline(points, qelt_io::kLineOpenPolyline, forward)).IsSuccess());
+  ASSERT_TRUE(wires->AddWire(Polyline(points, qelt_io::kLineOpenPolyline, backward)).IsSuccess());
+  Node root = NewNode(u"Root");
+  ASSERT_TRUE(root->SetVisualizationWireBody(wires).IsSuccess());
+  Serve(model, root);
+  WriteOk(model, Written("lines-on-a-shared-block.glb"));
+  const tinygltf::Model gltf = Load(Written("lines-on-a-shared-block.glb"));
+  ASSERT_EQ(gltf.meshes.size(), 1u);
+  const tinygltf::Primitive& lines = gltf.meshes[0].primitives.at(0);
+  ASSERT_EQ(lines.mode, TINYGLTF_MODE_LINE);
+  const std::vector<float> written = Read<float>(gltf, lines.attributes.at("POSITION"));
+  EXPECT_EQ(written.size(), xyz.size());
+  const std::vector<std::uint32_t> indices = Read<std::uint32_t>(gltf, lines.indices);
+  // The segments in order: each end is the source point it was drawn to.
+  std::vector<int> ends;
+  for (std::size_t k = 0; k + 1 < forward.size(); ++k) ends.insert(ends.end(), {forward[k], forward[k + 1]});
+  for (std::size_t k = 0; k + 1 < backward.size(); ++k) ends.insert(ends.end(), {backward[k], backward[k + 1]});
+  ASSERT_EQ(indices.size(), ends.size());
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    const std::size_t at = 3 * static_cast<std::size_t>(indices[k]);
+    ASSERT_LT(at + 2, written.size());
+    const std::vector<float> got(written.begin() + static_cast<std::ptrdiff_t>(at),
+                                 written.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    const std::vector<float> want(xyz.begin() + ends[k], xyz.begin() + ends[k] + 3);
+    ASSERT_EQ(got, want) << "segment end " << k;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Values glTF cannot hold are skipped with a warning that names the node.
 
