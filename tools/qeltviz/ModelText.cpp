@@ -10,6 +10,7 @@
 #include "QELTImportedModel.h"
 #include "QELTIoConventions.h"
 #include "QELTIoText.h"
+#include "QELTIoVisualization.h"
 #include "QELTVisualizationRep.h"
 #include "Strings.h"
 
@@ -79,6 +80,27 @@ void DescribeAttributes(Node* node, int depth, std::string& out) {
   Line(out, depth, text);
 }
 
+// The parts of a bounding volume that are set: its box, its sphere or both.
+// A part with a value that is not finite or beyond 1e15 is named, not
+// printed: no consumer can show it.
+std::string BoundingVolumeText(QELTVisualizationBoundingVolume& volume) {
+  constexpr const char* kBeyond = " not finite or beyond 1e15, left out";
+  float lower[3], upper[3], centre[3], radius = 0;
+  std::string text;
+  if (volume.GetBoundingBox(lower, upper).IsSuccess()) {
+    text = "bounding box" + (qelt_io::IsShowablePoint(lower) && qelt_io::IsShowablePoint(upper)
+                                 ? " " + Triple(lower) + " - " + Triple(upper)
+                                 : std::string(kBeyond));
+  }
+  if (volume.GetBoundingSphere(centre, radius).IsSuccess()) {
+    text += text.empty() ? "bounding sphere" : ", sphere";
+    text += qelt_io::IsShowablePoint(centre) && qelt_io::IsShowable(radius)
+                ? " " + Triple(centre) + Format(" r %.2f", radius)
+                : std::string(kBeyond);
+  }
+  return text;
+}
+
 void DescribePlacement(Node* node, int depth, std::string& out) {
   QELTVisualizationTransform* transform = nullptr;
   if (node->GetTransform(transform).IsSuccess() && transform != nullptr) {
@@ -91,12 +113,8 @@ void DescribePlacement(Node* node, int depth, std::string& out) {
   }
   QELTVisualizationBoundingVolume* volume = nullptr;
   if (node->GetBoundingVolume(volume).IsSuccess() && volume != nullptr) {
-    float lower[3], upper[3], centre[3], radius = 0;
-    if (volume->GetBoundingBox(lower, upper).IsSuccess() && volume->GetBoundingSphere(centre, radius).IsSuccess()) {
-      Line(out, depth,
-           "bounding box " + Triple(lower) + " - " + Triple(upper) + ", sphere " + Triple(centre) +
-               Format(" r %.2f", radius));
-    }
+    const std::string parts = BoundingVolumeText(*volume);
+    if (!parts.empty()) Line(out, depth, parts);
   }
 }
 
