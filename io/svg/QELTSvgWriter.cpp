@@ -24,6 +24,7 @@
 #include "QELTVisualizationText.h"
 #include "QELTVisualizationTextProperties.h"
 #include "QELTVisualizationWire.h"
+#include "QELTVisualizationWireBody.h"
 
 namespace {
 
@@ -257,17 +258,30 @@ std::string Svg(const Drawing& drawing, const QELTSvgWriterOptions& options, dou
   return out;
 }
 
-// `where` is the path of the node that holds the body, empty when there is none.
-Drawing ReadDrawing(const QELTVisualizationPMIBody& body, const std::string& where, QELTWriteReport& report) {
-  Drawing drawing;
-  Skipped skipped;
+// The straight pieces of every wire of a PMI body or a wire body.
+template <typename Body>
+void CollectWires(const Body& body, std::vector<Segment>& segments, Skipped& skipped) {
   int wires = 0;
   body.GetWireCount(wires);
   for (int i = 0; i < wires; ++i) {
     QELTVisualizationWire* wire = nullptr;
     if (body.GetWire(i, wire).IsSuccess() && wire != nullptr) {
-      CollectSegments(*wire, drawing.segments, skipped);
+      CollectSegments(*wire, segments, skipped);
     }
+  }
+}
+
+// The body's wires and texts, and the wires of the wire body its node holds
+// beside it (null when none): a reader puts the strokes of an annotation's
+// symbols there, and they are drawn with it, as the glTF writer draws them.
+// `where` is the path of the node that holds the body, empty when there is none.
+Drawing ReadDrawing(const QELTVisualizationPMIBody& body, const QELTVisualizationWireBody* beside,
+                    const std::string& where, QELTWriteReport& report) {
+  Drawing drawing;
+  Skipped skipped;
+  CollectWires(body, drawing.segments, skipped);
+  if (beside != nullptr) {
+    CollectWires(*beside, drawing.segments, skipped);
   }
   int count = 0;
   body.GetTextCount(count);
@@ -323,9 +337,10 @@ void PlaceTexts(Drawing& drawing, const QELTSvgWriterOptions& options) {
   }
 }
 
-QELTResult DrawBody(const QELTVisualizationPMIBody& body, const std::string& where, const std::string& path,
-                    const QELTSvgWriterOptions& options, double millimetresPerUnit, QELTWriteReport& report) {
-  Drawing drawing = ReadDrawing(body, where, report);
+QELTResult DrawBody(const QELTVisualizationPMIBody& body, const QELTVisualizationWireBody* beside,
+                    const std::string& where, const std::string& path, const QELTSvgWriterOptions& options,
+                    double millimetresPerUnit, QELTWriteReport& report) {
+  Drawing drawing = ReadDrawing(body, beside, where, report);
   if (drawing.texts.empty()) {
     return QELT_E_NOT_FOUND;
   }
@@ -345,13 +360,18 @@ class PmiBodies : public qelt_io::SceneVisitor {
   Next Enter(const qelt_io::SceneNode& node) override {
     QELTVisualizationPMIBody* body = nullptr;
     if (node.node->GetVisualizationPMIBody(body).IsSuccess() && body != nullptr && m_seen.insert(body).second) {
+      QELTVisualizationWireBody* wires = nullptr;
+      node.node->GetVisualizationWireBody(wires);
       bodies.push_back(body);
+      beside.push_back(wires);
       paths.push_back(node.path);
     }
     return Next::kChildren;
   }
+  // Each body with the wire body and the path of the first node that holds it.
   std::vector<const QELTVisualizationPMIBody*> bodies;
-  std::vector<std::string> paths;  // of the first node that holds each body
+  std::vector<const QELTVisualizationWireBody*> beside;
+  std::vector<std::string> paths;
 
  private:
   std::set<const QELTVisualizationPMIBody*> m_seen;
@@ -451,7 +471,7 @@ QELTResult QELTSvgWriter::WriteBody(const QELTVisualizationPMIBody& body, const 
     return QELT_E_INVALID_ARGUMENT;
   }
   const double millimetres = options.millimetresPerUnit > 0.0 ? options.millimetresPerUnit : 1.0;
-  return DrawBody(body, "", path, options, millimetres, report);
+  return DrawBody(body, nullptr, "", path, options, millimetres, report);
 }
 
 QELTResult QELTSvgWriter::Write(QELTDocument& document, const char* directory, const QELTSvgWriterOptions& options,
@@ -489,7 +509,7 @@ QELTResult QELTSvgWriter::Write(QELTDocument& document, const char* directory, c
     const std::string path =
         (std::filesystem::path(directory) / (UniqueStem(FileStem(qelt_io::ToUtf8(pid)), used) + ".svg")).string();
     QELTWriteReport drawn;
-    const QELTResult written = DrawBody(*body, found.paths[i], path, options, millimetres, drawn);
+    const QELTResult written = DrawBody(*body, found.beside[i], found.paths[i], path, options, millimetres, drawn);
     report.warnings.insert(report.warnings.end(), drawn.warnings.begin(), drawn.warnings.end());
     if (written == QELT_E_FAIL) {
       report.warnings.push_back(drawn.error);

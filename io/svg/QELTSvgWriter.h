@@ -46,8 +46,10 @@ class QELT_IO_API QELTSvgWriter {
  public:
   // Writes one SVG for every PMI body of the document's "Visualization"
   // representation that has at least one placed text, after
-  // QELTVizUtils::PreProcess, into the existing folder `directory`. A body
-  // that several nodes hold is drawn once. Each file is named FileStem(PID)
+  // QELTVizUtils::PreProcess, into the existing folder `directory`, with the
+  // wires of the wire body its node holds beside it (where a reader puts the
+  // strokes of the annotation's symbols). A body that several nodes hold is
+  // drawn once, with the first node's wire body. Each file is named FileStem(PID)
   // (repeats get "-2", "-3", ...) with ".svg". The scene is walked as every
   // consumer walks it (qelt_io::WalkScene): a cycle or a graph that expands
   // past its limit is refused with the walk's message before anything is

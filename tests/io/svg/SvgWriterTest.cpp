@@ -13,6 +13,7 @@
 #include "QELTDefaultVisualizationExporter.h"
 #include "QELTDefaultVisualizationFont.h"
 #include "QELTDefaultVisualizationSceneGraphNode.h"
+#include "QELTDefaultVisualizationWireBody.h"
 #include "QELTSvgWriter.h"
 #include "pmi/PMITestSupport.h"
 
@@ -134,17 +135,36 @@ TEST_F(SvgWriterTest, DrawsEachCellTextInsideItsCellInTheTextPlane) {
   EXPECT_FALSE(std::filesystem::exists(paths[0] + ".partial"));
 }
 
-// The frame's lines stroke the characteristic in the first cell: its text
-// draws it no second time.
+// Lines stroke the characteristic in the first cell, among the body's own
+// wires or in the wire body its node holds beside it: the strokes are drawn
+// and the text draws the symbol no second time.
 TEST_F(SvgWriterTest, DrawsASymbolTheLinesStrokeOnce) {
-  QELTDefaultVisualizationPMIBody* body = AddFrame("PMI-FCF-2", QELTString(u"\u27c2\u25c6B\u25c6C"));
-  body->AddWire(MakePolyline({5, 0.8f, 0, 5, 3.2f, 0}, 1));
-  body->AddWire(MakePolyline({3.5f, 0.8f, 0, 6.5f, 0.8f, 0}, 1));
-  ASSERT_EQ(Write(), QELT_S_OK) << message;
-  const std::vector<SvgText> texts = Texts(Read(paths.at(0)));
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].text, "B");
-  EXPECT_EQ(texts[1].text, "C");
+  for (const bool besideTheBody : {false, true}) {
+    pmi->DetachChildren();
+    QELTDefaultVisualizationPMIBody* body = AddFrame("PMI-FCF-2", QELTString(u"\u27c2\u25c6B\u25c6C"));
+    QELTDefaultVisualizationPolylineHandle upright(MakePolyline({5, 0.8f, 0, 5, 3.2f, 0}, 1));
+    QELTDefaultVisualizationPolylineHandle base(MakePolyline({3.5f, 0.8f, 0, 6.5f, 0.8f, 0}, 1));
+    if (besideTheBody) {
+      QELTDefaultVisualizationWireBodyHandle strokes(new QELTDefaultVisualizationWireBody);
+      strokes->AddWire(upright);
+      strokes->AddWire(base);
+      QELTVisualizationSceneGraphNode* leaf = nullptr;
+      ASSERT_TRUE(pmi->GetChildAt(0, leaf).IsSuccess());
+      ASSERT_TRUE(
+          static_cast<QELTDefaultVisualizationSceneGraphNode*>(leaf)->SetVisualizationWireBody(strokes).IsSuccess());
+    } else {
+      body->AddWire(upright);
+      body->AddWire(base);
+    }
+    paths.clear();
+    ASSERT_EQ(Write(), QELT_S_OK) << message;
+    const std::string svg = Read(paths.at(0));
+    EXPECT_EQ(Count(svg, "<line "), 8) << "the frame's six lines and the two strokes";
+    const std::vector<SvgText> texts = Texts(svg);
+    ASSERT_EQ(texts.size(), 2u) << besideTheBody;
+    EXPECT_EQ(texts[0].text, "B");
+    EXPECT_EQ(texts[1].text, "C");
+  }
 }
 
 TEST_F(SvgWriterTest, SkipsWhatCannotBeDrawnAndSaysSo) {
