@@ -310,21 +310,29 @@ struct FaceParts {
   std::vector<std::uint32_t> triangles;
 };
 
+// What reading a face needs, kept from face to face of a body so that its
+// blocks are allocated once per body rather than once per face.
+struct FaceScratch {
+  FaceParts parts;
+  std::vector<std::array<int, 3>> triangles;
+  std::vector<int> kept;  // the face's point numbers, in first-use order
+};
+
 struct FaceProblems {
   qelt_io::FaceTriangleCounts read;  // what the face reader left out
   long long nonFinite = 0;           // triangles touching a point that is not IsShowablePoint
 };
 
 // Keeps the triangles that draw something (showable, three distinct points),
-// their points compacted in first-use order; returns the kept point numbers.
-std::vector<int> KeepDrawnTriangles(const qelt_io::FaceBlocks& blocks, const std::vector<std::array<int, 3>>& triangles,
-                                    FaceProblems& problems, FaceParts& parts) {
+// their points compacted in first-use order into `kept` (point numbers).
+void KeepDrawnTriangles(const qelt_io::FaceBlocks& blocks, const std::vector<std::array<int, 3>>& triangles,
+                        FaceProblems& problems, FaceParts& parts, std::vector<int>& kept) {
   // Faces may share one large points array, so the lookup is a table only
   // when the face uses a good part of the array, else a hash map: the work
   // stays in proportion to the face, not to the array.
   PointRemap remap(blocks.pointCount, 3 * triangles.size());
-  std::vector<int> kept;
   const float* points = blocks.points;
+  parts.triangles.reserve(3 * triangles.size());
   for (const auto& p : triangles) {
     if (!IsShowablePoint(points + 3 * p[0]) || !IsShowablePoint(points + 3 * p[1]) ||
         !IsShowablePoint(points + 3 * p[2])) {
@@ -338,10 +346,10 @@ std::vector<int> KeepDrawnTriangles(const qelt_io::FaceBlocks& blocks, const std
       parts.triangles.push_back(remap.Index(p[k], kept));
     }
   }
+  parts.positions.reserve(3 * kept.size());
   for (int point : kept) {
     parts.positions.insert(parts.positions.end(), points + 3 * point, points + 3 * point + 3);
   }
-  return kept;
 }
 
 // The area-weighted normal of the triangles around each kept point, for the
@@ -395,16 +403,21 @@ void AddNormals(const qelt_io::FaceBlocks& blocks, const std::vector<int>& kept,
   }
 }
 
-FaceParts ReadFace(const QELTVisualizationMesh* face, FaceProblems& problems) {
-  FaceParts parts;
+// The face's parts, in `scratch` (what it held before is dropped).
+const FaceParts& ReadFace(const QELTVisualizationMesh* face, FaceProblems& problems, FaceScratch& scratch) {
+  FaceParts& parts = scratch.parts;
+  parts.positions.clear();
+  parts.normals.clear();
+  parts.triangles.clear();
+  scratch.triangles.clear();
+  scratch.kept.clear();
   qelt_io::FaceBlocks blocks;
   if (!qelt_io::ReadFaceBlocks(*face, blocks)) {
     return parts;
   }
-  std::vector<std::array<int, 3>> triangles;
-  qelt_io::ReadFaceTriangles(blocks, triangles, problems.read);
-  const std::vector<int> kept = KeepDrawnTriangles(blocks, triangles, problems, parts);
-  AddNormals(blocks, kept, parts);
+  qelt_io::ReadFaceTriangles(blocks, scratch.triangles, problems.read);
+  KeepDrawnTriangles(blocks, scratch.triangles, problems, parts, scratch.kept);
+  AddNormals(blocks, scratch.kept, parts);
   return parts;
 }
 
@@ -553,13 +566,14 @@ void GltfMeshes::AddMeshBody(Builder& builder, const QELTVisualizationMeshBody* 
   // A body without edges gets the edges where its faces fold or end.
   const bool features = m_featureEdges && edgeCount == 0;
   FeatureEdges folds;
+  FaceScratch scratch;
   for (int i = 0; i < faceCount; ++i) {
     QELTVisualizationMesh* face = nullptr;
     if (!body->GetFace(i, face).IsSuccess() || face == nullptr) {
       ++emptyFaces;
       continue;
     }
-    FaceParts parts = ReadFace(face, problems);
+    const FaceParts& parts = ReadFace(face, problems, scratch);
     if (parts.triangles.empty()) {
       ++emptyFaces;
       continue;
