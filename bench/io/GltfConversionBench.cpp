@@ -22,20 +22,23 @@
 // Files: the two NIST samples and an assembly written here (one cylinder
 // part placed four times, one plate part once), where sharing shows.
 //
-// Figures (Release build, a 15-core virtual machine whose speed drifts with
-// its host): BM_Paired medians of ours / theirs, 6 runs of 39-45 pairs
-// (CTC-01, FTC-06) and 490-590 pairs (assembly), --benchmark_min_time=6:
-//   CTC-01 0.979-0.993, FTC-06 0.960-0.995, assembly 0.906-0.959 (0.97-0.99
-//   in 5 more runs while the machine was slower); whole conversion 100-110 ms
-//   on the NIST files, 7-8 ms on the assembly. Open CASCADE's read, transfer
-//   and meshing are ~95% of both roads. Ours adds the edges, PMI, views and
-//   the model (~1.9 ms on CTC-01); its writer is faster (BM_OursWriteOnly
-//   1.3-1.6 ms vs BM_OcctWriteOnly 2.6-3.5 ms on the NIST files, 0.29 vs
-//   0.48-0.56 ms on the assembly). These figures are from when the STEP
-//   reader read on a thread of its own and meshed CTC-01 on a second one
-//   while it read the annotations; it now reads on the caller's thread and
-//   frees Open CASCADE's reader before meshing (bench_StepRoadsBench has the
-//   figures of that change).
+// Figures (Release build, a 15-core virtual machine at load 4, while two
+// fuzzers ran), BM_Paired medians of ours / theirs, 3 runs of 39-40 pairs
+// (CTC-01, FTC-06) and 536 pairs (assembly), --benchmark_min_time=6:
+//   CTC-01 1.015-1.020, FTC-06 1.014-1.020, assembly 1.083-1.092; whole
+//   conversion 104-110 ms on the NIST files, 7.8-7.9 ms on the assembly.
+//   Open CASCADE's read, transfer and meshing are ~95% of both roads. Ours
+//   adds the edges, PMI, views and the model; its writer is faster
+//   (BM_OursWriteOnly 1.09 vs BM_OcctWriteOnly 2.12 ms on CTC-01, 0.78 vs
+//   2.43 on FTC-06, 0.27 vs 0.39 on the assembly, real time). What
+//   ours pays beyond Open CASCADE's road on CTC-01: freeing Open CASCADE's
+//   reader before the meshing (1.6-2.3 ms, so that a large part's peak stays
+//   near Open CASCADE's own; freed on a second thread beside the meshing it
+//   cost more, the two threads contending in the allocator) and filling the
+//   model (~0.9 ms). When the reader read on a thread of its own and meshed
+//   beside the reading of the annotations, the ratios were 0.96-0.99, with
+//   a 15 MB part's peak at 1.7x that of Open CASCADE's lean road
+//   (bench_StepRoadsBench).
 
 #include <benchmark/benchmark.h>
 
