@@ -42,12 +42,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -62,6 +58,7 @@
 #include "QELTImportedModel.h"
 #include "QELTMeshReader.h"
 #include "QELTVisualizationRep.h"
+#include "ChildRun.h"
 
 #ifdef QELT_BENCH_STEP_PARTS
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -71,8 +68,6 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 #endif
-
-extern char** environ;
 
 namespace {
 
@@ -98,39 +93,9 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
-struct RunResult {
-  bool ok = false;
-  double seconds = 0;
-  double peakMegabytes = 0;  // the largest resident set of the process and its children
-};
-
-// Runs the program with stdout and stderr on /dev/null.
-RunResult Measure(const std::vector<std::string>& arguments) {
-  RunResult result;
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return result;
-  int status = 0;
-  struct rusage usage {};
-  while (wait4(pid, &status, 0, &usage) < 0) {
-  }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peakMegabytes = usage.ru_maxrss / 1024.0;
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return result;
-}
-
-// Runs the program with stdout and stderr on /dev/null; true when it exits 0.
-bool Run(const std::vector<std::string>& arguments) { return Measure(arguments).ok; }
+using qelt_bench::Measure;
+using qelt_bench::Run;
+using qelt_bench::RunResult;
 
 std::vector<std::string> Qeltviz(const std::string& file) {
   return {QELT_BENCH_QELTVIZ, "convert", file, kOutput, "--quiet"};
